@@ -1,0 +1,37 @@
+# Two commands for a fresh Debian 12 machine (run as root or with sudo):
+#   make run    installs what is missing, builds and starts the studio
+#   make test   installs what is missing, builds and runs every test headless
+# Further targets: make build, make bench, make deps.
+
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_FLAGS ?=
+
+# Debian packages the build and the tests need; tools/install-deps.sh installs the missing ones.
+PACKAGES = cmake g++ make ccache python3 qtbase5-dev libqt5serialport5-dev \
+           qttools5-dev qttools5-dev-tools fonts-liberation xvfb xauth
+
+.PHONY: all deps configure build run test bench clean
+
+all: build
+
+deps:
+	@sh tools/install-deps.sh $(PACKAGES)
+
+configure: deps
+	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	cd $(BUILD_DIR) && ./KivoraStudio
+
+test: build
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ./bench/kivora-bench
+
+clean:
+	rm -rf $(BUILD_DIR)

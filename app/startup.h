@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class QCoreApplication;
+class QTranslator;
+
+// The resource path of the translation that suits a system language name
+// (QLocale::languageToString): Russian gets the Russian file, anything else English.
+QString translationPathForLanguage(const QString &languageName);
+
+// Picks the translation for the system language, switches the local 8-bit codec
+// to IBM866 for Russian, loads the translation into `translator` and installs it.
+void installSystemTranslation(QCoreApplication &app, QTranslator &translator);
+
+// Exactly one command-line argument is the project to open; any other count opens none.
+QString projectPathFromArguments(int argc, char **argv);
