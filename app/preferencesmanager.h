@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QColor>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+class QJsonObject;
+class QSaveFile;
+class QByteArray;
+
+// The program's settings and identity values. Every value is a static member
+// read and written directly by the parts that use it; the whole set is kept
+// between runs in prefs.json inside the application folder of the home
+// directory. The main window loads it once at start and saves it once at exit.
+class PreferencesManager
+{
+public:
+    PreferencesManager() {}
+
+    static QString studioVersion;
+    static QString commitHash;
+    static QString appFolderName;
+    static QString fileExtension;
+    static QString defaultPrefsFileName;
+    static QColor backgroundColor;
+    static QString lastSelectedCOM;
+    static QString lastSelectedBoard;
+    static QString lastSelectedProgrammer;
+    static QString lastProjectPath;
+    static QString buildFolderPath;
+    static QSize windowSize;
+    static QPoint windowPosition;
+    static float uiScaleFactor;
+
+    static void loadAllPreferences();
+    static void saveAllPreferences();
+    static bool prefsIsLoaded() { return isLoaded; }
+
+    // Home path, "/", appFolderName, "/" (with the trailing separator).
+    static QString appFolderPath();
+    // appFolderPath() + defaultPrefsFileName + ".json".
+    static QString prefsFilePath();
+
+    // Shows a failure to the user. Null means a modal information box without
+    // parent; tests put a recorder here instead of answering a modal box.
+    using MessageHook = std::function<void(const QString &title, const QString &message)>;
+    static MessageHook messageHook;
+
+    // Writes the document into the opened file; returns false on failure. Null
+    // means QIODevice::write. Tests inject a failing writer to check that a
+    // failed save leaves the previous file untouched.
+    using WriteHook = std::function<bool(QSaveFile &file, const QByteArray &data)>;
+    static WriteHook writeHook;
+
+private:
+    static bool isLoaded;
+
+    static void readMembers(const QJsonObject &json, const QString &appFolderNative);
+    static QJsonObject membersToJson();
+    static void reportSaveFailure(const QString &errorText);
+};
