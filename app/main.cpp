@@ -16,10 +16,13 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     initKivoraResources();
 
+    // Decoded before the Russian system switches the local codec to IBM866,
+    // so a UTF-8 path given on the command line keeps its letters.
+    const QString projectPath = projectPathFromArguments(argc, argv);
+
     QTranslator translator;
     installSystemTranslation(app, translator);
 
-    const QString projectPath = projectPathFromArguments(argc, argv);
     int exitCode = 0;
     {
         MainWindow window(projectPath);

@@ -1,0 +1,190 @@
+#include "preferencesmanager.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QScreen>
+
+#include <limits>
+
+QString PreferencesManager::studioVersion = QStringLiteral("2.1.4");
+QString PreferencesManager::commitHash = QStringLiteral("_");
+QString PreferencesManager::appFolderName = QStringLiteral("KivoraStudioForVantor");
+QString PreferencesManager::fileExtension = QStringLiteral("kvsp");
+QString PreferencesManager::defaultPrefsFileName = QStringLiteral("prefs");
+QColor PreferencesManager::backgroundColor = QColor(57, 57, 57, 255);
+QString PreferencesManager::lastSelectedCOM;
+QString PreferencesManager::lastSelectedBoard;
+QString PreferencesManager::lastSelectedProgrammer;
+QString PreferencesManager::lastProjectPath;
+QString PreferencesManager::buildFolderPath;
+QSize PreferencesManager::windowSize = QSize(0, 0);
+QPoint PreferencesManager::windowPosition = QPoint(0, 0);
+float PreferencesManager::uiScaleFactor = 1.0f;
+bool PreferencesManager::isLoaded = false;
+PreferencesManager::MessageHook PreferencesManager::messageHook;
+PreferencesManager::WriteHook PreferencesManager::writeHook;
+
+namespace {
+
+const int minWindowWidth = 300;
+const int minWindowHeight = 200;
+// Scale factors at or below this are taken as unset.
+const double unsetScaleLimit = 0.01;
+// A larger scale would push every workspace size past what a pixmap can hold.
+const double maxScaleFactor = 5.0;
+
+// Lower bound first, then upper bound: on a screen smaller than the minimum
+// window the result may fall below the lower bound.
+int clampToScreen(int value, int lowest, int highest)
+{
+    return qMin(qMax(value, lowest), highest);
+}
+
+QSize availableScreenSize()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        // Without a screen there is nothing to keep the window inside.
+        const int unbounded = std::numeric_limits<int>::max();
+        return QSize(unbounded, unbounded);
+    }
+    return screen->availableGeometry().size();
+}
+
+QString stringMember(const QJsonObject &json, const char *key)
+{
+    return json.value(QLatin1String(key)).toString();
+}
+
+bool hasString(const QJsonObject &json, const char *key)
+{
+    return json.value(QLatin1String(key)).isString();
+}
+
+} // namespace
+
+QString PreferencesManager::appFolderPath()
+{
+    return QDir::homePath() + QLatin1Char('/') + appFolderName + QLatin1Char('/');
+}
+
+QString PreferencesManager::prefsFilePath()
+{
+    return appFolderPath() + defaultPrefsFileName + QStringLiteral(".json");
+}
+
+void PreferencesManager::loadAllPreferences()
+{
+    const QString filePath = prefsFilePath();
+    const QString appFolderNative = QDir::toNativeSeparators(appFolderPath());
+    buildFolderPath = appFolderNative;
+
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qDebug() << "Can't open preferences file: " + filePath;
+        isLoaded = false;
+        return;
+    }
+    // A damaged file reads as an object without members.
+    const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
+    readMembers(json, appFolderNative);
+    isLoaded = true;
+    file.close();
+}
+
+void PreferencesManager::readMembers(const QJsonObject &json, const QString &appFolderNative)
+{
+    const QSize screen = availableScreenSize();
+    const int x = json.value(QLatin1String("window_position_x")).toInt();
+    const int y = json.value(QLatin1String("window_position_y")).toInt();
+    const int width = json.value(QLatin1String("window_width")).toInt();
+    const int height = json.value(QLatin1String("window_height")).toInt();
+    windowPosition.setX(clampToScreen(x, 0, screen.width() - minWindowWidth));
+    windowPosition.setY(clampToScreen(y, 0, screen.height() - minWindowHeight));
+    windowSize.setWidth(clampToScreen(width, minWindowWidth, screen.width()));
+    windowSize.setHeight(clampToScreen(height, minWindowHeight, screen.height()));
+
+    lastSelectedCOM = stringMember(json, "last_selected_serial_port");
+    lastSelectedBoard = stringMember(json, "last_selected_board");
+    if (hasString(json, "last_selected_programmer"))
+        lastSelectedProgrammer = stringMember(json, "last_selected_programmer");
+    lastProjectPath = stringMember(json, "last_project_path");
+
+    const double scale = json.value(QLatin1String("ui_scale_factor")).toDouble();
+    if (scale <= unsetScaleLimit)
+        uiScaleFactor = 1.0f;
+    else
+        uiScaleFactor = float(qMin(scale, maxScaleFactor));
+
+    if (hasString(json, "build_folder")) {
+        const QString folder = QDir::toNativeSeparators(stringMember(json, "build_folder"));
+        buildFolderPath = QDir::isRelativePath(folder) ? appFolderNative : folder;
+    }
+    if (hasString(json, "background_color")) {
+        // An unknown colour name would paint the workspace with an invalid colour.
+        const QColor color(stringMember(json, "background_color"));
+        if (color.isValid())
+            backgroundColor = color;
+    }
+}
+
+QJsonObject PreferencesManager::membersToJson()
+{
+    QJsonObject json;
+    json.insert(QStringLiteral("window_position_x"), windowPosition.x());
+    json.insert(QStringLiteral("window_position_y"), windowPosition.y());
+    json.insert(QStringLiteral("window_width"), windowSize.width());
+    json.insert(QStringLiteral("window_height"), windowSize.height());
+    json.insert(QStringLiteral("last_selected_serial_port"), lastSelectedCOM);
+    json.insert(QStringLiteral("last_selected_board"), lastSelectedBoard);
+    json.insert(QStringLiteral("last_selected_programmer"), lastSelectedProgrammer);
+    json.insert(QStringLiteral("last_project_path"), lastProjectPath);
+    json.insert(QStringLiteral("ui_scale_factor"), double(uiScaleFactor));
+    json.insert(QStringLiteral("studio_version"), studioVersion);
+    json.insert(QStringLiteral("commit_hash"), commitHash);
+    json.insert(QStringLiteral("build_folder"), buildFolderPath);
+    json.insert(QStringLiteral("background_color"), backgroundColor.name());
+    return json;
+}
+
+void PreferencesManager::saveAllPreferences()
+{
+    const QByteArray data = QJsonDocument(membersToJson()).toJson(QJsonDocument::Indented);
+
+    // The new content goes to a temporary file that replaces the old one only
+    // when completely written, so a failed save keeps the previous preferences.
+    QSaveFile file(prefsFilePath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        reportSaveFailure(file.errorString());
+        return;
+    }
+    const bool written = writeHook ? writeHook(file, data) : file.write(data) == data.size();
+    if (!written) {
+        const QString errorText = file.errorString();
+        file.cancelWriting();
+        reportSaveFailure(errorText);
+        return;
+    }
+    if (!file.commit())
+        reportSaveFailure(file.errorString());
+}
+
+void PreferencesManager::reportSaveFailure(const QString &errorText)
+{
+    const QString title =
+        QCoreApplication::translate("PreferencesManager", "Preferences json file open error!");
+    qDebug() << "Can't write preferences file: " + prefsFilePath() + " " + errorText;
+    if (messageHook) {
+        messageHook(title, errorText);
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, title, errorText, QMessageBox::Ok);
+    box.exec();
+}
