@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QFont;
+
+// Words that are never accepted as identifiers (exact, case-sensitive).
+extern const QStringList standartIdentifiers;
+
+// Transliterates a typed name into Latin letters: kept characters are copied,
+// a space becomes "_", Cyrillic letters are replaced, everything else dropped.
+QString toLatinString(QString text);
+// A non-reserved word of ASCII letters, digits and "_" not starting with a digit.
+bool isStringValidIdentifier(QString text);
+// The text without its trailing white space; leading white space is kept.
+QString spacesEndStrip(const QString &text);
+// True for a base-10 integer or a floating-point number with "." as decimal point.
+bool isNumber(QString text);
+int getStringWidth(QString text, QFont font);
+int getFontHeight(QFont font);
