@@ -1,0 +1,118 @@
+#pragma once
+
+#include "blocks/objecttype.h"
+#include "blocks/slotobjecttype.h"
+#include "toolchain/sourcecodeerror.h"
+
+#include <QColor>
+#include <QList>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class CodeBlocksDrawTheme;
+class QJsonObject;
+struct Variable;
+
+// The one record behind every block on the canvas and in the palette: statements,
+// value blocks, the start block, compound blocks with their else and end bars,
+// argument slots and variable or parameter blocks.
+//
+// Blocks live on the heap and point at each other with plain pointers. A block
+// owns its theme, its error copy, its two slot lists and its parameter names,
+// but not the blocks those lists, its chain links or its bars point to: the
+// destructor releases only the block itself. Use deleteTree() to release a
+// block with everything standing in its slots, and deleteChain() to release a
+// whole chain with its bars.
+class CodeBlock
+{
+public:
+    // Deepest slot nesting that hit tests descend into.
+    static const int maxSlotNesting = 64;
+
+    CodeBlock();
+    CodeBlock(ObjectType type, QPoint position, QString signature, QString codeCall, QColor color);
+    CodeBlock(CodeBlock &source);
+    // A copy of another kind, e.g. a function header made from a palette call block.
+    CodeBlock(CodeBlock &source, ObjectType type);
+    ~CodeBlock();
+    CodeBlock &operator=(const CodeBlock &) = delete;
+
+    void init(ObjectType type, QPoint position, QString signature, QString codeCall, QColor color);
+    void createBlock(const CodeBlock &source, ObjectType type);
+    void createElseEndBlocks();
+
+    // Releases the block with every block standing in its slots (placed blocks,
+    // default slot blocks, parameter blocks), nested to any depth. Chain links
+    // and bars are left alone.
+    static void deleteTree(CodeBlock *block);
+    // Releases the chain that starts at head: every block along next (bars
+    // included), each with its slot contents. Safe on very long chains.
+    static void deleteChain(CodeBlock *head);
+
+    void transformToType(ObjectType t);
+    void setInSlot(bool flag);
+    void setCondParent(CodeBlock *parent);
+    void setSize(QSize newSize);
+    void lineEditUpdated(QSize newSize, QString text);
+
+    void addNewArg(SlotObjectType t);
+    int getArgsCount() const;
+    bool isArgsNotNull() const;
+    CodeBlock *getArgBlock(int index) const;
+    void setArgBlock(CodeBlock *block, int index);
+
+    CodeBlock *getLast();
+    CodeBlock *searchCatchedObject(QPoint p);
+
+    void setSourceCodeLine(int line);
+    int getSourceCodeLine() const;
+    void setCodeError(SourceCodeError error);
+    SourceCodeError *getCodeError() const;
+    void eraseCodeError();
+    QString getLatinName() const;
+
+    // Signatures and names.
+    void parseSignature(QString signatureText);
+    static int getObjectTypeNumber(QString name);
+    void createLatinName();
+    void addParamsNames(QList<QString> *names);
+
+    // Code of the block (defined with the code templates).
+    QString getCodeLine(QList<Variable *> *variables);
+    QString getInitHardwareName();
+
+    // JSON form of the block (defined with the project file format).
+    void writeJson(QJsonObject &json);
+    void readJson(const QJsonObject &json);
+
+    CodeBlocksDrawTheme *theme = nullptr;
+    QString latinName;
+    ObjectType type = CallBlock;
+    QString codeCall;
+    bool inSlot = false;
+    bool selected = false;
+    QString signature;
+    int sourceCodeLine = 0;
+    SourceCodeError *codeError = nullptr;
+    QList<CodeBlock *> *args = nullptr;
+    CodeBlock *condParent = nullptr;
+    QPoint position;
+    QSize size = QSize(0, 0);
+    int resultType = SlotType::None;
+    QList<CodeBlock *> *defaultArgs = nullptr;
+    QList<QString> *paramsNames = nullptr;
+    CodeBlock *next = nullptr;
+    CodeBlock *prev = nullptr;
+    CodeBlock *ownerBlock = nullptr;
+    int slotIndex = 0;
+    QString lineEditText;
+    bool topSlotVisible = false;
+    bool bottomSlotVisible = false;
+    QStringList labels;
+
+private:
+    CodeBlock *searchCatchedObjectAt(QPoint p, int depth);
+    void releaseOwned();
+};
