@@ -1,0 +1,4 @@
+#include "MissingCore.h"
+
+void flightScript() {
+}
