@@ -1,0 +1,59 @@
+#include "editor/arglineedit.h"
+
+#include "app/rendererinterface.h"
+#include "blocks/codeblock.h"
+#include "editor/codeblocksdrawtheme.h"
+#include "editor/thememanager.h"
+
+#include <QFontMetrics>
+#include <QPixmap>
+
+#include <algorithm>
+
+RendererInterface *ArgLineEdit::renderer = nullptr;
+
+ArgLineEdit::ArgLineEdit()
+{
+    applyWhiteBackground();
+    connect(this, &QLineEdit::textChanged, this, qOverload<>(&ArgLineEdit::resize));
+}
+
+ArgLineEdit::ArgLineEdit(QString text)
+{
+    applyWhiteBackground();
+    setFont(ThemeManager::getLineEditFont());
+    setText(text);
+    resizeWithoutRefresh();
+}
+
+ArgLineEdit::~ArgLineEdit() = default;
+
+void ArgLineEdit::applyWhiteBackground()
+{
+    setStyleSheet(QStringLiteral("QLineEdit { background: rgb(255, 255, 255); }"));
+}
+
+void ArgLineEdit::setRenderer(RendererInterface *newRenderer)
+{
+    renderer = newRenderer;
+}
+
+void ArgLineEdit::resizeWithoutRefresh()
+{
+    const int width = QFontMetrics(font()).horizontalAdvance(text()) + 6;
+    setFixedSize(std::max(width, minWidth),
+                 std::max(0, CodeBlocksDrawTheme::argDefaultSize.height()));
+    if (!block || !block->theme)
+        return;
+    block->theme->setLineEditPixmap(new QPixmap(grab(QRect(QPoint(0, 0), size()))), size());
+    block->lineEditUpdated(size(), text());
+}
+
+void ArgLineEdit::resize()
+{
+    resizeWithoutRefresh();
+    if (!renderer)
+        return;
+    renderer->refreshCode();
+    renderer->refreshCode();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QLineEdit>
+
+class CodeBlock;
+class RendererInterface;
+
+// The input field through which a value is typed into an argument slot. It
+// grows with its text and, while it stands for a slot, keeps the slot's field
+// image and size in step with what is typed.
+class ArgLineEdit : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    ArgLineEdit();
+    explicit ArgLineEdit(QString text);
+    ~ArgLineEdit() override;
+
+    // Fits the field to its text and, when it stands for a slot, hands the
+    // slot a fresh image of the field together with the field's size and text.
+    void resizeWithoutRefresh();
+
+    static void setRenderer(RendererInterface *newRenderer);
+
+    // resize() below would otherwise hide QWidget's own overloads.
+    using QWidget::resize;
+
+    // Narrowest field in pixels; a fixed number so an empty slot stays clickable.
+    int minWidth = 14;
+    CodeBlock *block = nullptr;
+    static RendererInterface *renderer;
+
+public slots:
+    // Fits the field to its text and has the canvas repainted twice, so the
+    // blocks around the slot follow its new size.
+    void resize();
+
+private:
+    void applyWhiteBackground();
+};

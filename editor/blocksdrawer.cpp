@@ -1,0 +1,306 @@
+#include "editor/blocksdrawer.h"
+
+#include "blocks/codeblock.h"
+#include "editor/codeblocksdrawtheme.h"
+
+#include <QDebug>
+#include <QFont>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QTextOption>
+#include <QVector>
+
+#include <algorithm>
+
+using Theme = CodeBlocksDrawTheme;
+
+namespace {
+
+bool opensBody(const CodeBlock *block)
+{
+    return block->type == WhileBlock || block->type == IfBlock || block->type == IfElseBlock ||
+           block->type == FunctionHeaderBlock;
+}
+
+// Boolean-valued blocks are hexagons and plug in at their vertical middle.
+bool isConditionShaped(const CodeBlock *block)
+{
+    return block->type == CompareBlock || block->type == LogicBlock || block->type == ReservedBlock;
+}
+
+bool isBoolSlot(const CodeBlock *block)
+{
+    return block->type == ArgSlotBlock && block->resultType == SlotType::Bool;
+}
+
+bool isFieldSlot(const CodeBlock *block)
+{
+    return block->type == ArgSlotBlock && block->resultType != SlotType::Bool;
+}
+
+int bodyIndent()
+{
+    return Theme::controlLineWidth + Theme::controlTabWidth;
+}
+
+} // namespace
+
+QSize BlocksDrawer::computeArgsSize(CodeBlock *block)
+{
+    if (!block->isArgsNotNull())
+        return QSize(0, 0);
+    int width = 0;
+    int height = 0;
+    const int count = block->getArgsCount();
+    for (int i = 0; i < count; ++i) {
+        const CodeBlock *arg = block->getArgBlock(i);
+        if (!arg)
+            continue;
+        width += arg->size.width() + Theme::argsSpace;
+        height = std::max(height, arg->size.height());
+    }
+    return QSize(width, height);
+}
+
+void BlocksDrawer::updateSizes(CodeBlock *block)
+{
+    if (!block->theme)
+        return;
+    int height = 0;
+    int argsWidth = 0;
+    if (block->type == EndBlock || block->type == ElseBlock || block->type == ArgSlotBlock) {
+        height = Theme::elseAndEndHeight;
+    } else {
+        const QSize args = computeArgsSize(block);
+        argsWidth = args.width();
+        const int base = block->type == FunctionHeaderBlock ? Theme::defaultHeaderBlockHeight
+                                                            : Theme::defaultBlockHeight;
+        height = base - 2 * Theme::borderSize < args.height()
+                     ? args.height() + 2 * Theme::borderSize
+                     : base;
+    }
+    int width = argsWidth + block->theme->labelsTotalWidth + Theme::codeBlockTailWidth;
+
+    if (block->type == EndBlock) {
+        if (block->condParent)
+            width = block->condParent->size.width();
+        width = std::max(width, Theme::minBlockWidth);
+    } else if (block->type == ArgSlotBlock) {
+        if (isBoolSlot(block)) {
+            block->setSize(QSize(Theme::defaultBoolSlotWidth, height));
+            return;
+        }
+        block->setSize(block->theme->lineEditPixmapSize);
+        return;
+    } else {
+        width = std::max(width, Theme::minBlockWidth);
+        if (block->type == FunctionHeaderBlock)
+            width = std::max(width, Theme::minFunctionHeaderWidth);
+    }
+    block->setSize(QSize(width, height));
+}
+
+void BlocksDrawer::updateConnectionPoints(CodeBlock *block)
+{
+    CodeBlocksDrawTheme *theme = block->theme;
+    if (!theme)
+        return;
+    const QPoint pos = block->position;
+    const QSize size = block->size;
+    if (isConditionShaped(block)) {
+        theme->topConnectionPoint =
+            QPoint(pos.x() + theme->topConnectionOffsetX, pos.y() + size.height() / 2);
+        return;
+    }
+    theme->topConnectionPoint = QPoint(pos.x() + theme->topConnectionOffsetX, pos.y());
+    if (!block->inSlot)
+        theme->bottomConnectionPoint =
+            QPoint(pos.x() + theme->bottomConnectionOffsetX, pos.y() + size.height());
+}
+
+void BlocksDrawer::drawChamferedBody(QPainter *painter, CodeBlock *block, int chamfer)
+{
+    const int x = block->position.x();
+    const int y = block->position.y();
+    const int w = block->size.width();
+    const int bottom = y + block->size.height();
+    const int c = chamfer;
+    const int s = Theme::defaultCodeSlotHeight;
+    const int topX = block->theme ? block->theme->topConnectionPoint.x() : x;
+    const int bottomX = block->theme ? block->theme->bottomConnectionPoint.x() : x;
+
+    QVector<QPoint> outline;
+    outline << QPoint(x, y + c) << QPoint(x, bottom - c) << QPoint(x + c, bottom);
+    if (block->bottomSlotVisible) {
+        // The tab hangs below the bottom edge and fits the notch of the next block.
+        outline << QPoint(bottomX - 2 * s, bottom) << QPoint(bottomX - s, bottom + s)
+                << QPoint(bottomX + s, bottom + s) << QPoint(bottomX + 2 * s, bottom);
+    }
+    outline << QPoint(x + w - c, bottom) << QPoint(x + w, bottom - c) << QPoint(x + w, y + c)
+            << QPoint(x + w - c, y);
+    if (block->topSlotVisible) {
+        outline << QPoint(topX + 2 * s, y) << QPoint(topX + s, y + s) << QPoint(topX - s, y + s)
+                << QPoint(topX - 2 * s, y);
+    }
+    outline << QPoint(x + c, y);
+
+    QPainterPath path;
+    path.moveTo(outline.first());
+    for (int i = 1; i < outline.size(); ++i)
+        path.lineTo(outline.at(i));
+    path.closeSubpath();
+    painter->drawPath(path);
+}
+
+QSize BlocksDrawer::drawString(QPainter *painter, QString text, int width, QPoint point)
+{
+    painter->setFont(QFont(Theme::labelsFontFamily, Theme::labelsFontSize));
+    painter->setPen(Theme::defaultBlockTextColor);
+    painter->drawText(
+        QRectF(point.x(), point.y(), width + 1, Theme::textHeight + 1), text, QTextOption());
+    return QSize(width, 0);
+}
+
+void BlocksDrawer::drawBlockBody(
+    CodeBlock *block, QPainter *painter, QColor fillColor, QColor borderColor, int penWidth)
+{
+    const int chamfer = isConditionShaped(block) || isBoolSlot(block)
+                            ? block->size.height() / 2
+                            : Theme::defaultBodyChamferSize;
+    updateConnectionPoints(block);
+    // The else bar reaches back over the control line; its connection points
+    // stay where the body blocks hang.
+    if (block->type == ElseBlock)
+        block->position.setX(block->position.x() - Theme::controlLineWidth);
+    painter->setBrush(QBrush(fillColor, Qt::SolidPattern));
+    painter->setPen(
+        QPen(QBrush(borderColor), penWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    drawChamferedBody(painter, block, chamfer);
+}
+
+void BlocksDrawer::drawLabelsAndArgs(CodeBlock *block, QPainter *painter)
+{
+    drawLabelsAndArgsAtDepth(block, painter, 0);
+}
+
+void BlocksDrawer::drawLabelsAndArgsAtDepth(CodeBlock *block, QPainter *painter, int depth)
+{
+    if (!block->theme)
+        return;
+    const QList<int> &widths = block->theme->labelsWidth;
+    const int x = block->position.x();
+    const int y = block->position.y();
+    const int h = block->size.height();
+    const int argsCount = block->getArgsCount();
+    int cursor = x + Theme::namePosX;
+    int argIndex = 0;
+    for (int i = 0; i < block->labels.size(); ++i) {
+        const QString &piece = block->labels.at(i);
+        if (!piece.isEmpty()) {
+            const int width = widths.value(i, 0);
+            drawString(painter, piece, width, QPoint(cursor, y + (h - Theme::textHeight) / 2));
+            cursor += width;
+            continue;
+        }
+        if (argIndex >= argsCount)
+            continue;
+        CodeBlock *arg = block->getArgBlock(argIndex++);
+        if (!arg)
+            continue;
+        arg->position = QPoint(cursor, y + (h - arg->size.height()) / 2);
+        int advance = arg->size.width();
+        if (depth < maxArgsDepth) {
+            updateSizes(arg);
+            advance = drawCodeBlockAtDepth(arg, painter, depth + 1).width();
+        }
+        cursor += advance + Theme::argsSpace;
+    }
+}
+
+void BlocksDrawer::drawControlBar(CodeBlock *endBlock, QPainter *painter)
+{
+    const CodeBlock *opener = endBlock->condParent;
+    if (!opener || !opener->theme)
+        return;
+    const QColor color = opener->theme->getBodyColor();
+    painter->setPen(QPen(color, 1));
+    painter->setBrush(QBrush(color, Qt::SolidPattern));
+    const QPoint from(opener->position.x(),
+                      opener->position.y() + opener->size.height() - Theme::borderSize);
+    const QPoint to(endBlock->position.x() + Theme::controlLineWidth,
+                    endBlock->position.y() + Theme::borderSize);
+    // A stroked rectangle covers one pixel more than its size; shrink it so
+    // both corners are the last pixels painted.
+    const QRect bar = QRect(from, to).normalized();
+    painter->drawRect(bar.adjusted(0, 0, -1, -1));
+}
+
+QSize BlocksDrawer::drawCodeBlock(CodeBlock *block, QPainter *painter)
+{
+    return drawCodeBlockAtDepth(block, painter, 0);
+}
+
+QSize BlocksDrawer::drawCodeBlockAtDepth(CodeBlock *block, QPainter *painter, int depth)
+{
+    if (!block->theme)
+        return QSize(0, 0);
+    QColor border = block->selected ? Theme::selectedBorderColor : Theme::defaultBorderColor;
+    int penWidth = 1;
+    if (block->getCodeError()) {
+        border = Theme::errorBorderColor;
+        penWidth = 3;
+    }
+
+    if (isFieldSlot(block)) {
+        updateConnectionPoints(block);
+        if (block->theme->lineEditPixmap)
+            painter->drawPixmap(block->position, *block->theme->lineEditPixmap);
+    } else {
+        drawBlockBody(block, painter, block->theme->getBodyColor(), border, penWidth);
+    }
+    if (block->type == EndBlock)
+        drawControlBar(block, painter);
+    drawLabelsAndArgsAtDepth(block, painter, depth);
+
+    if (block->inSlot)
+        return QSize(block->size.width(), 0);
+    int advanceX = opensBody(block) ? bodyIndent() : 0;
+    if (block->next && block->next->type == EndBlock)
+        advanceX -= bodyIndent();
+    return QSize(advanceX, block->size.height());
+}
+
+QSize BlocksDrawer::drawBlocksList(CodeBlock *block, QPainter *painter, QPoint start)
+{
+    int x = start.x();
+    int y = start.y();
+    // Chains can be very long, so they are walked with a loop. A second
+    // pointer moving at half speed catches a chain whose links run in a
+    // circle, which would otherwise never end.
+    CodeBlock *slow = block;
+    bool moveSlow = false;
+    for (CodeBlock *current = block; current; current = current->next) {
+        current->position = QPoint(x, y);
+        updateSizes(current);
+        const QSize advance = drawCodeBlock(current, painter);
+        y += advance.height() + Theme::verticalSpaceBetweenBlocks;
+        x += advance.width();
+
+        if (moveSlow)
+            slow = slow->next;
+        moveSlow = !moveSlow;
+        if (current->next && current->next == slow) {
+            qDebug() << "EXCEPTION: block chain links run in a circle; painting stopped";
+            break;
+        }
+    }
+    return QSize(x - start.x(), y - start.y());
+}
+
+QSize BlocksDrawer::drawBlocksList(CodeBlock *block, QPainter *painter)
+{
+    if (!block)
+        return QSize(0, 0);
+    return drawBlocksList(block, painter, block->position);
+}
