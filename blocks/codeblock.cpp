@@ -1,0 +1,480 @@
+#include "blocks/codeblock.h"
+
+#include "blocks/identifiers.h"
+#include "editor/codeblocksdrawtheme.h"
+#include "editor/thememanager.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QRect>
+#include <QSet>
+#include <QVector>
+
+namespace {
+
+const QColor argSlotColor(100, 142, 228, 255);
+
+// Value blocks never take part in chains.
+bool isValueBlockType(ObjectType type)
+{
+    switch (type) {
+    case VariableBlock:
+    case HardwareBlock:
+    case CompareBlock:
+    case LogicBlock:
+    case ReservedBlock:
+    case ArithmeticBlock:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Openers whose body hangs indented below them.
+bool isCompoundOpener(ObjectType type)
+{
+    return type == WhileBlock || type == IfBlock || type == IfElseBlock ||
+           type == FunctionHeaderBlock;
+}
+
+void logDebug(const QString &message)
+{
+    qDebug().noquote() << message;
+}
+
+// Collects every block standing in the slots of block, without repeats.
+void appendSlotBlocks(const CodeBlock *block, QVector<CodeBlock *> &pending)
+{
+    QSet<CodeBlock *> seen;
+    for (QList<CodeBlock *> *list : {block->args, block->defaultArgs}) {
+        if (!list)
+            continue;
+        for (CodeBlock *slotBlock : qAsConst(*list)) {
+            if (slotBlock && slotBlock != block && !seen.contains(slotBlock)) {
+                seen.insert(slotBlock);
+                pending.append(slotBlock);
+            }
+        }
+    }
+}
+
+} // namespace
+
+CodeBlock::CodeBlock() = default;
+
+CodeBlock::CodeBlock(
+    ObjectType type, QPoint position, QString signature, QString codeCall, QColor color)
+{
+    init(type, position, signature, codeCall, color);
+    createElseEndBlocks();
+}
+
+CodeBlock::CodeBlock(CodeBlock &source)
+{
+    createBlock(source, source.type);
+}
+
+CodeBlock::CodeBlock(CodeBlock &source, ObjectType type)
+{
+    createBlock(source, type);
+}
+
+CodeBlock::~CodeBlock()
+{
+    delete theme;
+    delete codeError;
+    delete args;
+    delete defaultArgs;
+    delete paramsNames;
+}
+
+// Drops what an earlier initialisation made, so that init may run again
+// without leaking its slots and drawing data.
+void CodeBlock::releaseOwned()
+{
+    QVector<CodeBlock *> slotBlocks;
+    appendSlotBlocks(this, slotBlocks);
+    for (CodeBlock *slotBlock : qAsConst(slotBlocks)) {
+        if (slotBlock->ownerBlock == this)
+            deleteTree(slotBlock);
+    }
+    delete theme;
+    theme = nullptr;
+    delete codeError;
+    delete args;
+    delete defaultArgs;
+    delete paramsNames;
+}
+
+void CodeBlock::init(
+    ObjectType type, QPoint position, QString signature, QString codeCall, QColor color)
+{
+    releaseOwned();
+    codeError = nullptr;
+    sourceCodeLine = 0;
+    prev = nullptr;
+    next = nullptr;
+    ownerBlock = nullptr;
+    condParent = nullptr;
+    defaultArgs = nullptr;
+    args = nullptr;
+    paramsNames = nullptr;
+    labels.clear();
+
+    this->codeCall = std::move(codeCall);
+    theme = new CodeBlocksDrawTheme(color);
+    this->position = position;
+    this->type = type;
+    lineEditUpdated(CodeBlocksDrawTheme::argDefaultSize, QString());
+    setInSlot(false);
+    transformToType(type);
+
+    theme->topConnectionOffsetX = CodeBlocksDrawTheme::slotOffsetX;
+    theme->bottomConnectionOffsetX = CodeBlocksDrawTheme::slotOffsetX;
+    const int indentedOffset = CodeBlocksDrawTheme::controlLineWidth +
+                               CodeBlocksDrawTheme::controlTabWidth +
+                               CodeBlocksDrawTheme::slotOffsetX;
+    if (isCompoundOpener(type))
+        theme->bottomConnectionOffsetX = indentedOffset;
+    if (type == EndBlock)
+        theme->topConnectionOffsetX = indentedOffset;
+
+    selected = false;
+    parseSignature(signature);
+    theme->initLabelsWidth(&labels);
+    latinName = QStringLiteral("not created");
+    lineEditText = QString();
+}
+
+void CodeBlock::createBlock(const CodeBlock &source, ObjectType type)
+{
+    const QColor color = source.theme ? source.theme->getBodyColor() : QColor();
+    init(type, source.position, source.signature, source.codeCall, color);
+    latinName = source.latinName;
+    if (type == FunctionHeaderBlock)
+        addParamsNames(source.paramsNames);
+    createElseEndBlocks();
+}
+
+void CodeBlock::createElseEndBlocks()
+{
+    const QColor color = theme ? theme->getBodyColor() : QColor();
+    switch (type) {
+    case IfElseBlock: {
+        auto *end = new CodeBlock(EndBlock,
+                                  QPoint(0, 0),
+                                  QCoreApplication::translate("QCoreApplication", "void:"),
+                                  QStringLiteral("}"),
+                                  color);
+        auto *elseBar =
+            new CodeBlock(ElseBlock,
+                          QPoint(0, 0),
+                          QCoreApplication::translate("QCoreApplication", "void:иначе:"),
+                          QStringLiteral("} else {"),
+                          color);
+        next = elseBar;
+        elseBar->prev = this;
+        elseBar->next = end;
+        end->prev = elseBar;
+        elseBar->condParent = this;
+        end->condParent = this;
+        break;
+    }
+    case WhileBlock:
+    case IfBlock:
+    case FunctionHeaderBlock: {
+        auto *end = new CodeBlock(
+            EndBlock, QPoint(0, 0), QStringLiteral("void:"), QStringLiteral("}"), color);
+        next = end;
+        end->prev = this;
+        end->condParent = this;
+        if (type == FunctionHeaderBlock) {
+            end->bottomSlotVisible = false;
+            logDebug(QStringLiteral("end bottomSlotVisible false"));
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CodeBlock::deleteTree(CodeBlock *block)
+{
+    // An explicit work list instead of recursion: slot nesting has no bound in a
+    // damaged project file.
+    QVector<CodeBlock *> pending;
+    QSet<CodeBlock *> released;
+    if (block)
+        pending.append(block);
+    while (!pending.isEmpty()) {
+        CodeBlock *current = pending.takeLast();
+        if (released.contains(current))
+            continue;
+        released.insert(current);
+        appendSlotBlocks(current, pending);
+        delete current;
+    }
+}
+
+void CodeBlock::deleteChain(CodeBlock *head)
+{
+    QSet<CodeBlock *> visited; // a damaged chain may loop back on itself
+    CodeBlock *block = head;
+    while (block && !visited.contains(block)) {
+        visited.insert(block);
+        CodeBlock *following = block->next;
+        deleteTree(block);
+        block = following;
+    }
+}
+
+void CodeBlock::transformToType(ObjectType t)
+{
+    type = t;
+    if (t == FunctionHeaderBlock || t == StartBlock)
+        topSlotVisible = false;
+    if (t == ReturnBlock)
+        bottomSlotVisible = false;
+}
+
+void CodeBlock::setInSlot(bool flag)
+{
+    inSlot = flag;
+    const bool connectable = !flag && !isValueBlockType(type);
+    topSlotVisible = connectable;
+    bottomSlotVisible = connectable;
+}
+
+void CodeBlock::setCondParent(CodeBlock *parent)
+{
+    condParent = parent;
+    if (parent && parent->type == FunctionHeaderBlock)
+        bottomSlotVisible = false;
+}
+
+void CodeBlock::setSize(QSize newSize)
+{
+    size = newSize;
+}
+
+void CodeBlock::lineEditUpdated(QSize newSize, QString text)
+{
+    lineEditText = std::move(text);
+    size = newSize;
+}
+
+void CodeBlock::addNewArg(SlotObjectType t)
+{
+    if (!args) {
+        args = new QList<CodeBlock *>();
+        defaultArgs = new QList<CodeBlock *>();
+    }
+    auto *slotBlock = new CodeBlock(ArgSlotBlock, QPoint(0, 0), QString(), QString(), argSlotColor);
+    defaultArgs->append(slotBlock);
+    slotBlock->resultType = t;
+    slotBlock->setInSlot(true);
+    slotBlock->ownerBlock = this;
+    slotBlock->slotIndex = args->size();
+    args->append(slotBlock);
+}
+
+int CodeBlock::getArgsCount() const
+{
+    return args ? args->size() : 0;
+}
+
+bool CodeBlock::isArgsNotNull() const
+{
+    return args != nullptr;
+}
+
+CodeBlock *CodeBlock::getArgBlock(int index) const
+{
+    if (index < 0 || index >= getArgsCount()) {
+        logDebug(QStringLiteral("EXCEPTION: try get arg block"));
+        return nullptr;
+    }
+    return args->at(index);
+}
+
+void CodeBlock::setArgBlock(CodeBlock *block, int index)
+{
+    if (index < 0 || index >= getArgsCount()) {
+        logDebug(QStringLiteral("EXCEPTION: try set arg block"));
+        return;
+    }
+    (*args)[index] = block;
+}
+
+CodeBlock *CodeBlock::getLast()
+{
+    // A second pointer at half speed catches a damaged chain that loops, which
+    // would otherwise hang the program.
+    CodeBlock *block = this;
+    CodeBlock *halfSpeed = this;
+    bool stepHalfSpeed = false;
+    while (block->next) {
+        block = block->next;
+        if (stepHalfSpeed)
+            halfSpeed = halfSpeed->next;
+        stepHalfSpeed = !stepHalfSpeed;
+        if (block == halfSpeed) {
+            logDebug(QStringLiteral("EXCEPTION: chain loops back on itself"));
+            break;
+        }
+    }
+    return block;
+}
+
+CodeBlock *CodeBlock::searchCatchedObject(QPoint p)
+{
+    return searchCatchedObjectAt(p, 0);
+}
+
+CodeBlock *CodeBlock::searchCatchedObjectAt(QPoint p, int depth)
+{
+    const bool inside = position.x() < p.x() && p.x() < position.x() + size.width() &&
+                        position.y() < p.y() && p.y() < position.y() + size.height();
+    if (!inside)
+        return nullptr;
+    if (args && depth < maxSlotNesting) {
+        for (CodeBlock *slotBlock : qAsConst(*args)) {
+            if (!slotBlock || slotBlock == this)
+                continue;
+            if (CodeBlock *found = slotBlock->searchCatchedObjectAt(p, depth + 1))
+                return found;
+        }
+    }
+    if ((type == EndBlock || type == ElseBlock) && condParent)
+        return condParent;
+    return this;
+}
+
+void CodeBlock::setSourceCodeLine(int line)
+{
+    sourceCodeLine = line;
+}
+
+int CodeBlock::getSourceCodeLine() const
+{
+    return sourceCodeLine;
+}
+
+void CodeBlock::setCodeError(SourceCodeError error)
+{
+    delete codeError;
+    codeError = new SourceCodeError(std::move(error));
+}
+
+SourceCodeError *CodeBlock::getCodeError() const
+{
+    return codeError;
+}
+
+void CodeBlock::eraseCodeError()
+{
+    delete codeError;
+    codeError = nullptr;
+}
+
+QString CodeBlock::getLatinName() const
+{
+    return latinName;
+}
+
+int CodeBlock::getObjectTypeNumber(QString name)
+{
+    const int index = objectTypesNames.indexOf(name);
+    if (index < 0) {
+        logDebug(QStringLiteral("EXCEPTION: Type name ") + name +
+                 QStringLiteral(" not found! Check your library definitions"));
+    }
+    return index;
+}
+
+void CodeBlock::parseSignature(QString signatureText)
+{
+    signature = signatureText;
+    resultType = SlotType::None;
+
+    const int colon = signatureText.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return; // the whole text is a prefix: no type, no labels, no slots
+    resultType = getObjectTypeNumber(signatureText.left(colon));
+
+    const int length = signatureText.size();
+    QString label;
+    QString typeName;
+    int i = colon + 1;
+    while (i < length) {
+        const QChar c = signatureText.at(i);
+        if (c != QLatin1Char('%')) {
+            label += c;
+            ++i;
+            if (i == length && !label.isEmpty())
+                labels.append(label);
+            continue;
+        }
+        ++i; // over the "%"
+        if (i == length) {
+            // A lone "%" at the very end names no slot; keep the text before it
+            // so that labels and slots stay in step.
+            if (!label.isEmpty())
+                labels.append(label);
+            return;
+        }
+        if (!label.isEmpty())
+            labels.append(label);
+        labels.append(QString());
+        label.clear();
+        while (i < length && signatureText.at(i) != QLatin1Char(' ') &&
+               signatureText.at(i) != QLatin1Char('%')) {
+            typeName += signatureText.at(i);
+            ++i;
+        }
+        if (i == length)
+            break;
+        addNewArg(getObjectTypeNumber(typeName));
+        typeName.clear();
+        ++i; // the space or "%" that ended the type name belongs to no label
+    }
+    if (!typeName.isEmpty())
+        addNewArg(getObjectTypeNumber(typeName));
+}
+
+void CodeBlock::createLatinName()
+{
+    latinName = labels.isEmpty() ? QString() : toLatinString(spacesEndStrip(labels.first()));
+}
+
+void CodeBlock::addParamsNames(QList<QString> *names)
+{
+    if (!names || names->isEmpty())
+        return;
+    delete paramsNames;
+    paramsNames = new QList<QString>(*names);
+    if (type != FunctionHeaderBlock)
+        return;
+
+    const int count = qMin(paramsNames->size(), getArgsCount());
+    for (int i = 0; i < count; ++i) {
+        CodeBlock *slotDefault = defaultArgs->at(i);
+        CodeBlock *previous = args->at(i);
+        const SlotObjectType t = previous->resultType;
+        auto *parameter =
+            new CodeBlock(VariableBlock,
+                          QPoint(0, 0),
+                          objectTypesNames.value(t) + QLatin1Char(':') + paramsNames->at(i),
+                          QString(),
+                          ThemeManager::getTypeColor(t));
+        // A parameter block from an earlier call is replaced, not leaked.
+        if (previous != slotDefault && previous->ownerBlock == this)
+            deleteTree(previous);
+        (*args)[i] = parameter;
+        parameter->setInSlot(true);
+        parameter->slotIndex = i;
+        parameter->ownerBlock = this;
+        parameter->createLatinName();
+    }
+}

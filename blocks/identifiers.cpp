@@ -1,0 +1,127 @@
+#include "blocks/identifiers.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QFontMetrics>
+
+const QStringList standartIdentifiers = {
+    QStringLiteral("auto"),    QStringLiteral("break"),    QStringLiteral("case"),
+    QStringLiteral("char"),    QStringLiteral("const"),    QStringLiteral("continue"),
+    QStringLiteral("default"), QStringLiteral("printf"),   QStringLiteral("double"),
+    QStringLiteral("else"),    QStringLiteral("enum"),     QStringLiteral("extern"),
+    QStringLiteral("float"),   QStringLiteral("for"),      QStringLiteral("goto"),
+    QStringLiteral("if"),      QStringLiteral("int"),      QStringLiteral("do"),
+    QStringLiteral("long"),    QStringLiteral("register"), QStringLiteral("return"),
+    QStringLiteral("short"),   QStringLiteral("signed"),   QStringLiteral("sizeof"),
+    QStringLiteral("static"),  QStringLiteral("struct"),   QStringLiteral("switch"),
+    QStringLiteral("typedef"), QStringLiteral("union"),    QStringLiteral("unsigned"),
+    QStringLiteral("void"),    QStringLiteral("volatile"), QStringLiteral("while")};
+
+namespace {
+
+// Punctuation copied unchanged besides ASCII letters and digits.
+const QString keptPunctuation = QStringLiteral("-_,.()[]{}<>~!@#$%^&*+=?/\\|\"");
+
+// Cyrillic alphabets without the hard and soft signs; they go through the
+// translation lookup so a translation could adapt them.
+const char *const upperAlphabet = QT_TRANSLATE_NOOP("pCommon", "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЫЭЮЯ");
+const char *const lowerAlphabet = QT_TRANSLATE_NOOP("pCommon", "абвгдеёжзийклмнопрстуфхцчшщыэюя");
+
+// Latin replacements by position in the alphabets above.
+const char *const upperLatin[] = {"A", "B", "V",  "G",  "D",  "E",  "Jo", "Zh", "Z", "I", "J",
+                                  "K", "L", "M",  "N",  "O",  "P",  "R",  "S",  "T", "U", "F",
+                                  "H", "C", "Ch", "Sh", "Sh", "Hi", "Ie", "Ju", "Ja"};
+const char *const lowerLatin[] = {"a", "b", "v",  "g",  "d",  "e",  "jo", "zh", "z", "i", "j",
+                                  "k", "l", "m",  "n",  "o",  "p",  "r",  "s",  "t", "u", "f",
+                                  "h", "c", "ch", "sh", "sh", "hi", "ie", "ju", "ja"};
+const int alphabetLength = int(sizeof(upperLatin) / sizeof(upperLatin[0]));
+static_assert(sizeof(upperLatin) == sizeof(lowerLatin), "both alphabets have 31 letters");
+
+// A translated alphabet of the wrong length would shift every replacement, so
+// such a translation is ignored.
+QString alphabet(const char *source)
+{
+    const QString translated = QCoreApplication::translate("pCommon", source);
+    if (translated.size() == alphabetLength)
+        return translated;
+    return QString::fromUtf8(source);
+}
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+bool isKept(QChar c)
+{
+    return isAsciiLetter(c) || isAsciiDigit(c) || keptPunctuation.contains(c);
+}
+
+} // namespace
+
+QString toLatinString(QString text)
+{
+    const QString upper = alphabet(upperAlphabet);
+    const QString lower = alphabet(lowerAlphabet);
+    QString result;
+    result.reserve(text.size() * 2);
+    for (const QChar c : qAsConst(text)) {
+        if (isKept(c)) {
+            result += c;
+        } else if (c == QLatin1Char(' ')) {
+            result += QLatin1Char('_');
+        } else if (const int upperIndex = upper.indexOf(c); upperIndex >= 0) {
+            result += QLatin1String(upperLatin[upperIndex]);
+        } else if (const int lowerIndex = lower.indexOf(c); lowerIndex >= 0) {
+            result += QLatin1String(lowerLatin[lowerIndex]);
+        }
+    }
+    return result;
+}
+
+bool isStringValidIdentifier(QString text)
+{
+    if (text.isEmpty() || standartIdentifiers.contains(text))
+        return false;
+    if (!isAsciiLetter(text.at(0)) && text.at(0) != QLatin1Char('_'))
+        return false;
+    for (const QChar c : qAsConst(text)) {
+        if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != QLatin1Char('_'))
+            return false;
+    }
+    return true;
+}
+
+QString spacesEndStrip(const QString &text)
+{
+    int end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
+    return text.left(end);
+}
+
+bool isNumber(QString text)
+{
+    bool ok = false;
+    text.toInt(&ok, 10);
+    if (ok)
+        return true;
+    text.toDouble(&ok);
+    return ok;
+}
+
+int getStringWidth(QString text, QFont font)
+{
+    return QFontMetrics(font).horizontalAdvance(text);
+}
+
+int getFontHeight(QFont font)
+{
+    return QFontMetrics(font).height();
+}

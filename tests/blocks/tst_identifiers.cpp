@@ -1,0 +1,212 @@
+#include "blocks/identifiers.h"
+#include "blocks/slotobjecttype.h"
+
+#include <QFont>
+#include <QtTest>
+
+class tst_Identifiers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void toLatinString_data();
+    void toLatinString();
+    void toLatinStringKeepsEveryAllowedCharacter();
+    void isStringValidIdentifier_data();
+    void isStringValidIdentifier();
+    void reservedWordsAreRejectedOnlyInTheirOwnCase();
+    void spacesEndStrip_data();
+    void spacesEndStrip();
+    void isNumber_data();
+    void isNumber();
+    void typeNamesAreIndexedByNumber();
+    void textMeasuresFollowTheFont();
+};
+
+void tst_Identifiers::toLatinString_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("space becomes underscore, ё becomes jo") << "мой счёт"
+                                                            << "moj_schjot";
+    QTest::newRow("capital Ё becomes Jo, digits kept") << "Ёлка 2"
+                                                       << "Jolka_2";
+    QTest::newRow("hard sign dropped") << "объём"
+                                       << "objom";
+    QTest::newRow("Щ gives Sh like Ш") << "Щука"
+                                       << "Shuka";
+    QTest::newRow("leading space kept as underscore") << " Старт"
+                                                      << "_Start";
+    QTest::newRow("colon and semicolon dropped") << "x:=1;"
+                                                 << "x=1";
+    QTest::newRow("greeting") << "Привет мир"
+                              << "Privet_mir";
+    QTest::newRow("empty text") << ""
+                                << "";
+    QTest::newRow("whole upper alphabet") << "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЫЭЮЯ"
+                                          << "ABVGDEJoZhZIJKLMNOPRSTUFHCChShShHiIeJuJa";
+    QTest::newRow("whole lower alphabet") << "абвгдеёжзийклмнопрстуфхцчшщыэюя"
+                                          << "abvgdejozhzijklmnoprstufhcchshshhiiejuja";
+    QTest::newRow("soft and hard signs of both cases dropped") << "ЪъЬь"
+                                                               << "";
+    QTest::newRow("tab, apostrophe and accented letters dropped") << "a\tb'c\u00e9d"
+                                                                  << "abcd";
+    QTest::newRow("other scripts dropped") << "αβγ x"
+                                           << "_x";
+    QTest::newRow("no-break space is not a space") << "a\u00a0b"
+                                                   << "ab";
+    QTest::newRow("Latin text unchanged") << "Servo_1"
+                                          << "Servo_1";
+}
+
+void tst_Identifiers::toLatinString()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    QCOMPARE(::toLatinString(input), expected);
+}
+
+void tst_Identifiers::toLatinStringKeepsEveryAllowedCharacter()
+{
+    QString kept;
+    for (char c = 'a'; c <= 'z'; ++c)
+        kept += QLatin1Char(c);
+    for (char c = 'A'; c <= 'Z'; ++c)
+        kept += QLatin1Char(c);
+    for (char c = '0'; c <= '9'; ++c)
+        kept += QLatin1Char(c);
+    kept += QStringLiteral("-_,.()[]{}<>~!@#$%^&*+=?/\\|\"");
+    QCOMPARE(kept.size(), 90);
+    QCOMPARE(::toLatinString(kept), kept);
+
+    // Every other printable ASCII character besides the space is dropped.
+    for (int code = 0x21; code < 0x7f; ++code) {
+        const QChar c(code);
+        if (!kept.contains(c))
+            QVERIFY2(::toLatinString(QString(c)).isEmpty(), qPrintable(QString(c)));
+    }
+}
+
+void tst_Identifiers::isStringValidIdentifier_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("reserved int") << "int" << false;
+    QTest::newRow("reserved printf") << "printf" << false;
+    QTest::newRow("starts with digit") << "2x" << false;
+    QTest::newRow("minus inside") << "my-var" << false;
+    QTest::newRow("space inside") << "x y" << false;
+    QTest::newRow("Cyrillic letter") << "скорость" << false;
+    QTest::newRow("underscore first") << "_x" << true;
+    QTest::newRow("reserved word in other case") << "Int" << true;
+    QTest::newRow("digit after letter") << "x2" << true;
+    QTest::newRow("transliterated name") << "moj_schjot" << true;
+    QTest::newRow("single underscore") << "_" << true;
+}
+
+void tst_Identifiers::isStringValidIdentifier()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QCOMPARE(::isStringValidIdentifier(text), valid);
+}
+
+void tst_Identifiers::reservedWordsAreRejectedOnlyInTheirOwnCase()
+{
+    QCOMPARE(standartIdentifiers.size(), 33);
+    QCOMPARE(standartIdentifiers.first(), QStringLiteral("auto"));
+    QCOMPARE(standartIdentifiers.last(), QStringLiteral("while"));
+    for (const QString &word : standartIdentifiers) {
+        QVERIFY2(!::isStringValidIdentifier(word), qPrintable(word));
+        QVERIFY2(::isStringValidIdentifier(word.toUpper()), qPrintable(word));
+    }
+}
+
+void tst_Identifiers::spacesEndStrip_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("leading kept, trailing dropped") << "  ab  "
+                                                    << "  ab";
+    QTest::newRow("spaces only") << "    "
+                                 << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("tabs and line breaks") << "ab\t\r\n"
+                                          << "ab";
+    QTest::newRow("no-break space") << "ab\u00a0"
+                                    << "ab";
+    QTest::newRow("inner spaces kept") << "a b c "
+                                       << "a b c";
+    QTest::newRow("nothing to strip") << " Старт"
+                                      << " Старт";
+}
+
+void tst_Identifiers::spacesEndStrip()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(::spacesEndStrip(text), expected);
+}
+
+void tst_Identifiers::isNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("number");
+
+    QTest::newRow("integer") << "12" << true;
+    QTest::newRow("negative fraction") << "-3.5" << true;
+    QTest::newRow("exponent") << "1e3" << true;
+    QTest::newRow("word") << "abc" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("comma as decimal point") << "3,5" << false;
+    QTest::newRow("number with trailing letters") << "12px" << false;
+    QTest::newRow("integer beyond int range") << "99999999999" << true;
+}
+
+void tst_Identifiers::isNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, number);
+    QCOMPARE(::isNumber(text), number);
+}
+
+void tst_Identifiers::typeNamesAreIndexedByNumber()
+{
+    const QStringList expected = {"void",
+                                  "int",
+                                  "float",
+                                  "n",
+                                  "bool",
+                                  "String",
+                                  "a",
+                                  "Servo",
+                                  "DC_Motor",
+                                  "StepperMotor",
+                                  "Ultrasonic",
+                                  "char"};
+    QCOMPARE(objectTypesNames, expected);
+    QCOMPARE(objectTypesNames.at(SlotType::String), QStringLiteral("String"));
+    QCOMPARE(objectTypesNames.at(SlotType::Char), QStringLiteral("char"));
+    QCOMPARE(int(SlotType::Count), objectTypesNames.size());
+}
+
+void tst_Identifiers::textMeasuresFollowTheFont()
+{
+    const QFont small(QStringLiteral("Arial"), 8);
+    const QFont large(QStringLiteral("Arial"), 24);
+    QCOMPARE(getStringWidth(QString(), small), 0);
+    QVERIFY(getStringWidth(QStringLiteral("ab"), small) >
+            getStringWidth(QStringLiteral("a"), small));
+    QVERIFY(getStringWidth(QStringLiteral("ab"), large) >
+            getStringWidth(QStringLiteral("ab"), small));
+    QVERIFY(getFontHeight(small) > 0);
+    QVERIFY(getFontHeight(large) > getFontHeight(small));
+}
+
+QTEST_MAIN(tst_Identifiers)
+#include "tst_identifiers.moc"
