@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QRegExp>
+#include <QSyntaxHighlighter>
+#include <QTextCharFormat>
+#include <QVector>
+
+class QTextDocument;
+
+// Colours sketch source text: keywords, the aircraft library's type names and
+// board macros, Q-words, line and block comments, string literals and calls.
+// Block states: 0 = the line ends outside a block comment, 1 = inside one.
+class Highlighter : public QSyntaxHighlighter
+{
+public:
+    explicit Highlighter(QTextDocument *parent);
+
+    struct HighlightingRule
+    {
+        QRegExp pattern;
+        QTextCharFormat format;
+    };
+
+protected:
+    void highlightBlock(const QString &text) override;
+
+private:
+    void addRule(const QString &pattern, const QTextCharFormat &format);
+    void applyRule(const HighlightingRule &rule, const QString &text);
+    void highlightBlockComments(const QString &text);
+
+    QVector<HighlightingRule> rules;
+    QRegExp commentStartPattern;
+    QRegExp commentEndPattern;
+    QTextCharFormat keywordFormat;
+    QTextCharFormat qtClassFormat;
+    QTextCharFormat lineCommentFormat;
+    QTextCharFormat blockCommentFormat;
+    QTextCharFormat stringFormat;
+    QTextCharFormat functionCallFormat;
+};
