@@ -19,4 +19,327 @@
         <translation>void:other:</translation>
     </message>
 </context>
+<context>
+    <name>BlocksLibrary</name>
+    <message>
+        <source>Движение</source>
+        <translation>Motion</translation>
+    </message>
+    <message>
+        <source>Датчики</source>
+        <translation>Sensors</translation>
+    </message>
+    <message>
+        <source>Условия</source>
+        <translation>Conditions</translation>
+    </message>
+    <message>
+        <source>Управление</source>
+        <translation>Controls</translation>
+    </message>
+    <message>
+        <source>Математика</source>
+        <translation>Math</translation>
+    </message>
+    <message>
+        <source>Мои блоки</source>
+        <translation>My blocks</translation>
+    </message>
+    <message>
+        <source>void: Старт      </source>
+        <translation>void: Start      </translation>
+    </message>
+    <message>
+        <source>void:Автовзлет</source>
+        <translation>void:Takeoff</translation>
+    </message>
+    <message>
+        <source>void:Автопосадка</source>
+        <translation>void:Land</translation>
+    </message>
+    <message>
+        <source>void:Вперед на %int см</source>
+        <translation>void:Forward %int cm</translation>
+    </message>
+    <message>
+        <source>void:Назад на %int см</source>
+        <translation>void:Back %int cm</translation>
+    </message>
+    <message>
+        <source>void:Вправо на %int см</source>
+        <translation>void:Right %int cm</translation>
+    </message>
+    <message>
+        <source>void:Влево на %int см</source>
+        <translation>void:Left %int cm</translation>
+    </message>
+    <message>
+        <source>void:Установить высоту %int см</source>
+        <translation>void:Set elevation %int cm</translation>
+    </message>
+    <message>
+        <source>void:Увеличить высоту на %int см</source>
+        <translation>void:Increase elevation by %int cm</translation>
+    </message>
+    <message>
+        <source>void:Уменьшить высоту на %int см</source>
+        <translation>void:Reduce elevation by %int cm</translation>
+    </message>
+    <message>
+        <source>void:Тангаж на %int град.</source>
+        <translation>void:Set pitch %int deg.</translation>
+    </message>
+    <message>
+        <source>void:Крен на %int град.</source>
+        <translation>void:Set roll %int deg.</translation>
+    </message>
+    <message>
+        <source>void:Скорость по курсу %int град/сек</source>
+        <translation>void:Set yaw speed %int deg/sec</translation>
+    </message>
+    <message>
+        <source>void:Поворот по курсу на %int град.</source>
+        <translation>void:Turn yaw %int deg.</translation>
+    </message>
+    <message>
+        <source>void:Установить курс на %int град.</source>
+        <translation>void:Set yaw %int deg.</translation>
+    </message>
+    <message>
+        <source>void:Установить позицию X:%int Y:%int см</source>
+        <translation>void:Set position X:%int Y:%int cm</translation>
+    </message>
+    <message>
+        <source>void:Установить позицию X:%int Y:%int см без ожидания</source>
+        <translation>void:Set position X:%int Y:%int cm non-blocking</translation>
+    </message>
+    <message>
+        <source>void:Переместиться на dX:%int dY:%int см</source>
+        <translation>void:Shift dX:%int dY:%int cm</translation>
+    </message>
+    <message>
+        <source>void:Переместиться на dX:%int dY:%int см без ожидания</source>
+        <translation>void:Shift dX:%int dY:%int cm non-blocking</translation>
+    </message>
+    <message>
+        <source>int:Высота</source>
+        <translation>int:Elevation</translation>
+    </message>
+    <message>
+        <source>int:Крен</source>
+        <translation>int:Roll</translation>
+    </message>
+    <message>
+        <source>int:Тангаж</source>
+        <translation>int:Pitch</translation>
+    </message>
+    <message>
+        <source>int:Курс</source>
+        <translation>int:Yaw</translation>
+    </message>
+    <message>
+        <source>int:Расстояние до препятствия</source>
+        <translation>int:Obstacle sensor cm</translation>
+    </message>
+    <message>
+        <source>int:Джойстик газ</source>
+        <translation>int:Joystick throttle</translation>
+    </message>
+    <message>
+        <source>int:Джойстик крен</source>
+        <translation>int:Joystick roll</translation>
+    </message>
+    <message>
+        <source>int:Джойстик тангаж</source>
+        <translation>int:Joystick pitch</translation>
+    </message>
+    <message>
+        <source>int:Джойстик курс</source>
+        <translation>int:Joystick yaw</translation>
+    </message>
+    <message>
+        <source>float:Позиция X</source>
+        <translation>float:Position X</translation>
+    </message>
+    <message>
+        <source>float:Позиция Y</source>
+        <translation>float:Position Y</translation>
+    </message>
+    <message>
+        <source>float:Позиция Z</source>
+        <translation>float:Position Z</translation>
+    </message>
+    <message>
+        <source>float:Скорость X</source>
+        <translation>float:Pos speed X</translation>
+    </message>
+    <message>
+        <source>float:Скорость Y</source>
+        <translation>float:Pos speed Y</translation>
+    </message>
+    <message>
+        <source>float:Скорость Z</source>
+        <translation>float:Pos speed Z</translation>
+    </message>
+    <message>
+        <source>float:Акселерометр X</source>
+        <translation>float:Accelerometer X</translation>
+    </message>
+    <message>
+        <source>float:Акселерометр Y</source>
+        <translation>float:Accelerometer Y</translation>
+    </message>
+    <message>
+        <source>float:Акселерометр Z</source>
+        <translation>float:Accelerometer Z</translation>
+    </message>
+    <message>
+        <source>float:Гиросенсор X</source>
+        <translation>float:Gyrosensor X</translation>
+    </message>
+    <message>
+        <source>float:Гиросенсор Y</source>
+        <translation>float:Gyrosensor Y</translation>
+    </message>
+    <message>
+        <source>float:Гиросенсор Z</source>
+        <translation>float:Gyrosensor Z</translation>
+    </message>
+    <message>
+        <source>float:Напряжение батареи</source>
+        <translation>float:Battery voltage</translation>
+    </message>
+    <message>
+        <source>bool:Была команда включить двигатели</source>
+        <translation>bool:ARM command was received</translation>
+    </message>
+    <message>
+        <source>void:Если %bool то:</source>
+        <translation>void:If %bool then:</translation>
+    </message>
+    <message>
+        <source>void:Пока верно %bool выполнять:</source>
+        <translation>void:While %bool do:</translation>
+    </message>
+    <message>
+        <source>bool:%bool и %bool</source>
+        <translation>bool:%bool and %bool</translation>
+    </message>
+    <message>
+        <source>bool:%bool или %bool</source>
+        <translation>bool:%bool or %bool</translation>
+    </message>
+    <message>
+        <source>bool: истина </source>
+        <translation>bool: true </translation>
+    </message>
+    <message>
+        <source>bool: ложь </source>
+        <translation>bool: false </translation>
+    </message>
+    <message>
+        <source>void: прервать цикл </source>
+        <translation>void: break the cycle </translation>
+    </message>
+    <message>
+        <source>void: остановить все </source>
+        <translation>void: stop all </translation>
+    </message>
+    <message>
+        <source>a: вернуть %a</source>
+        <translation>a: return %a</translation>
+    </message>
+    <message>
+        <source>void:Подождать %n секунд</source>
+        <translation>void: Delay %n seconds</translation>
+    </message>
+    <message>
+        <source>void:Подождать %n микросекунд</source>
+        <translation>void: Delay %n microseconds</translation>
+    </message>
+    <message>
+        <source>void:Напечатать %a</source>
+        <translation>void: Write %a</translation>
+    </message>
+    <message>
+        <source>void:Запустить двигатели</source>
+        <translation>void:Start the motors</translation>
+    </message>
+    <message>
+        <source>void:Остановить двигатели</source>
+        <translation>void:Stop the motors</translation>
+    </message>
+    <message>
+        <source>void:Открыть захват</source>
+        <translation>void:Open claw</translation>
+    </message>
+    <message>
+        <source>void:Закрыть захват</source>
+        <translation>void:Close claw</translation>
+    </message>
+    <message>
+        <source>void:Процент открытия захвата %int</source>
+        <translation>void:Claw open percent %int</translation>
+    </message>
+    <message>
+        <source>void:Передний светодиод R:%int G:%int B:%int</source>
+        <translation>void:Front led R:%int G:%int B:%int</translation>
+    </message>
+    <message>
+        <source>void:Задний светодиод R:%int G:%int B:%int</source>
+        <translation>void:Back led R:%int G:%int B:%int</translation>
+    </message>
+    <message>
+        <source>void:Перезагрузить</source>
+        <translation>void:Reboot</translation>
+    </message>
+    <message>
+        <source>void:Установить режим переопределения команд</source>
+        <translation>void:Set manual override mode</translation>
+    </message>
+    <message>
+        <source>void:Установить режим смешения команд</source>
+        <translation>void:Set manual mixed mode</translation>
+    </message>
+    <message>
+        <source>n:модуль %n</source>
+        <translation>n:module %n</translation>
+    </message>
+    <message>
+        <source>n:кв. корень %n</source>
+        <translation>n:square root %n</translation>
+    </message>
+    <message>
+        <source>n:%n в степени %n</source>
+        <translation>n:%n in degree %n</translation>
+    </message>
+    <message>
+        <source>n:синус %n</source>
+        <translation>n: sin %n</translation>
+    </message>
+    <message>
+        <source>n:косинус %n</source>
+        <translation>n:cosine %n</translation>
+    </message>
+    <message>
+        <source>n:тангенс %n</source>
+        <translation>n:tangent %n</translation>
+    </message>
+    <message>
+        <source>n:арксинус %n</source>
+        <translation>n:arcsin %n</translation>
+    </message>
+    <message>
+        <source>n:арккосинус %n</source>
+        <translation>n:arccos %n</translation>
+    </message>
+    <message>
+        <source>n:арктангенс %n %n</source>
+        <translation>n:arctan %n %n</translation>
+    </message>
+    <message>
+        <source>float:Пи</source>
+        <translation>float:PI</translation>
+    </message>
+</context>
 </TS>

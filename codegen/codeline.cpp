@@ -1,0 +1,137 @@
+// The code of one block: its template with every placeholder replaced by the
+// code of the matching argument slot, and typed slot text turned into numbers,
+// identifiers or literals.
+
+#include "blocks/codeblock.h"
+#include "blocks/identifiers.h"
+#include "blocks/variable.h"
+
+#include <QDebug>
+
+namespace {
+
+// Slots nested deeper than this yield no code: a sane program never comes
+// near it, and a damaged one must not overflow the stack.
+const int maxArgsDepth = 64;
+
+const QChar placeholderMark = QLatin1Char('%');
+const QChar doubleQuote = QLatin1Char('"');
+
+bool takesSemicolon(ObjectType type)
+{
+    switch (type) {
+    case AssignBlock:
+    case HardwareInitBlock:
+    case CallBlock:
+    case ArithmeticBlock:
+    case ReturnBlock:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isVariableName(const QString &text, const QList<Variable *> *variables)
+{
+    if (!variables)
+        return false;
+    for (const Variable *variable : *variables) {
+        if (variable && variable->name == text)
+            return true;
+    }
+    return false;
+}
+
+QString quoted(const QString &text, QChar mark)
+{
+    return mark + text + mark;
+}
+
+// Text typed into an empty slot, by the slot's type.
+QString slotCode(const CodeBlock *slot, const QList<Variable *> *variables)
+{
+    const QString &text = slot->lineEditText;
+    const int slotType = slot->resultType;
+    if (text.isEmpty())
+        return QString();
+    // The user wrote a literal of their own: never quote it twice.
+    if (text.startsWith(doubleQuote))
+        return text;
+    if (slotType == SlotType::String)
+        return quoted(text, doubleQuote);
+    if (slotType == SlotType::Char)
+        return quoted(text, QLatin1Char('\''));
+    if (isVariableName(text, variables))
+        return toLatinString(text);
+    if (slotType == SlotType::A)
+        return isNumber(text) ? text : quoted(text, doubleQuote);
+    return toLatinString(text);
+}
+
+QString blockCode(CodeBlock *block, QList<Variable *> *variables, int depth);
+
+QString argumentCode(CodeBlock *block, int index, QList<Variable *> *variables, int depth)
+{
+    if (index >= block->getArgsCount())
+        return QString();
+    CodeBlock *argument = block->args->at(index);
+    if (!argument)
+        return QString();
+    if (depth >= maxArgsDepth) {
+        qDebug() << "EXCEPTION: argument slots nested too deep, code left out";
+        return QString();
+    }
+    return blockCode(argument, variables, depth + 1);
+}
+
+QString expandTemplate(CodeBlock *block, QList<Variable *> *variables, int depth)
+{
+    const QString &pattern = block->codeCall;
+    QString code;
+    code.reserve(pattern.size() + 16);
+    int argIndex = 0;
+    for (int i = 0; i < pattern.size(); ++i) {
+        if (pattern.at(i) != placeholderMark) {
+            code += pattern.at(i);
+            continue;
+        }
+        code += argumentCode(block, argIndex++, variables, depth);
+        ++i; // the one letter after the mark names the slot's type and is not copied
+    }
+    return code;
+}
+
+QString blockCode(CodeBlock *block, QList<Variable *> *variables, int depth)
+{
+    switch (block->type) {
+    case VariableBlock:
+    case HardwareBlock:
+        return block->latinName;
+    case ArgSlotBlock:
+        return slotCode(block, variables);
+    default:
+        break;
+    }
+    QString code = expandTemplate(block, variables, depth);
+    if (!block->inSlot && takesSemicolon(block->type) && !code.endsWith(QLatin1Char(':')))
+        code += QLatin1Char(';');
+    return code;
+}
+
+} // namespace
+
+QString CodeBlock::getCodeLine(QList<Variable *> *variables)
+{
+    return blockCode(this, variables, 0);
+}
+
+QString CodeBlock::getInitHardwareName()
+{
+    if (!args)
+        return QString();
+    for (const CodeBlock *argument : qAsConst(*args)) {
+        if (argument && argument->resultType >= SlotType::Servo)
+            return argument->lineEditText;
+    }
+    return QString();
+}

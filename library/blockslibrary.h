@@ -1,0 +1,111 @@
+#pragma once
+
+#include "blocks/codeblock.h"
+#include "editor/blocksdrawer.h"
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+class QComboBox;
+class QLabel;
+class QLayout;
+class QLineEdit;
+class QPainter;
+class QPushButton;
+class RendererInterface;
+struct Variable;
+
+// The palette: six tabs, each an ordered list of blocks the user drags onto the
+// canvas. The library owns the blocks of its tabs and the variable records.
+class BlocksLibrary : public QObject
+{
+    Q_OBJECT
+
+public:
+    static const int tabCount = 6;
+    static const int mathTabIndex = 4;
+    static const int userBlocksTabIndex = 5;
+
+    // Layout values before scaling.
+    static QPoint blocksDefaultStartPoint;
+    static int verticalSpace;
+    static int tabsWidth;
+    static int tabNamesStartX;
+    static int tabNamesFontSize;
+    static int selectedLineEmptyField;
+    static int selectedLineWidth;
+    static int tabSeparateLineHeight;
+    static int borderLineWidth;
+    static int tabNamesDefaultStartY;
+    static int mathTabControlsBottomY;
+    static RendererInterface *renderer;
+
+    explicit BlocksLibrary(QObject *parent = nullptr);
+    ~BlocksLibrary() override;
+
+    // Appends the block to the tab's list; nothing else.
+    void addBlock(CodeBlock *block, int tab);
+    // Creates a block with its bars and Latin name, appends it to the tab and
+    // repaints the palette. Null for a tab outside 0 to 5.
+    CodeBlock *
+    addBlock(ObjectType type, QString signature, QString codeCall, int tab, QColor color);
+    // The same with the tab's colour.
+    CodeBlock *addBlock(ObjectType type, QString signature, QString codeCall, int tab);
+    // A new start block at (100, 100); not placed in any tab.
+    CodeBlock *getNewStartBlock();
+
+    void createMoveTabContent();
+    void createSensorTabContent();
+    void createConditionTabContent();
+    void createControlTabContent();
+    void createMathTabContent();
+    // Fills tabs 0 to 4 in palette order and sets mathBuiltInCount.
+    void createCatalogueContent();
+
+    void redraw();
+
+    BlocksDrawer drawer;
+    QPoint tabBlocksOrigin[tabCount];
+    int tabContentHeight[tabCount] = {};
+    int tabVisibleHeight[tabCount] = {};
+    int tabNamesY = 0;
+    int tabNamesTotalHeight = 0;
+    int removeMarkIndex = -1;
+    int mathBuiltInCount = 0;
+    QColor startBlockColor;
+    QPoint lastMousePos;
+    QLayout *controlsLayout = nullptr;
+    QComboBox *varTypeBox = nullptr;
+    QLineEdit *varNameEdit = nullptr;
+    QPushButton *varAddButton = nullptr;
+    QLabel *funcNameLabel = nullptr;
+    QLabel *funcReturnLabel = nullptr;
+    QPushButton *createFuncButton = nullptr;
+    QPushButton *addParamButton = nullptr;
+    QPushButton *funcColorButton = nullptr;
+    QLineEdit *funcNameEdit = nullptr;
+    QComboBox *funcReturnBox = nullptr;
+    QList<QComboBox *> *paramTypeBoxes = nullptr;
+    QList<QLineEdit *> *paramNameEdits = nullptr;
+    QColor functionColor;
+    QList<Variable *> variables;
+    QColor backgroundColor;
+    QFont tabNamesFont;
+    QPainter *painter = nullptr;
+    QString tabNames[tabCount];
+    QColor tabColors[tabCount];
+    QPoint tabNamePos[tabCount];
+    QSize tabSize[tabCount];
+    QList<CodeBlock *> tabBlocks[tabCount];
+    int selectedTab = 0;
+    QSize librarySize = QSize(-1, -1);
+    QColor borderColor;
+
+private:
+    void addCatalogueTab(int tab);
+};

@@ -1,0 +1,360 @@
+#include "blocks/codeblock.h"
+#include "blocks/identifiers.h"
+#include "blocks/variable.h"
+#include "codegen/chainbuilder.h"
+#include "codegen/codegenerator.h"
+#include "editor/codeblocksdrawtheme.h"
+#include "library/blockslibrary.h"
+
+#include <QFile>
+#include <QtTest>
+
+using namespace ChainBuilder;
+
+namespace {
+
+QString golden(const QString &name)
+{
+    QFile file(QStringLiteral(KIVORA_TEST_DATA) + "/codegen/" + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+Variable *makeVariable(const QString &name, SlotObjectType type)
+{
+    Variable *variable = new Variable;
+    variable->tab = BlocksLibrary::mathTabIndex;
+    variable->type = type;
+    variable->name = name;
+    variable->latinName = toLatinString(name);
+    variable->color = Qt::gray;
+    return variable;
+}
+
+// Lines of the sketch as the compiler numbers them: lines(text)[n] is line n.
+QStringList lines(const QString &text)
+{
+    return QStringList{QString()} + text.split('\n');
+}
+
+// The fixed end of every sketch, starting at the line "void loop() {".
+const QStringList loopLines = {"void loop() {",
+                               "  vantor.mainRoutine();",
+                               "  ",
+                               "  if(vantor.isMissionTriggered())",
+                               "  {",
+                               "    delay(1000);",
+                               "    flightScript();",
+                               "    vantor.isArmCommandReceived();",
+                               "    vantor.resetMissionTrigger();",
+                               "  }",
+                               "}"};
+
+} // namespace
+
+class tst_CodeGenerator : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void workedExampleMatchesTheGoldenSketch();
+    void emptyProgramHasTheFixedTwentyFourLines();
+    void boardMacroComesFirst_data();
+    void boardMacroComesFirst();
+    void variablesAreDeclaredBeforeTheMainScript();
+    void withoutStartBlockOnlyTheDeclarationsRemain();
+    void ifElseInsideWhileIsIndentedByLevel();
+    void functionHeadersFollowTheMainScript();
+    void regenerationStartsFromScratch();
+    void longChainIsWrittenWithoutRecursion();
+    void addTabsWritesFourSpacesPerLevel();
+
+private:
+    BlocksLibrary *library = nullptr;
+};
+
+void tst_CodeGenerator::initTestCase()
+{
+    CodeBlocksDrawTheme::computeThemeSizes(10);
+    library = new BlocksLibrary;
+    library->createCatalogueContent();
+}
+
+void tst_CodeGenerator::cleanupTestCase()
+{
+    delete library;
+}
+
+void tst_CodeGenerator::workedExampleMatchesTheGoldenSketch()
+{
+    CodeBlock *start = library->getNewStartBlock();
+    CodeBlock *move = copyOf(*library, 0, "void:Вперед на %int см");
+    typeIn(move, 0, "50");
+    CodeBlock *condition = copyAt(*library, 2, 1);
+    CodeBlock *less = copyOf(*library, 2, "bool:  %a < %a  ");
+    CodeBlock *altitude = copyOf(*library, 1, "int:Высота");
+    placeInSlot(less, 0, altitude);
+    typeIn(less, 1, "100");
+    placeInSlot(condition, 0, less);
+    CodeBlock *land = copyOf(*library, 0, "void:Автопосадка");
+    insertAfter(start, move);
+    insertAfter(move, condition);
+    insertAfter(condition, land);
+    CodeBlock *endBar = land->next;
+
+    QList<CodeBlock *> headers;
+    QList<Variable *> variables;
+    CodeGenerator generator;
+    const QString sketch = generator.generateCode(start, &headers, &variables, "VANTOR_V7");
+
+    const QString expected = golden("worked_example.ino");
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(sketch, expected);
+    QCOMPARE(sketch.toUtf8(), expected.toUtf8());
+    QCOMPARE(move->getSourceCodeLine(), 12);
+    QCOMPARE(condition->getSourceCodeLine(), 13);
+    QCOMPARE(land->getSourceCodeLine(), 14);
+    QCOMPARE(endBar->type, EndBlock);
+    QCOMPARE(endBar->getSourceCodeLine(), 15);
+    QCOMPARE(less->getSourceCodeLine(), 0);
+    QCOMPARE(altitude->getSourceCodeLine(), 0);
+    QCOMPARE(start->getSourceCodeLine(), 0);
+    CodeBlock::deleteChain(start);
+}
+
+void tst_CodeGenerator::emptyProgramHasTheFixedTwentyFourLines()
+{
+    CodeBlock *start = library->getNewStartBlock();
+    QList<CodeBlock *> headers;
+    QList<Variable *> variables;
+    CodeGenerator generator;
+    const QString sketch = generator.generateCode(start, &headers, &variables, "VANTOR_V8");
+
+    QCOMPARE(sketch, golden("empty_program.ino"));
+    QCOMPARE(sketch.split('\n').size(), 24);
+    QVERIFY(sketch.endsWith("}"));
+    QCOMPARE(generator.getSourceCodeLineCount(), 23);
+    CodeBlock::deleteChain(start);
+}
+
+void tst_CodeGenerator::boardMacroComesFirst_data()
+{
+    QTest::addColumn<QString>("macro");
+    QTest::newRow("v8") << "VANTOR_V8";
+    QTest::newRow("v7") << "VANTOR_V7";
+}
+
+void tst_CodeGenerator::boardMacroComesFirst()
+{
+    QFETCH(QString, macro);
+    CodeGenerator generator;
+    const QStringList text = lines(generator.generateCode(nullptr, nullptr, nullptr, macro));
+    QCOMPARE(text.at(1), "#define " + macro + " 1");
+    QCOMPARE(text.at(2), QString("#include \"math.h\""));
+}
+
+void tst_CodeGenerator::variablesAreDeclaredBeforeTheMainScript()
+{
+    QList<Variable *> variables = {makeVariable("скорость", SlotType::Int),
+                                   makeVariable("сообщение", SlotType::String)};
+    CodeBlock *start = library->getNewStartBlock();
+    CodeBlock *move = copyOf(*library, 0, "void:Вперед на %int см");
+    typeIn(move, 0, "скорость");
+    CodeBlock *printVariable = copyOf(*library, 3, "void:Напечатать %a");
+    typeIn(printVariable, 0, "сообщение");
+    CodeBlock *printOtherCase = copyOf(*library, 3, "void:Напечатать %a");
+    typeIn(printOtherCase, 0, "Сообщение");
+    CodeBlock *printNumber = copyOf(*library, 3, "void:Напечатать %a");
+    typeIn(printNumber, 0, "42");
+    insertAfter(start, move);
+    insertAfter(move, printVariable);
+    insertAfter(printVariable, printOtherCase);
+    insertAfter(printOtherCase, printNumber);
+
+    CodeGenerator generator;
+    const QStringList text = lines(generator.generateCode(start, nullptr, &variables, "VANTOR_V7"));
+
+    QCOMPARE(text.at(10), QString("void flightScript()"));
+    QCOMPARE(text.at(12), QString("int skorost;"));
+    QCOMPARE(text.at(13), QString("String soobshenie;"));
+    QCOMPARE(text.at(14), QString("    vantor.moveForward(skorost * 0.01f);"));
+    QCOMPARE(text.at(15), QString("    vantor.sendLogMsg(soobshenie);"));
+    QCOMPARE(text.at(16), QString("    vantor.sendLogMsg(\"Сообщение\");"));
+    QCOMPARE(text.at(17), QString("    vantor.sendLogMsg(42);"));
+    QCOMPARE(text.at(18), QString("}"));
+    QCOMPARE(move->getSourceCodeLine(), 14);
+    QCOMPARE(printNumber->getSourceCodeLine(), 17);
+
+    CodeBlock::deleteChain(start);
+    qDeleteAll(variables);
+}
+
+void tst_CodeGenerator::withoutStartBlockOnlyTheDeclarationsRemain()
+{
+    QList<Variable *> variables = {makeVariable("флаг", SlotType::Bool)};
+    CodeGenerator generator;
+    const QStringList text = lines(generator.generateCode(nullptr, nullptr, &variables, "V"));
+    const QStringList expected = {"void flightScript()", "{", "bool flag;", "}", ""};
+    QCOMPARE(text.mid(10, 5), expected);
+    QCOMPARE(text.mid(15), loopLines);
+    qDeleteAll(variables);
+}
+
+void tst_CodeGenerator::ifElseInsideWhileIsIndentedByLevel()
+{
+    CodeBlock *start = library->getNewStartBlock();
+    CodeBlock *loop = copyOf(*library, 2, "void:Пока верно %bool выполнять:");
+    typeIn(loop, 0, "true");
+    CodeBlock *ifElse = copyAt(*library, 2, 2);
+    QCOMPARE(ifElse->type, IfElseBlock);
+    typeIn(ifElse, 0, "флаг");
+    CodeBlock *elseBar = ifElse->next;
+    CodeBlock *takeoff = copyOf(*library, 0, "void:Автовзлет");
+    CodeBlock *land = copyOf(*library, 0, "void:Автопосадка");
+    CodeBlock *stop = copyOf(*library, 2, "void: остановить все ");
+
+    CodeBlock *loopEnd = insertAfter(start, loop);
+    CodeBlock *ifEnd = insertAfter(loop, ifElse);
+    insertAfter(ifElse, takeoff);
+    insertAfter(elseBar, land);
+    insertAfter(loopEnd, stop);
+
+    CodeGenerator generator;
+    const QStringList text = lines(generator.generateCode(start, nullptr, nullptr, "VANTOR_V7"));
+    const QStringList expected = {"    while(true) {",
+                                  "        if(flag) {",
+                                  "            vantor.takeoff();",
+                                  "        } else {",
+                                  "            vantor.land();",
+                                  "        }",
+                                  "    }",
+                                  "    return;",
+                                  "}",
+                                  ""};
+    QCOMPARE(text.mid(12, expected.size()), expected);
+    QCOMPARE(text.mid(12 + expected.size()), loopLines);
+
+    const QList<CodeBlock *> mapped = {loop, ifElse, takeoff, elseBar, land, ifEnd, loopEnd, stop};
+    for (int i = 0; i < mapped.size(); ++i)
+        QCOMPARE(mapped.at(i)->getSourceCodeLine(), 12 + i);
+    CodeBlock::deleteChain(start);
+}
+
+void tst_CodeGenerator::functionHeadersFollowTheMainScript()
+{
+    CodeBlock *paletteCall = library->addBlock(
+        CallBlock, "void:полёт %int %float", "poljot(%d, %f)", BlocksLibrary::userBlocksTabIndex);
+    QList<QString> names = {"speed", "k"};
+    paletteCall->addParamsNames(&names);
+    CodeBlock *paletteQuery =
+        library->addBlock(CallBlock, "int:высота", "vhisota()", BlocksLibrary::userBlocksTabIndex);
+
+    CodeBlock *header = new CodeBlock(*paletteCall, FunctionHeaderBlock);
+    CodeBlock *takeoff = copyOf(*library, 0, "void:Автовзлет");
+    CodeBlock *headerEnd = header->next;
+    insertAfter(header, takeoff);
+    CodeBlock *queryHeader = new CodeBlock(*paletteQuery, FunctionHeaderBlock);
+
+    CodeBlock *start = library->getNewStartBlock();
+    CodeBlock *call = new CodeBlock(*paletteCall);
+    typeIn(call, 0, "3");
+    typeIn(call, 1, "2.5");
+    insertAfter(start, call);
+
+    QList<CodeBlock *> headers = {header, queryHeader};
+    CodeGenerator generator;
+    const QStringList text = lines(generator.generateCode(start, &headers, nullptr, "VANTOR_V7"));
+    const QStringList expected = {"    poljot(3, 2.5);",
+                                  "}",
+                                  "",
+                                  "void poljot(int speed, float k) {",
+                                  "    vantor.takeoff();",
+                                  "}",
+                                  "",
+                                  "",
+                                  "int vhisota() {",
+                                  "}",
+                                  "",
+                                  ""};
+    QCOMPARE(text.mid(12, expected.size()), expected);
+    QCOMPARE(text.mid(12 + expected.size()), loopLines);
+    QCOMPARE(call->getSourceCodeLine(), 12);
+    QCOMPARE(header->getSourceCodeLine(), 15);
+    QCOMPARE(takeoff->getSourceCodeLine(), 16);
+    QCOMPARE(headerEnd->getSourceCodeLine(), 17);
+    QCOMPARE(queryHeader->getSourceCodeLine(), 20);
+    QCOMPARE(queryHeader->next->getSourceCodeLine(), 21);
+
+    CodeBlock::deleteChain(start);
+    CodeBlock::deleteChain(header);
+    CodeBlock::deleteChain(queryHeader);
+}
+
+void tst_CodeGenerator::regenerationStartsFromScratch()
+{
+    CodeBlock *start = library->getNewStartBlock();
+    CodeBlock *takeoff = copyOf(*library, 0, "void:Автовзлет");
+    CodeBlock *land = copyOf(*library, 0, "void:Автопосадка");
+    insertAfter(start, takeoff);
+    insertAfter(takeoff, land);
+
+    CodeGenerator generator;
+    const QString first = generator.generateCode(start, nullptr, nullptr, "VANTOR_V7");
+    QCOMPARE(generator.generateCode(start, nullptr, nullptr, "VANTOR_V7"), first);
+    QCOMPARE(land->getSourceCodeLine(), 13);
+
+    // Taking the first block out moves the next one up a line.
+    start->next = land;
+    land->prev = start;
+    const QString second = generator.generateCode(start, nullptr, nullptr, "VANTOR_V7");
+    QCOMPARE(second.count('\n'), first.count('\n') - 1);
+    QCOMPARE(land->getSourceCodeLine(), 12);
+    QVERIFY(first.contains("vantor.takeoff();"));
+    QVERIFY(!second.contains("vantor.takeoff();"));
+
+    CodeBlock::deleteChain(start);
+    CodeBlock::deleteTree(takeoff);
+}
+
+void tst_CodeGenerator::longChainIsWrittenWithoutRecursion()
+{
+    const int length = 100000;
+    CodeBlock *start = library->getNewStartBlock();
+    const CodeBlock *palette = library->tabBlocks[0].at(0);
+    CodeBlock *last = start;
+    for (int i = 0; i < length; ++i) {
+        CodeBlock *block = new CodeBlock(CallBlock,
+                                         QPoint(),
+                                         palette->signature,
+                                         palette->codeCall,
+                                         palette->theme->getBodyColor());
+        last->next = block;
+        block->prev = last;
+        last = block;
+    }
+
+    CodeGenerator generator;
+    const QString sketch = generator.generateCode(start, nullptr, nullptr, "VANTOR_V7");
+    QCOMPARE(generator.getSourceCodeLineCount(), 23 + length);
+    QCOMPARE(start->next->getSourceCodeLine(), 12);
+    QCOMPARE(last->getSourceCodeLine(), 11 + length);
+    QCOMPARE(sketch.count("    vantor.takeoff();\n"), length);
+    CodeBlock::deleteChain(start);
+}
+
+void tst_CodeGenerator::addTabsWritesFourSpacesPerLevel()
+{
+    QString text = "x";
+    addTabs(2, text);
+    QCOMPARE(text, QString("x        "));
+    addTabs(0, text);
+    addTabs(-3, text);
+    QCOMPARE(text, QString("x        "));
+}
+
+QTEST_MAIN(tst_CodeGenerator)
+#include "tst_codegenerator.moc"
