@@ -20,6 +20,17 @@
     </message>
 </context>
 <context>
+    <name>pCommon</name>
+    <message>
+        <source>АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЫЭЮЯ</source>
+        <translation>АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЫЭЮЯ</translation>
+    </message>
+    <message>
+        <source>абвгдеёжзийклмнопрстуфхцчшщыэюя</source>
+        <translation>абвгдеёжзийклмнопрстуфхцчшщыэюя</translation>
+    </message>
+</context>
+<context>
     <name>BlocksLibrary</name>
     <message>
         <source>Движение</source>
@@ -340,6 +351,71 @@
     <message>
         <source>float:Пи</source>
         <translation>float:PI</translation>
+    </message>
+</context>
+<context>
+    <name>ProgramCompiler</name>
+    <message>
+        <source>Загрузка невозможна. В программе были найдены ошибки.</source>
+        <translation>Uploading  is not possible. Errors were found in the program.</translation>
+    </message>
+    <message>
+        <source>Не найден сценарий сборки %1</source>
+        <translation>The build script %1 was not found</translation>
+    </message>
+    <message>
+        <source>Не удается запустить интерпретатор Python 3 (%1). Проверьте, что Python 3 установлен.</source>
+        <translation>Cannot start the Python 3 interpreter (%1). Check that Python 3 is installed.</translation>
+    </message>
+</context>
+<context>
+    <name>ProgramUploader</name>
+    <message>
+        <source>Программатор не может найти файл прошивки</source>
+        <translation>The programmer can't find the firmware file</translation>
+    </message>
+    <message>
+        <source>Не удается подключиться к плате</source>
+        <translation>It is not possible to connect to the board</translation>
+    </message>
+    <message>
+        <source>Произошла ошибка при загрузке вашей программы в плату</source>
+        <translation>An error occurred when uploading your program to the board</translation>
+    </message>
+    <message>
+        <source>Программатор не отвечает. Проверьте правильность выбранной платы или порта</source>
+        <translation>The programmer does not respond. Check that the selected board or port is correct</translation>
+    </message>
+    <message>
+        <source>Произошла ошибка при загрузке прошивки. Убедитесь что программа VantorGroundStation запущена и попробуйте снова.</source>
+        <translation>An error occurred while loading the firmware. Make sure the VantorGroundStation program is running and try again.</translation>
+    </message>
+    <message>
+        <source>Произошла ошибка при загрузке прошивки. Убедитесь что компьютер подключен к Wi-Fi сети Vantor и отображается в VantorGroundStation.</source>
+        <translation>An error occurred while loading the firmware. Make sure the computer connect to the Vantor Wi-Fi network and display in the VantorGroundStation.</translation>
+    </message>
+    <message>
+        <source>Произошла ошибка при загрузке прошивки. Vantor отключился от VantorGroundStation во время прошивки. Подключите его снова или перезагрузите питание Vantor.</source>
+        <translation>An error occurred while loading the firmware. Vantor has disconnected from VantorGroundStation during firmware. Reconnect it or restart Vantor power.</translation>
+    </message>
+    <message>
+        <source>Произошла ошибка при загрузке прошивки. Попробуйте еще раз.</source>
+        <translation>An error occurred while loading the firmware. Try again.</translation>
+    </message>
+    <message>
+        <source>Не найден сценарий сборки %1</source>
+        <translation>The build script %1 was not found</translation>
+    </message>
+    <message>
+        <source>Не удается запустить интерпретатор Python 3 (%1). Проверьте, что Python 3 установлен.</source>
+        <translation>Cannot start the Python 3 interpreter (%1). Check that Python 3 is installed.</translation>
+    </message>
+</context>
+<context>
+    <name>QMessageBox</name>
+    <message>
+        <source>Не удается открыть файл лога: </source>
+        <translation>Cannot open the log file: </translation>
     </message>
 </context>
 </TS>

@@ -1,7 +1,10 @@
+#include "app/resources.h"
+#include "app/startup.h"
 #include "blocks/codeblock.h"
 #include "editor/codeblocksdrawtheme.h"
 #include "editor/thememanager.h"
 
+#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -80,6 +83,7 @@ private slots:
 
     void compoundBlocksComeWithTheirBars_data();
     void compoundBlocksComeWithTheirBars();
+    void elseBarFollowsTheTranslation();
     void getLastFollowsTheChain();
     void getLastStopsOnALoopingChain();
     void setCondParentOfFunctionHeaderDropsBottomTab();
@@ -301,6 +305,22 @@ void tst_CodeBlock::compoundBlocksComeWithTheirBars()
     QCOMPARE(code, chainCode);
     QCOMPARE(opener->getLast(), previous);
     QVERIFY(!opener->condParent);
+}
+
+void tst_CodeBlock::elseBarFollowsTheTranslation()
+{
+    initKivoraResources();
+    QTranslator english;
+    QVERIFY(english.load(translationPathForLanguage(QStringLiteral("English"))));
+    QCoreApplication::installTranslator(&english);
+    BlockPtr ifElse = makeBlock(IfElseBlock, "void:If %bool then:");
+    BlockPtr whileBlock = makeBlock(WhileBlock, "void:While %bool");
+    QCoreApplication::removeTranslator(&english);
+
+    QCOMPARE(ifElse->next->signature, QStringLiteral("void:other:"));
+    QCOMPARE(ifElse->next->labels, QStringList{"other:"});
+    QCOMPARE(ifElse->getLast()->signature, QStringLiteral("void:"));
+    QCOMPARE(whileBlock->next->signature, QStringLiteral("void:"));
 }
 
 void tst_CodeBlock::getLastFollowsTheChain()

@@ -2,6 +2,7 @@
 #include "blocks/slotobjecttype.h"
 
 #include <QFont>
+#include <QTranslator>
 #include <QtTest>
 
 class tst_Identifiers : public QObject
@@ -12,6 +13,7 @@ private slots:
     void toLatinString_data();
     void toLatinString();
     void toLatinStringKeepsEveryAllowedCharacter();
+    void toLatinStringIgnoresADamagedAlphabetTranslation();
     void isStringValidIdentifier_data();
     void isStringValidIdentifier();
     void reservedWordsAreRejectedOnlyInTheirOwnCase();
@@ -86,6 +88,30 @@ void tst_Identifiers::toLatinStringKeepsEveryAllowedCharacter()
         if (!kept.contains(c))
             QVERIFY2(::toLatinString(QString(c)).isEmpty(), qPrintable(QString(c)));
     }
+}
+
+namespace {
+// A translation that cuts the alphabets short, as a damaged file might.
+class ShortAlphabetTranslator : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *, const char *, int) const override
+    {
+        if (QLatin1String(context) == QLatin1String("pCommon"))
+            return QStringLiteral("АБВ");
+        return QString();
+    }
+    bool isEmpty() const override { return false; }
+};
+} // namespace
+
+void tst_Identifiers::toLatinStringIgnoresADamagedAlphabetTranslation()
+{
+    ShortAlphabetTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    const QString latin = ::toLatinString(QStringLiteral("Вперед на"));
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(latin, QStringLiteral("Vpered_na"));
 }
 
 void tst_Identifiers::isStringValidIdentifier_data()
