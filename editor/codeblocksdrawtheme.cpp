@@ -75,7 +75,11 @@ void renderEmptyFieldImage(EmptyFieldImage &cache)
         cache.pixmap->fill(Qt::white);
         cache.size = size;
     }
-    qAddPostRoutine(dropEmptyFieldImage);
+    static bool dropAtExit = false;
+    if (!dropAtExit) {
+        qAddPostRoutine(dropEmptyFieldImage);
+        dropAtExit = true;
+    }
 }
 
 const EmptyFieldImage *sharedEmptyFieldImage()
