@@ -1,0 +1,362 @@
+#include "fakebuildscript.h"
+
+#include "app/resources.h"
+#include "toolchain/programbuilder.h"
+#include "toolchain/programcompiler.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTranslator>
+#include <QtTest>
+
+namespace {
+
+const QString buildFailedText =
+    QStringLiteral("Загрузка невозможна. В программе были найдены ошибки.");
+
+// A build driver of its own for every test; the program shares one instance.
+class FreshCompiler : public ProgramCompiler
+{
+public:
+    FreshCompiler() {}
+};
+
+// One test's script folder with a build folder inside and a compiler that
+// shows nothing but records what it would show.
+struct BuildBench
+{
+    BuildBench()
+    {
+        QDir(dir.path()).mkdir("build");
+        compiler.setScriptFolder(dir.path());
+        compiler.setMessagePresenter(messages.presenter());
+    }
+
+    QString buildFolder() const { return dir.path() + "/build/"; }
+
+    // Starts a run of a script that prints nothing, so a test can feed the
+    // output chunk by chunk.
+    void startSilentRun()
+    {
+        writeFakeScript(dir.path(), silentScript());
+        compile();
+    }
+
+    void compile(ProgramCompiler::ArduinoBoard board = ProgramCompiler::VANTOR_V8)
+    {
+        compiler.compileProgram(
+            buildFolder(), "sketch", "/dev/ttyUSB0", board, ProgramCompiler::WIRELESS);
+    }
+
+    QTemporaryDir dir;
+    FreshCompiler compiler;
+    MessageRecorder messages;
+};
+
+} // namespace
+
+class tst_ProgramCompiler : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void oneCompilerServesTheProgram();
+    void startsTheScriptWithTheBuildArguments_data();
+    void startsTheScriptWithTheBuildArguments();
+    void crashedScriptEndsTheRunAsFailed_data();
+    void crashedScriptEndsTheRunAsFailed();
+    void unstartableScriptIsReported_data();
+    void unstartableScriptIsReported();
+    void progressFollowsTheOutput_data();
+    void progressFollowsTheOutput();
+    void failureIsShownOncePerRun();
+    void failureMessageBoxIsAnswerable();
+    void parsesOnlyTheCurrentRunsErrors();
+    void errorListIsReadyWhenTheFailureIsShown();
+    void logKeepsEveryRunAndFailuresGetACopy();
+    void unwritableLogIsReportedOncePerRun();
+    void failureMessageIsTranslated();
+};
+
+void tst_ProgramCompiler::oneCompilerServesTheProgram()
+{
+    ProgramCompiler *compiler = ProgramCompiler::getInstance();
+    QVERIFY(compiler);
+    QCOMPARE(ProgramCompiler::getInstance(), compiler);
+    ProgramBuilder builder;
+    QCOMPARE(builder.compiler, compiler);
+}
+
+void tst_ProgramCompiler::startsTheScriptWithTheBuildArguments_data()
+{
+    QTest::addColumn<int>("board");
+    QTest::addColumn<QString>("boardDefine");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("Vantor v8 builds for VANTOR_V8") << 0 << "VANTOR_V8" << 0;
+    QTest::newRow("Vantor v7 builds for VANTOR_V7") << 1 << "VANTOR_V7" << 0;
+    QTest::newRow("unknown board builds for UNDEF") << 7 << "UNDEF" << 0;
+    QTest::newRow("script's exit code is handed on") << 0 << "VANTOR_V8" << 3;
+}
+
+void tst_ProgramCompiler::startsTheScriptWithTheBuildArguments()
+{
+    QFETCH(int, board);
+    QFETCH(QString, boardDefine);
+    QFETCH(int, exitCode);
+    BuildBench bench;
+    writeFakeScript(bench.dir.path(), argumentRecordingScript(exitCode));
+    QSignalSpy finished(&bench.compiler, &ProgramCompiler::uploadFinished);
+
+    bench.compile(ProgramCompiler::ArduinoBoard(board));
+
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(intArguments(finished), QList<int>{exitCode});
+    const QStringList expected{"run-platformio.py",
+                               "-i",
+                               "127.0.0.1",
+                               "-p",
+                               "3333",
+                               "-c",
+                               "8266",
+                               "-f",
+                               bench.buildFolder() + "sketch.ino",
+                               "-b",
+                               boardDefine,
+                               "-t",
+                               "build"};
+    QCOMPARE(recordedArguments(bench.dir.path()), expected);
+    QVERIFY(bench.messages.shown.isEmpty());
+}
+
+void tst_ProgramCompiler::crashedScriptEndsTheRunAsFailed_data()
+{
+    QTest::addColumn<QByteArray>("ending");
+
+    QTest::newRow("killed script") << QByteArray("os.kill(os.getpid(), signal.SIGKILL)\n");
+    QTest::newRow("aborted script") << QByteArray("os.abort()\n");
+}
+
+void tst_ProgramCompiler::crashedScriptEndsTheRunAsFailed()
+{
+    QFETCH(QByteArray, ending);
+    BuildBench bench;
+    // The size check arrives first, so a success would already be on show.
+    writeFakeScript(bench.dir.path(),
+                    "print('Checking size', flush=True)\ntime.sleep(0.2)\n" + ending);
+    QSignalSpy progress(&bench.compiler, &ProgramCompiler::progressUpdated);
+    QSignalSpy finished(&bench.compiler, &ProgramCompiler::uploadFinished);
+
+    bench.compile();
+
+    QVERIFY(finished.wait(30000));
+    QVERIFY(finished.at(0).at(0).toInt() != 0);
+    QVERIFY(intArguments(progress).contains(100));
+    QCOMPARE(intArguments(progress).last(), 0);
+}
+
+void tst_ProgramCompiler::unstartableScriptIsReported_data()
+{
+    QTest::addColumn<bool>("writeScript");
+    QTest::addColumn<QString>("interpreter");
+    QTest::addColumn<QString>("namedInMessage");
+
+    QTest::newRow("missing script names the script") << false << "python3"
+                                                     << "run-platformio.py";
+    QTest::newRow("missing interpreter names the interpreter")
+        << true << "python3-not-installed-here"
+        << "python3-not-installed-here";
+}
+
+void tst_ProgramCompiler::unstartableScriptIsReported()
+{
+    QFETCH(bool, writeScript);
+    QFETCH(QString, interpreter);
+    QFETCH(QString, namedInMessage);
+    BuildBench bench;
+    if (writeScript)
+        writeFakeScript(bench.dir.path(), silentScript());
+    bench.compiler.setInterpreter(interpreter);
+    QSignalSpy progress(&bench.compiler, &ProgramCompiler::progressUpdated);
+    QSignalSpy finished(&bench.compiler, &ProgramCompiler::uploadFinished);
+
+    bench.compile();
+
+    QVERIFY(finished.count() == 1 || finished.wait(30000));
+    QCOMPARE(intArguments(finished), QList<int>{ProgramCompiler::runFailedExitCode});
+    QCOMPARE(intArguments(progress).last(), 0);
+    QCOMPARE(bench.messages.shown.size(), 1);
+    QVERIFY2(bench.messages.shown.at(0).text.contains(namedInMessage),
+             qPrintable(bench.messages.shown.at(0).text));
+}
+
+void tst_ProgramCompiler::progressFollowsTheOutput_data()
+{
+    QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::addColumn<QList<int>>("progress");
+
+    QTest::newRow("every chunk adds three and a half percent")
+        << QList<QByteArray>{"Compiling a", "Compiling b", "Compiling c"} << QList<int>{3, 7, 10};
+    QTest::newRow("size check completes the bar and counting goes on past it")
+        << QList<QByteArray>{"Linking", "Checking size .pio/build/firmware.elf", "Done"}
+        << QList<int>{3, 100, 103};
+    QTest::newRow("error drops the bar to zero for the rest of the run")
+        << QList<QByteArray>{"Compiling", "sketch.ino:5:3: error: 'x' was not declared", "more"}
+        << QList<int>{3, 0, 0};
+    QTest::newRow("error beats the size check of the same chunk")
+        << QList<QByteArray>{"sketch.ino:1:1: error: bad\nChecking size"} << QList<int>{0};
+    QTest::newRow("script's last message announces nothing")
+        << QList<QByteArray>{"Compiling", "upload_script_finished"} << QList<int>{3};
+}
+
+void tst_ProgramCompiler::progressFollowsTheOutput()
+{
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(QList<int>, progress);
+    BuildBench bench;
+    bench.startSilentRun();
+    QSignalSpy spy(&bench.compiler, &ProgramCompiler::progressUpdated);
+
+    for (const QByteArray &chunk : chunks)
+        bench.compiler.parseBuildOutput(chunk);
+
+    QCOMPARE(intArguments(spy), progress);
+}
+
+void tst_ProgramCompiler::failureIsShownOncePerRun()
+{
+    BuildBench bench;
+    bench.startSilentRun();
+    bench.compiler.parseBuildOutput("sketch.ino:5:3: error: first");
+    bench.compiler.parseBuildOutput("sketch.ino:6:3: error: second");
+    bench.compiler.parseBuildOutput("exit status 1");
+    QCOMPARE(bench.messages.texts(), QStringList{buildFailedText});
+
+    bench.startSilentRun();
+    bench.compiler.parseBuildOutput("sketch.ino:5:3: error: again");
+    QCOMPARE(bench.messages.texts(), (QStringList{buildFailedText, buildFailedText}));
+}
+
+void tst_ProgramCompiler::failureMessageBoxIsAnswerable()
+{
+    BuildBench bench;
+    bench.compiler.setMessagePresenter(nullptr);
+    bench.startSilentRun();
+    QString title = "<no box>";
+    QString text;
+    QTimer::singleShot(0, this, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            title = box->windowTitle();
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+
+    bench.compiler.parseBuildOutput("sketch.ino:5:3: error: 'x' was not declared");
+
+    QCOMPARE(title, QString());
+    QCOMPARE(text, buildFailedText);
+}
+
+void tst_ProgramCompiler::parsesOnlyTheCurrentRunsErrors()
+{
+    BuildBench bench;
+    bench.startSilentRun();
+    bench.compiler.parseBuildOutput(readGccFixture("one_function.txt"));
+    bench.compiler.parseBuildOutput("*** [firmware.elf] Error 1\nexit status 1\n");
+    QCOMPARE(bench.compiler.getErrorList()->size(), 2);
+
+    bench.startSilentRun();
+    QVERIFY(bench.compiler.getErrorList()->isEmpty());
+    bench.compiler.parseBuildOutput(readGccFixture("warnings_and_error.txt"));
+    bench.compiler.parseBuildOutput("*** [firmware.elf] Error 1\nexit status 1\n");
+
+    QCOMPARE(bench.compiler.getErrorList()->size(), 1);
+    QCOMPARE(bench.compiler.getErrorList()->at(0).line, 4);
+    QCOMPARE(bench.compiler.getErrorList()->at(0).message,
+             QStringLiteral("‘notDeclared’ was not declared in this scope"));
+}
+
+void tst_ProgramCompiler::errorListIsReadyWhenTheFailureIsShown()
+{
+    BuildBench bench;
+    bench.startSilentRun();
+    int errorsWhenShown = -1;
+    bench.compiler.setMessagePresenter(
+        [&](BuildScriptRunner::MessageKind, const QString &, const QString &) {
+            errorsWhenShown = bench.compiler.getErrorList()->size();
+        });
+
+    // The whole failed build in one chunk: the end of the run may be handled
+    // while the message is open, and the run panel then reads the list.
+    bench.compiler.parseBuildOutput(readGccFixture("two_functions.txt") + "exit status 1\n");
+
+    QCOMPARE(errorsWhenShown, 2);
+}
+
+void tst_ProgramCompiler::logKeepsEveryRunAndFailuresGetACopy()
+{
+    BuildBench bench;
+    const QByteArray arguments = "python.exe arguments: run-platformio.py -i 127.0.0.1 -p 3333 "
+                                 "-c 8266 -f " +
+                                 bench.buildFolder().toUtf8() + "sketch.ino -b VANTOR_V8 -t build ";
+    bench.startSilentRun();
+    bench.compiler.parseBuildOutput("Compiling\n");
+    bench.compiler.parseBuildOutput("Checking size\n");
+    QVERIFY(filesStartingWith(bench.buildFolder(), "compile_failure_").isEmpty());
+
+    bench.startSilentRun();
+    bench.compiler.parseBuildOutput("sketch.ino:1:1: error: bad\n");
+
+    const QByteArray log = readFileBytes(bench.buildFolder() + "compile_log.txt");
+    QCOMPARE(log,
+             arguments + "Compiling\nChecking size\n" + arguments + "sketch.ino:1:1: error: bad\n");
+    const QStringList copies = filesStartingWith(bench.buildFolder(), "compile_failure_");
+    QCOMPARE(copies.size(), 1);
+    QVERIFY2(QRegularExpression("^compile_failure_\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d\\.txt$")
+                 .match(copies.at(0))
+                 .hasMatch(),
+             qPrintable(copies.at(0)));
+    QCOMPARE(readFileBytes(bench.buildFolder() + copies.at(0)), log);
+}
+
+void tst_ProgramCompiler::unwritableLogIsReportedOncePerRun()
+{
+    BuildBench bench;
+    writeFakeScript(bench.dir.path(), silentScript());
+    const QString missingFolder = bench.dir.path() + "/missing/";
+    bench.compiler.compileProgram(
+        missingFolder, "sketch", QString(), ProgramCompiler::VANTOR_V8, ProgramCompiler::WIRELESS);
+    bench.compiler.parseBuildOutput("Compiling\n");
+    bench.compiler.parseBuildOutput("Linking\n");
+
+    QCOMPARE(bench.messages.shown.size(), 1);
+    const ShownMessage message = bench.messages.shown.at(0);
+    QCOMPARE(message.kind, BuildScriptRunner::MessageKind::Information);
+    QCOMPARE(message.title,
+             QStringLiteral("Не удается открыть файл лога: ") + missingFolder + "compile_log.txt");
+    QVERIFY(!message.text.isEmpty());
+}
+
+void tst_ProgramCompiler::failureMessageIsTranslated()
+{
+    initKivoraResources();
+    QTranslator english;
+    QVERIFY(english.load(":/Translations/KivoraStudio_en.qm"));
+    QCoreApplication::installTranslator(&english);
+    BuildBench bench;
+    bench.startSilentRun();
+
+    bench.compiler.parseBuildOutput("sketch.ino:1:1: error: bad\n");
+    QCoreApplication::removeTranslator(&english);
+
+    QCOMPARE(bench.messages.texts(),
+             QStringList{"Uploading  is not possible. Errors were found in the program."});
+}
+
+QTEST_MAIN(tst_ProgramCompiler)
+#include "tst_programcompiler.moc"

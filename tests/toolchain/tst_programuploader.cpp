@@ -1,0 +1,375 @@
+#include "fakebuildscript.h"
+
+#include "app/resources.h"
+#include "toolchain/programuploader.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QtTest>
+
+namespace {
+
+// Feeding this chunk starts a new upload run instead.
+const QByteArray newRun = "<new run>";
+
+// One test's script folder with a build folder inside and an uploader that
+// shows nothing but records what it would show.
+struct UploadBench
+{
+    UploadBench() : uploader(QStringLiteral("/opt/kivora"))
+    {
+        QDir(dir.path()).mkdir("build");
+        uploader.setScriptFolder(dir.path());
+        uploader.setMessagePresenter(messages.presenter());
+    }
+
+    QString buildFolder() const { return dir.path() + "/build/"; }
+
+    void upload(ProgramUploader::ArduinoBoard board = ProgramUploader::VANTOR_V8)
+    {
+        uploader.uploadProgram(
+            buildFolder(), "sketch", "/dev/ttyUSB0", board, ProgramUploader::WIRELESS);
+    }
+
+    // Starts a run of a script that prints nothing, so a test can feed the
+    // output chunk by chunk.
+    void startSilentRun()
+    {
+        writeFakeScript(dir.path(), silentScript());
+        upload();
+    }
+
+    void feed(const QList<QByteArray> &chunks)
+    {
+        for (const QByteArray &chunk : chunks) {
+            if (chunk == newRun)
+                startSilentRun();
+            else
+                uploader.parseBuildOutput(chunk);
+        }
+    }
+
+    QTemporaryDir dir;
+    ProgramUploader uploader;
+    MessageRecorder messages;
+};
+
+} // namespace
+
+class tst_ProgramUploader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void namesBoardsAndProgrammers();
+    void startsTheScriptWithTheUploadArguments_data();
+    void startsTheScriptWithTheUploadArguments();
+    void crashedOrMissingScriptEndsTheRunAsFailed_data();
+    void crashedOrMissingScriptEndsTheRunAsFailed();
+    void progressCountsTheMarks_data();
+    void progressCountsTheMarks();
+    void failureTextsShowTheirMessage_data();
+    void failureTextsShowTheirMessage();
+    void failureIsShownOncePerRun();
+    void parsesOnlyTheCurrentRunsErrors();
+    void logKeepsEveryRunAsUtf8AndFailuresGetACopy();
+    void translatedFailureTextsAreRecognised();
+    void destroyingTheUploaderStopsTheScript();
+};
+
+void tst_ProgramUploader::namesBoardsAndProgrammers()
+{
+    QCOMPARE(ProgramUploader::boardsNames[ProgramUploader::VANTOR_V8], QStringLiteral("Vantor v8"));
+    QCOMPARE(ProgramUploader::boardsNames[ProgramUploader::VANTOR_V7], QStringLiteral("Vantor v7"));
+    QCOMPARE(ProgramUploader::programmersNames, QStringLiteral("Wireless"));
+    ProgramUploader uploader(QString{});
+    QCOMPARE(uploader.getDefaultProgrammerName(ProgramUploader::VANTOR_V7),
+             QStringLiteral("Wireless"));
+}
+
+void tst_ProgramUploader::startsTheScriptWithTheUploadArguments_data()
+{
+    QTest::addColumn<int>("board");
+    QTest::addColumn<QString>("boardDefine");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("Vantor v8 uploads for VANTOR_V8") << 0 << "VANTOR_V8" << 0;
+    QTest::newRow("Vantor v7 uploads for VANTOR_V7") << 1 << "VANTOR_V7" << 0;
+    QTest::newRow("unknown board uploads for UNDEF") << -1 << "UNDEF" << 0;
+    QTest::newRow("script's exit code is handed on") << 1 << "VANTOR_V7" << 5;
+}
+
+void tst_ProgramUploader::startsTheScriptWithTheUploadArguments()
+{
+    QFETCH(int, board);
+    QFETCH(QString, boardDefine);
+    QFETCH(int, exitCode);
+    UploadBench bench;
+    writeFakeScript(bench.dir.path(), argumentRecordingScript(exitCode));
+    QSignalSpy finished(&bench.uploader, &ProgramUploader::uploadFinished);
+
+    bench.upload(ProgramUploader::ArduinoBoard(board));
+
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(intArguments(finished), QList<int>{exitCode});
+    const QStringList expected{"run-platformio.py",
+                               "-i",
+                               "127.0.0.1",
+                               "-p",
+                               "3333",
+                               "-c",
+                               "8266",
+                               "-b",
+                               boardDefine,
+                               "-t",
+                               "upload"};
+    QCOMPARE(recordedArguments(bench.dir.path()), expected);
+    QVERIFY(bench.messages.shown.isEmpty());
+    // Nothing is logged before the script speaks.
+    QVERIFY(!QFileInfo::exists(bench.buildFolder() + "upload_log.txt"));
+}
+
+void tst_ProgramUploader::crashedOrMissingScriptEndsTheRunAsFailed_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QStringList>("messageParts");
+
+    QTest::newRow("killed script after progress")
+        << QByteArray("print('start_upload_firmware .*#.*#.*#', flush=True)\ntime.sleep(0.2)\n"
+                      "os.kill(os.getpid(), signal.SIGKILL)\n")
+        << QStringList{};
+    QTest::newRow("missing script is named to the user")
+        << QByteArray() << QStringList{"Не найден сценарий сборки", "run-platformio.py"};
+}
+
+void tst_ProgramUploader::crashedOrMissingScriptEndsTheRunAsFailed()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QStringList, messageParts);
+    UploadBench bench;
+    if (!script.isEmpty())
+        writeFakeScript(bench.dir.path(), script);
+    QSignalSpy progress(&bench.uploader, &ProgramUploader::progressUpdated);
+    QSignalSpy finished(&bench.uploader, &ProgramUploader::uploadFinished);
+
+    bench.upload();
+
+    QVERIFY(finished.count() == 1 || finished.wait(30000));
+    QCOMPARE(intArguments(finished), QList<int>{ProgramUploader::runFailedExitCode});
+    QCOMPARE(intArguments(progress).last(), 0);
+    QCOMPARE(bench.messages.shown.size(), messageParts.isEmpty() ? 0 : 1);
+    for (const QString &part : messageParts)
+        QVERIFY2(bench.messages.shown.at(0).text.contains(part),
+                 qPrintable(bench.messages.shown.at(0).text));
+}
+
+void tst_ProgramUploader::progressCountsTheMarks_data()
+{
+    QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::addColumn<QList<int>>("progress");
+
+    QTest::newRow("every mark after the start mark is one percent")
+        << QList<QByteArray>{"start_upload_firmware", ".*#.*#", "Writing .*#"}
+        << QList<int>{0, 2, 3};
+    QTest::newRow("start mark restarts the count")
+        << QList<QByteArray>{".*#.*#", "start_upload_firmware .*#"} << QList<int>{2, 1};
+    QTest::newRow("a hundred and fifty marks give 150")
+        << QList<QByteArray>{"start_upload_firmware" + QByteArray(".*#").repeated(150)}
+        << QList<int>{150};
+    QTest::newRow("failure text drops the count to zero for the rest of the run")
+        << QList<QByteArray>{".*#.*#", "avrdude: ser_open(): can't open device", ".*#"}
+        << QList<int>{2, 0, 0};
+    QTest::newRow("start mark after a failure resumes from zero")
+        << QList<QByteArray>{".*#", "can't open device", "start_upload_firmware", ".*#"}
+        << QList<int>{1, 0, 0, 1};
+    QTest::newRow("marks of the next run continue the count until its start mark")
+        << QList<QByteArray>{"start_upload_firmware .*#.*#", newRun, ".*#", "start_upload_firmware"}
+        << QList<int>{2, 0, 3, 0};
+    QTest::newRow("script's last message announces nothing")
+        << QList<QByteArray>{".*#", "upload_script_finished .*#"} << QList<int>{1};
+}
+
+void tst_ProgramUploader::progressCountsTheMarks()
+{
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(QList<int>, progress);
+    UploadBench bench;
+    bench.startSilentRun();
+    QSignalSpy spy(&bench.uploader, &ProgramUploader::progressUpdated);
+
+    bench.feed(chunks);
+
+    QCOMPARE(intArguments(spy), progress);
+}
+
+void tst_ProgramUploader::failureTextsShowTheirMessage_data()
+{
+    QTest::addColumn<QByteArray>("chunk");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("failed");
+
+    const QString firmwareNotFound = "Программатор не может найти файл прошивки";
+    const QString noConnection = "Не удается подключиться к плате";
+    const QString notResponding =
+        "Программатор не отвечает. Проверьте правильность выбранной платы или порта";
+    const QString stationNotRunning =
+        "Произошла ошибка при загрузке прошивки. Убедитесь что программа VantorGroundStation "
+        "запущена и попробуйте снова.";
+    const QString notOnNetwork =
+        "Произошла ошибка при загрузке прошивки. Убедитесь что компьютер подключен к Wi-Fi сети "
+        "Vantor и отображается в VantorGroundStation.";
+    const QString disconnected =
+        "Произошла ошибка при загрузке прошивки. Vantor отключился от VantorGroundStation во "
+        "время прошивки. Подключите его снова или перезагрузите питание Vantor.";
+    const QString tryAgain = "Произошла ошибка при загрузке прошивки. Попробуйте еще раз.";
+
+    QTest::newRow("missing firmware file")
+        << QByteArray("avrdude: can't open input file firmware.hex: No such file")
+        << firmwareNotFound << true;
+    QTest::newRow("board not reachable")
+        << QByteArray("avrdude: ser_open(): can't open device \"/dev/ttyUSB0\"") << noConnection
+        << true;
+    QTest::newRow("own upload error text fails without a message of its own")
+        << QString("Произошла ошибка при загрузке вашей программы в плату").toUtf8() << QString()
+        << true;
+    QTest::newRow("programmer not responding")
+        << QByteArray("avrdude: stk500_recv(): programmer is not responding") << notResponding
+        << true;
+    QTest::newRow("flash write failure counts as not responding")
+        << QByteArray("warning: espcomm_upload_mem failed") << notResponding << true;
+    QTest::newRow("ground station not running, first code")
+        << QByteArray("brenquist error:-1") << stationNotRunning << true;
+    QTest::newRow("ground station not running, second code")
+        << QByteArray("brenquist error:-2") << stationNotRunning << true;
+    QTest::newRow("computer not on the aircraft's network")
+        << QByteArray("Upload failed, error code: 6") << notOnNetwork << true;
+    QTest::newRow("aircraft lost during flashing")
+        << QByteArray("Upload failed, error code: 5") << disconnected << true;
+    QTest::newRow("any other error code")
+        << QByteArray("Upload failed, error code: 2") << tryAgain << true;
+    QTest::newRow("later text replaces the message of an earlier one")
+        << QByteArray("can't open device\nprogrammer is not responding") << notResponding << true;
+    QTest::newRow("network code wins over the disconnect code")
+        << QByteArray("error code: 6\nerror code: 5") << notOnNetwork << true;
+    QTest::newRow("exit status alone keeps a healthy run healthy")
+        << QByteArray("*** [upload] exit status 1") << QString() << false;
+    QTest::newRow("compiler error line alone is no upload failure")
+        << QByteArray("sketch.ino:5:3: error: 'x' was not declared in this scope") << QString()
+        << false;
+    QTest::newRow("script's last message is only logged")
+        << QByteArray("upload_script_finished can't open device") << QString() << false;
+}
+
+void tst_ProgramUploader::failureTextsShowTheirMessage()
+{
+    QFETCH(QByteArray, chunk);
+    QFETCH(QString, message);
+    QFETCH(bool, failed);
+    UploadBench bench;
+    bench.startSilentRun();
+    QSignalSpy progress(&bench.uploader, &ProgramUploader::progressUpdated);
+
+    bench.feed({".*#", chunk, ".*#"});
+
+    QCOMPARE(bench.messages.texts(), message.isEmpty() ? QStringList{} : QStringList{message});
+    QCOMPARE(intArguments(progress).last(), failed ? 0 : 2);
+}
+
+void tst_ProgramUploader::failureIsShownOncePerRun()
+{
+    UploadBench bench;
+    bench.startSilentRun();
+    bench.feed(
+        {"can't open device", "start_upload_firmware .*#", "error code: 6", "error code: 6"});
+    QCOMPARE(bench.messages.texts(), QStringList{"Не удается подключиться к плате"});
+
+    bench.feed({newRun, "can't open device"});
+    QCOMPARE(bench.messages.texts().size(), 2);
+}
+
+void tst_ProgramUploader::parsesOnlyTheCurrentRunsErrors()
+{
+    UploadBench bench;
+    bench.startSilentRun();
+    bench.feed({readGccFixture("two_functions.txt"), "Upload failed, error code: 1\n"});
+    QCOMPARE(bench.uploader.getErrorList()->size(), 2);
+
+    bench.startSilentRun();
+    QVERIFY(bench.uploader.getErrorList()->isEmpty());
+    bench.feed({readGccFixture("fatal_error.txt"), "Upload failed, error code: 1\n"});
+
+    QCOMPARE(bench.uploader.getErrorList()->size(), 1);
+    QCOMPARE(bench.uploader.getErrorList()->at(0).message,
+             QStringLiteral("MissingCore.h: No such file or directory"));
+}
+
+void tst_ProgramUploader::logKeepsEveryRunAsUtf8AndFailuresGetACopy()
+{
+    UploadBench bench;
+    bench.startSilentRun();
+    bench.feed({"start_upload_firmware\n", "broken \xff byte\n"});
+    QVERIFY(filesStartingWith(bench.buildFolder(), "upload_failure_").isEmpty());
+    bench.feed({newRun, "brenquist error:-1\n"});
+
+    const QByteArray log = readFileBytes(bench.buildFolder() + "upload_log.txt");
+    QCOMPARE(log,
+             QByteArray("start_upload_firmware\nbroken \xef\xbf\xbd byte\nbrenquist error:-1\n"));
+    const QStringList copies = filesStartingWith(bench.buildFolder(), "upload_failure_");
+    QCOMPARE(copies.size(), 1);
+    QVERIFY2(QRegularExpression("^upload_failure_\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d\\.txt$")
+                 .match(copies.at(0))
+                 .hasMatch(),
+             qPrintable(copies.at(0)));
+    QCOMPARE(readFileBytes(bench.buildFolder() + copies.at(0)), log);
+}
+
+void tst_ProgramUploader::translatedFailureTextsAreRecognised()
+{
+    initKivoraResources();
+    QTranslator english;
+    QVERIFY(english.load(":/Translations/KivoraStudio_en.qm"));
+    QCoreApplication::installTranslator(&english);
+    UploadBench bench;
+    bench.startSilentRun();
+    QSignalSpy progress(&bench.uploader, &ProgramUploader::progressUpdated);
+
+    bench.feed({".*#", "An error occurred when uploading your program to the board", ".*#"});
+    bench.feed({newRun, "error code: 6"});
+    QCoreApplication::removeTranslator(&english);
+
+    QCOMPARE(intArguments(progress).mid(0, 3), (QList<int>{1, 0, 0}));
+    QCOMPARE(bench.messages.texts(),
+             QStringList{"An error occurred while loading the firmware. Make sure the computer "
+                         "connect to the Vantor Wi-Fi network and display in the "
+                         "VantorGroundStation."});
+}
+
+void tst_ProgramUploader::destroyingTheUploaderStopsTheScript()
+{
+    QTemporaryDir dir;
+    auto *uploader = new ProgramUploader(QString());
+    uploader->setScriptFolder(dir.path());
+    writeFakeScript(dir.path(),
+                    "open('pid', 'w').write(str(os.getpid()))\n"
+                    "print('start_upload_firmware', flush=True)\n"
+                    "time.sleep(600)\n");
+    QSignalSpy progress(uploader, &ProgramUploader::progressUpdated);
+    uploader->uploadProgram(dir.path() + "/",
+                            "sketch",
+                            QString(),
+                            ProgramUploader::VANTOR_V8,
+                            ProgramUploader::WIRELESS);
+    // The start mark arrives only after the pid file is written.
+    QTRY_VERIFY_WITH_TIMEOUT(progress.count() >= 2, 30000);
+    const QByteArray pid = readFileBytes(dir.filePath("pid"));
+    QVERIFY(QFileInfo::exists("/proc/" + pid));
+
+    delete uploader;
+
+    QVERIFY(!QFileInfo::exists("/proc/" + pid));
+}
+
+QTEST_MAIN(tst_ProgramUploader)
+#include "tst_programuploader.moc"

@@ -1,0 +1,264 @@
+#include "toolchain/buildscriptrunner.h"
+
+#include "toolchain/errorparsergcc.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSaveFile>
+
+const char *const BuildScriptRunner::scriptName = "run-platformio.py";
+
+namespace {
+
+const char *const scriptMissingText = "Не найден сценарий сборки %1";
+const char *const interpreterMissingText =
+    "Не удается запустить интерпретатор Python 3 (%1). Проверьте, что Python 3 установлен.";
+
+void showMessageBox(BuildScriptRunner::MessageKind kind, const QString &title, const QString &text)
+{
+    QMessageBox box;
+    if (kind == BuildScriptRunner::MessageKind::Information) {
+        box.setIcon(QMessageBox::Information);
+        box.setWindowTitle(title);
+    }
+    box.setText(text);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+bool endsFailedBuild(const QByteArray &chunk)
+{
+    return chunk.contains("exit status") || chunk.contains("error code:");
+}
+
+} // namespace
+
+BuildScriptRunner::BuildScriptRunner(const char *translationContext,
+                                     const QString &logFileName,
+                                     const QString &failureLogPrefix,
+                                     QObject *parent)
+    : QObject(parent), errorParser(new ErrorParserGCC), translationContext(translationContext),
+      runLogFileName(logFileName), failureLogPrefix(failureLogPrefix)
+{
+    connect(&process,
+            &QProcess::readyReadStandardOutput,
+            this,
+            &BuildScriptRunner::readyReadStandardOutput);
+    connect(&process,
+            &QProcess::readyReadStandardError,
+            this,
+            &BuildScriptRunner::readyReadStandardError);
+    connect(&process,
+            QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
+            this,
+            &BuildScriptRunner::processEnded);
+    connect(&process, &QProcess::errorOccurred, this, &BuildScriptRunner::processError);
+}
+
+BuildScriptRunner::~BuildScriptRunner()
+{
+    // The derived part is gone already: no more output may reach the slots.
+    process.disconnect(this);
+    if (process.state() != QProcess::NotRunning) {
+        process.terminate();
+        if (!process.waitForFinished(3000)) {
+            process.kill();
+            process.waitForFinished(3000);
+        }
+    }
+    delete errorParser;
+}
+
+QList<SourceCodeError> *BuildScriptRunner::getErrorList()
+{
+    return errorParser->getErrorList();
+}
+
+void BuildScriptRunner::reset()
+{
+    emit progressUpdated(0);
+}
+
+void BuildScriptRunner::setMessagePresenter(MessagePresenter presenter)
+{
+    messagePresenter = std::move(presenter);
+}
+
+void BuildScriptRunner::setInterpreter(const QString &program)
+{
+    interpreter = program;
+}
+
+void BuildScriptRunner::setScriptFolder(const QString &folder)
+{
+    scriptFolder = folder;
+}
+
+QStringList BuildScriptRunner::connectionArguments()
+{
+    return {QString::fromLatin1(scriptName), "-i", "127.0.0.1", "-p", "3333", "-c", "8266"};
+}
+
+QString BuildScriptRunner::boardDefine(int board)
+{
+    switch (board) {
+    case VANTOR_V8:
+        return QStringLiteral("VANTOR_V8");
+    case VANTOR_V7:
+        return QStringLiteral("VANTOR_V7");
+    default:
+        return QStringLiteral("UNDEF");
+    }
+}
+
+QString BuildScriptRunner::translate(const char *sourceText) const
+{
+    return QCoreApplication::translate(translationContext, sourceText);
+}
+
+void BuildScriptRunner::beginRun(const QString &folder, const QString &name)
+{
+    buildFolder = folder;
+    sketchName = name;
+    failureMessageShown = false;
+    logFailureShown = false;
+    runOutputStart = outputLog.size();
+    // Errors listed at the end of this run must come from this run.
+    errorParser->getErrorList()->clear();
+}
+
+void BuildScriptRunner::startScript(const QStringList &arguments)
+{
+    qDebug() << "python.exe arguments: " << arguments;
+    runOutputStart = outputLog.size();
+
+    const QString workingFolder = scriptFolder.isEmpty() ? QDir::currentPath() : scriptFolder;
+    const QString scriptPath = QDir(workingFolder).filePath(arguments.value(0));
+    if (!QFileInfo(scriptPath).isFile()) {
+        reportStartFailure(translate(scriptMissingText).arg(QDir::toNativeSeparators(scriptPath)));
+        return;
+    }
+    if (!scriptFolder.isEmpty())
+        process.setWorkingDirectory(scriptFolder);
+    process.start(interpreter, arguments, QIODevice::ReadWrite);
+}
+
+void BuildScriptRunner::processError(QProcess::ProcessError error)
+{
+    if (error == QProcess::FailedToStart)
+        reportStartFailure(translate(interpreterMissingText).arg(interpreter));
+}
+
+void BuildScriptRunner::reportStartFailure(const QString &text)
+{
+    qDebug() << "build script not started:" << text;
+    runState = failedState;
+    emit progressUpdated(0);
+    showMessage(MessageKind::Failure, QString(), text);
+    processFinished(runFailedExitCode);
+}
+
+void BuildScriptRunner::processEnded(int exitCode, QProcess::ExitStatus status)
+{
+    if (status == QProcess::CrashExit) {
+        // A killed or crashed script has not built anything, whatever code it left.
+        qDebug() << "build script crashed:" << process.errorString();
+        runState = failedState;
+        emit progressUpdated(0);
+        processFinished(runFailedExitCode);
+        return;
+    }
+    processFinished(exitCode);
+}
+
+void BuildScriptRunner::processFinished(int exitCode)
+{
+    emit uploadFinished(exitCode);
+}
+
+void BuildScriptRunner::readyReadStandardOutput()
+{
+    const QByteArray chunk = process.readAllStandardOutput();
+    qDebug() << chunk;
+    parseBuildOutput(chunk);
+}
+
+void BuildScriptRunner::readyReadStandardError()
+{
+    const QByteArray chunk = process.readAllStandardError();
+    qDebug() << chunk;
+    parseBuildOutput(chunk);
+}
+
+void BuildScriptRunner::parseBuildOutput(const QByteArray &chunk)
+{
+    outputLog.append(chunk);
+    saveLog(runLogFileName);
+    if (chunk.contains("upload_script_finished"))
+        return;
+
+    const ChunkOutcome outcome = scanChunk(chunk);
+    if (runState == failedState) {
+        // The error list and the failure copy are ready before the message box
+        // runs its own event loop, in which the end of the run may arrive.
+        if (endsFailedBuild(chunk))
+            parseCurrentRunErrors();
+        saveFailureLog();
+        if (!outcome.failureMessage.isEmpty() && !failureMessageShown) {
+            failureMessageShown = true;
+            showMessage(MessageKind::Failure, QString(), outcome.failureMessage);
+        }
+    }
+    emit progressUpdated(outcome.progress);
+}
+
+void BuildScriptRunner::parseCurrentRunErrors()
+{
+    QByteArray runOutput = outputLog.mid(runOutputStart);
+    const int zero = runOutput.indexOf('\0');
+    if (zero >= 0)
+        runOutput.truncate(zero);
+    errorParser->parseErrors(QString::fromUtf8(runOutput));
+}
+
+void BuildScriptRunner::saveFailureLog()
+{
+    const QString stamp =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HH-mm-ss"));
+    saveLog(failureLogPrefix + stamp + ".txt");
+}
+
+QByteArray BuildScriptRunner::logFileContent() const
+{
+    return outputLog;
+}
+
+void BuildScriptRunner::saveLog(const QString &fileName)
+{
+    QSaveFile file(buildFolder + fileName);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(logFileContent());
+        if (file.commit())
+            return;
+    }
+    // One box per run is enough: the same folder fails for every chunk.
+    if (logFailureShown)
+        return;
+    logFailureShown = true;
+    showMessage(MessageKind::Information,
+                QCoreApplication::translate("QMessageBox", "Не удается открыть файл лога: ") +
+                    file.fileName(),
+                file.errorString());
+}
+
+void BuildScriptRunner::showMessage(MessageKind kind, const QString &title, const QString &text)
+{
+    if (messagePresenter)
+        messagePresenter(kind, title, text);
+    else
+        showMessageBox(kind, title, text);
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "toolchain/sourcecodeerror.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class IErrorParser;
+
+// Runs the build script "run-platformio.py" with the Python 3 interpreter and
+// follows its output: the log files, the failure message, the compiler error
+// list and the end of the run. The build driver and the firmware uploader share
+// all of this and only read their own marks out of each chunk.
+class BuildScriptRunner : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The run panel passes its combo box indexes straight in.
+    enum ArduinoBoard { VANTOR_V8 = 0, VANTOR_V7 = 1 };
+    enum ArduinoProgrammer { WIRELESS = 0 };
+
+    enum class MessageKind {
+        Failure,    // modal box without title or icon
+        Information // modal information box with a title
+    };
+    using MessagePresenter =
+        std::function<void(MessageKind kind, const QString &title, const QString &text)>;
+
+    // Announced as the exit code of a run whose script crashed, was killed or
+    // could not be started at all.
+    static const int runFailedExitCode = -1;
+
+    ~BuildScriptRunner() override;
+
+    // The error list of the last parse; owned by the parser, callers may empty it.
+    QList<SourceCodeError> *getErrorList();
+    void reset();
+    // Handles one piece of the script's output, from either channel.
+    void parseBuildOutput(const QByteArray &chunk);
+    // Writes the whole output log to the build folder + fileName.
+    void saveLog(const QString &fileName);
+
+    // Where the user is told about failures; tests record instead of showing
+    // modal boxes. A null presenter restores the message boxes.
+    void setMessagePresenter(MessagePresenter presenter);
+    // The interpreter to start; "python3" unless changed.
+    void setInterpreter(const QString &program);
+    // Folder that holds the script and becomes the script's working folder.
+    // Empty (the default) means the studio's own working folder.
+    void setScriptFolder(const QString &folder);
+
+signals:
+    void progressUpdated(int progress);
+    void uploadFinished(int errorCode);
+
+public slots:
+    void processFinished(int exitCode);
+    void readyReadStandardOutput();
+    void readyReadStandardError();
+
+protected:
+    struct ChunkOutcome
+    {
+        QString failureMessage; // empty when this chunk brings no message
+        int progress = 0;       // value to announce for this chunk
+    };
+
+    static const int failedState = 3;
+    static const char *const scriptName;
+
+    BuildScriptRunner(const char *translationContext,
+                      const QString &logFileName,
+                      const QString &failureLogPrefix,
+                      QObject *parent);
+
+    // The arguments every run passes before the target-specific ones.
+    static QStringList connectionArguments();
+    static QString boardDefine(int board);
+
+    // Starts the bookkeeping of a new run: names, per-run flags, error list.
+    void beginRun(const QString &folder, const QString &name);
+    // Starts the script; tells the user when it cannot be started.
+    void startScript(const QStringList &arguments);
+    // Reads this runner's marks out of one chunk and updates progress and state.
+    virtual ChunkOutcome scanChunk(const QByteArray &chunk) = 0;
+    virtual QByteArray logFileContent() const;
+    QString translate(const char *sourceText) const;
+    QString logFileName() const { return runLogFileName; }
+
+    QProcess process;
+    QString sketchName;
+    QString buildFolder;
+    int runState = 0;
+    IErrorParser *errorParser;
+    QByteArray outputLog;
+
+private:
+    void processEnded(int exitCode, QProcess::ExitStatus status);
+    void processError(QProcess::ProcessError error);
+    void reportStartFailure(const QString &text);
+    void parseCurrentRunErrors();
+    void saveFailureLog();
+    void showMessage(MessageKind kind, const QString &title, const QString &text);
+
+    const char *translationContext;
+    QString runLogFileName;
+    QString failureLogPrefix;
+    QString interpreter = QStringLiteral("python3");
+    QString scriptFolder;
+    MessagePresenter messagePresenter;
+    // Where this run's output begins in outputLog: only that part is parsed.
+    int runOutputStart = 0;
+    bool failureMessageShown = false;
+    bool logFailureShown = false;
+};

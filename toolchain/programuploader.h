@@ -1,0 +1,43 @@
+#pragma once
+
+#include "toolchain/buildscriptrunner.h"
+
+// Flashes the program into the aircraft with the build script's target
+// "upload"; the script reaches the aircraft through VantorGroundStation.
+class ProgramUploader : public BuildScriptRunner
+{
+    Q_OBJECT
+
+public:
+    // Names shown in the run panel, in ArduinoBoard and ArduinoProgrammer order.
+    static const QString boardsNames[2];
+    static const QString programmersNames;
+
+    // The folder is kept for the program's own use; the script is found as
+    // setScriptFolder() says.
+    explicit ProgramUploader(QString programFolder, QObject *parent = nullptr);
+
+    // Starts an upload; the arguments are those of a build, of which only the
+    // board changes what the script is told.
+    void uploadProgram(QString buildFolder,
+                       QString sketchName,
+                       QString portName,
+                       ArduinoBoard board,
+                       ArduinoProgrammer programmer);
+
+    // The programmer to select when the user picks a board.
+    QString getDefaultProgrammerName(ArduinoBoard board) const;
+
+protected:
+    ChunkOutcome scanChunk(const QByteArray &chunk) override;
+    QByteArray logFileContent() const override;
+
+private:
+    static const int countingState = 1;
+
+    QString matchFailureTexts(const QByteArray &chunk);
+
+    QString programFolder;
+    int progressSymbolsCounter = 0;
+    int uploadProgress = 0;
+};
