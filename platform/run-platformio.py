@@ -1,0 +1,392 @@
+#!/usr/bin/env python3
+"""Build and upload script of KivoraStudio for the Vantor, host edition.
+
+The studio starts it as
+    python3 run-platformio.py -i ADDRESS -p PORT -c CHIP [-f SKETCH] -b BOARD -t build|upload
+
+-t build   compiles SKETCH with the machine's C++ compiler against the core library's
+           host headers (include/) and links it with the simulated aircraft core
+           (sim/vantor_sim.cpp) into SKETCH without ".ino", plus ".elf".
+-t upload  builds the sketch of the studio's build folder the same way and sends the
+           executable to the ground station at ADDRESS:PORT (see README-platform.md).
+
+Only the Python standard library is used. The output marks the studio reads are
+printed on standard output, the compiler's diagnostics unchanged among them.
+"""
+
+import argparse
+import base64
+import hashlib
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+INCLUDE_DIR = os.path.join(HERE, "include")
+SIM_DIR = os.path.join(HERE, "sim")
+SIM_SOURCE = os.path.join(SIM_DIR, "vantor_sim.cpp")
+APP_FOLDER_NAME = "KivoraStudioForVantor"
+PREFS_FILE_NAME = "prefs.json"
+SKETCH_FILE_NAME = "sketch.ino"
+CXX_FLAGS = ["-std=gnu++17", "-O0", "-fdiagnostics-color=never"]
+PROTOCOL_VERSION = "1"
+SOCKET_TIMEOUT = 10.0
+# The studio ignores the chunk that holds the closing mark, so the mark must come alone.
+CLOSING_PAUSE = 0.3
+
+EXIT_OK = 0
+EXIT_BUILD_FAILED = 1
+EXIT_NO_SKETCH = 2
+EXIT_STATION_UNREACHABLE = 3
+EXIT_STATION_CONFUSED = 4
+EXIT_AIRCRAFT_LOST = 5
+EXIT_NO_AIRCRAFT = 6
+EXIT_FLASH_FAILED = 7
+
+
+def say(text=""):
+    sys.stdout.write(text + "\n")
+    sys.stdout.flush()
+
+
+def emit(data):
+    sys.stdout.flush()
+    sys.stdout.buffer.write(data)
+    sys.stdout.buffer.flush()
+
+
+class BuildFailed(Exception):
+    pass
+
+
+# ---------------------------------------------------------------- building
+
+
+def find_compiler():
+    for name in ("g++", "c++"):
+        path = shutil.which(name)
+        if path:
+            return path
+    return None
+
+
+def compiler_version(cxx):
+    try:
+        result = subprocess.run([cxx, "-dumpfullversion", "-dumpversion"],
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=30)
+        return result.stdout.decode("utf-8", "replace").strip()
+    except (OSError, subprocess.SubprocessError):
+        return "unknown"
+
+
+def core_fingerprint(cxx):
+    digest = hashlib.sha256()
+    digest.update(cxx.encode())
+    digest.update(compiler_version(cxx).encode())
+    digest.update(" ".join(CXX_FLAGS).encode())
+    for folder, names in ((INCLUDE_DIR, sorted(os.listdir(INCLUDE_DIR))), (SIM_DIR, ["vantor_sim.cpp"])):
+        for name in names:
+            with open(os.path.join(folder, name), "rb") as source:
+                digest.update(name.encode())
+                digest.update(source.read())
+    return digest.hexdigest()[:20]
+
+
+def writable_folder(path):
+    try:
+        os.makedirs(path, exist_ok=True)
+    except OSError:
+        return False
+    return os.access(path, os.W_OK)
+
+
+def core_object(cxx, build_dir):
+    """The simulated core, compiled once per source version and compiler, then reused."""
+    name = "vantor_sim-%s.o" % core_fingerprint(cxx)
+    folders = [os.path.join(SIM_DIR, "cache"), os.path.join(build_dir, ".vantor-platform")]
+    for folder in folders:
+        cached = os.path.join(folder, name)
+        if os.path.isfile(cached):
+            return cached
+    folder = next((f for f in folders if writable_folder(f)), None)
+    if folder is None:
+        raise BuildFailed("run-platformio: error: no writable folder for the simulated core\n")
+    handle, partial = tempfile.mkstemp(suffix=".o", dir=folder)
+    os.close(handle)
+    result = subprocess.run([cxx] + CXX_FLAGS + ["-I", INCLUDE_DIR, "-c", SIM_SOURCE, "-o", partial],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    if result.returncode != 0:
+        os.unlink(partial)
+        raise BuildFailed(result.stdout.decode("utf-8", "replace") +
+                          "run-platformio: error: the simulated core does not compile\n")
+    # Concurrent builds may race here; the rename keeps the object whole either way.
+    cached = os.path.join(folder, name)
+    os.replace(partial, cached)
+    for stale in os.listdir(folder):  # objects of earlier core versions
+        if stale.startswith("vantor_sim-") and stale.endswith(".o") and stale != name:
+            try:
+                os.unlink(os.path.join(folder, stale))
+            except OSError:
+                pass
+    return cached
+
+
+def executable_path(sketch):
+    base = sketch[:-4] if sketch.endswith(".ino") else sketch
+    return base + ".elf"
+
+
+def print_size(executable):
+    say("Checking size " + executable)
+    sizes = None
+    tool = shutil.which("size")
+    if tool:
+        result = subprocess.run([tool, executable], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        rows = result.stdout.decode("utf-8", "replace").split("\n")
+        if result.returncode == 0 and len(rows) > 1:
+            fields = rows[1].split()
+            if len(fields) >= 3 and all(f.isdigit() for f in fields[:3]):
+                sizes = [int(f) for f in fields[:3]]
+    if sizes:
+        say("Program: %d bytes (code), Data: %d bytes (initialised %d + zeroed %d)"
+            % (sizes[0], sizes[1] + sizes[2], sizes[1], sizes[2]))
+    say("Executable: %d bytes" % os.path.getsize(executable))
+
+
+def build(sketch, board):
+    """Compiles and links the sketch; returns the executable or raises BuildFailed."""
+    say("Processing vantor (board: %s; platform: host simulator)" % board)
+    cxx = find_compiler()
+    if cxx is None:
+        raise BuildFailed("run-platformio: error: no C++ compiler (g++) found\n")
+    build_dir = os.path.dirname(os.path.abspath(sketch))
+    core = core_object(cxx, build_dir)
+    executable = executable_path(sketch)
+    say("Compiling " + sketch)
+    partial = executable + ".partial"
+    command = [cxx] + CXX_FLAGS + ["-I", INCLUDE_DIR, "-x", "c++", sketch, "-x", "none", core, "-o", partial]
+    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    if result.returncode != 0:
+        if os.path.exists(partial):
+            os.unlink(partial)
+        raise BuildFailed(result.stdout)
+    emit(result.stdout)  # warnings of a successful build
+    os.replace(partial, executable)
+    say("Linking " + executable)
+    return executable
+
+
+def run_build(args):
+    if not args.file:
+        say("run-platformio: error: no sketch file given (-f)")
+        say("exit status 1")
+        return EXIT_BUILD_FAILED
+    try:
+        executable = build(args.file, args.board)
+    except BuildFailed as failure:
+        report = failure.args[0]
+        emit(report if isinstance(report, bytes) else report.encode("utf-8"))
+        say("exit status 1")
+        return EXIT_BUILD_FAILED
+    print_size(executable)
+    say("========== [SUCCESS] ==========")
+    return EXIT_OK
+
+
+# ---------------------------------------------------------------- uploading
+
+
+def studio_build_folder():
+    """The build folder the studio writes its sketch into, as its preferences name it."""
+    app_folder = os.path.join(os.path.expanduser("~"), APP_FOLDER_NAME) + os.sep
+    try:
+        with open(os.path.join(app_folder, PREFS_FILE_NAME), "rb") as prefs_file:
+            prefs = json.loads(prefs_file.read().decode("utf-8"))
+    except (OSError, ValueError):
+        return app_folder
+    folder = prefs.get("build_folder") if isinstance(prefs, dict) else None
+    if not isinstance(folder, str) or not os.path.isabs(folder):
+        return app_folder
+    return folder
+
+
+def studio_sketch_path():
+    folder = studio_build_folder()
+    # The studio glues the file name to the folder text as it is.
+    glued = folder + SKETCH_FILE_NAME
+    joined = os.path.join(folder, SKETCH_FILE_NAME)
+    if not os.path.isfile(glued) and os.path.isfile(joined):
+        return joined
+    return glued
+
+
+class StationFailure(Exception):
+    def __init__(self, mark, detail, exit_code):
+        super().__init__(detail)
+        self.mark = mark
+        self.detail = detail
+        self.exit_code = exit_code
+
+
+def unreachable(detail):
+    return StationFailure("brenquist error:-1", detail, EXIT_STATION_UNREACHABLE)
+
+
+def confused(detail):
+    return StationFailure("brenquist error:-2", detail, EXIT_STATION_CONFUSED)
+
+
+class StationLink:
+    """One conversation with the ground station, a text line per message."""
+
+    def __init__(self, address, port):
+        try:
+            self.sock = socket.create_connection((address, port), timeout=SOCKET_TIMEOUT)
+        except OSError as problem:
+            raise unreachable("Cannot reach the ground station at %s:%d (%s)"
+                              % (address, port, problem.strerror or problem))
+        self.reader = self.sock.makefile("rb")
+
+    def close(self):
+        try:
+            self.reader.close()
+            self.sock.close()
+        except OSError:
+            pass
+
+    def send(self, line):
+        try:
+            self.sock.sendall(line.encode("ascii") + b"\n")
+        except OSError as problem:
+            raise confused("The ground station closed the connection (%s)" % (problem.strerror or problem))
+
+    def receive(self):
+        try:
+            line = self.reader.readline(4096)
+        except OSError as problem:
+            raise confused("No answer from the ground station (%s)" % (problem.strerror or problem))
+        if not line.endswith(b"\n"):
+            raise confused("The ground station closed the connection")
+        words = line.decode("ascii", "replace").split()
+        if not words:
+            raise confused("Empty answer from the ground station")
+        if words[0] == "LOST":
+            raise StationFailure("error code: 5", "The aircraft left the ground station: "
+                                 + " ".join(words[1:]), EXIT_AIRCRAFT_LOST)
+        if words[0] == "NO_AIRCRAFT":
+            raise StationFailure("error code: 6", "The ground station sees no aircraft", EXIT_NO_AIRCRAFT)
+        return words
+
+    def expect(self, word):
+        words = self.receive()
+        if words[0] == "FAIL":
+            raise StationFailure("error code: 7", "The ground station refused: " + " ".join(words[1:]),
+                                 EXIT_FLASH_FAILED)
+        if words[0] != word:
+            raise confused("Unexpected answer from the ground station: " + " ".join(words))
+        return words[1:]
+
+
+def send_firmware(link, firmware, board):
+    link.send("HELLO KIVORA " + PROTOCOL_VERSION)
+    station = link.expect("OK")
+    say("Ground station: " + " ".join(station))
+    link.send("AIRCRAFT")
+    aircraft = " ".join(link.expect("AIRCRAFT"))
+    say("Aircraft: " + aircraft)
+    link.send("FIRMWARE %d %s %s" % (len(firmware), hashlib.sha256(firmware).hexdigest(), board))
+    link.expect("READY")
+    say("start_upload_firmware")
+    chunk = -(-len(firmware) // 100)
+    percent = 0
+    sent = 0
+    try:
+        while sent < len(firmware):
+            piece = firmware[sent:sent + chunk]
+            link.send("DATA " + base64.b64encode(piece).decode("ascii"))
+            acknowledged = int(link.expect("ACK")[0])
+            sent += len(piece)
+            if acknowledged != sent:
+                raise confused("The ground station lost count of the firmware bytes")
+            reached = sent * 100 // len(firmware)
+            if reached > percent:
+                sys.stdout.write(".*#" * (reached - percent))
+                sys.stdout.flush()
+                percent = reached
+    finally:
+        say()
+    link.send("DONE")
+    flashed = link.expect("FLASHED")
+    link.send("BYE")
+    say("Firmware of %s bytes flashed into %s" % (flashed[0] if flashed else len(firmware), aircraft))
+
+
+def run_upload(args):
+    sketch = args.file or studio_sketch_path()
+    if not os.path.isfile(sketch):
+        say("avrdude: can't open input file %s: No such file or directory" % sketch)
+        return EXIT_NO_SKETCH
+    try:
+        executable = build(sketch, args.board)
+    except BuildFailed as failure:
+        report = failure.args[0]
+        emit(report if isinstance(report, bytes) else report.encode("utf-8"))
+        say("error code: 1")
+        return EXIT_BUILD_FAILED
+    print_size(executable)
+    with open(executable, "rb") as firmware_file:
+        firmware = firmware_file.read()
+    say("Connecting to the ground station at %s:%d" % (args.ip, args.port))
+    link = None
+    try:
+        link = StationLink(args.ip, args.port)
+        send_firmware(link, firmware, args.board)
+    except StationFailure as failure:
+        say(failure.detail)
+        say(failure.mark)
+        return failure.exit_code
+    finally:
+        if link:
+            link.close()
+    return EXIT_OK
+
+
+def parse_arguments(argv):
+    parser = argparse.ArgumentParser(description="Builds and uploads Vantor flight sketches.")
+    parser.add_argument("-i", dest="ip", default="127.0.0.1", help="ground station address")
+    parser.add_argument("-p", dest="port", type=int, default=3333, help="ground station port")
+    parser.add_argument("-c", dest="chip", default="8266", help="radio chip of the aircraft (unused)")
+    parser.add_argument("-f", dest="file", help="sketch file (build; upload takes the studio's)")
+    parser.add_argument("-b", dest="board", default="UNDEF", help="board define")
+    parser.add_argument("-t", dest="target", required=True, choices=["build", "upload"])
+    return parser.parse_args(argv)
+
+
+def main(argv):
+    args = parse_arguments(argv)
+    if args.target == "build":
+        try:
+            return run_build(args)
+        except Exception as problem:  # a report beats a silent traceback for the studio
+            say("run-platformio: error: %s" % problem)
+            say("exit status 1")
+            return EXIT_BUILD_FAILED
+    try:
+        code = run_upload(args)
+    except Exception as problem:
+        say("Upload failed: %s" % problem)
+        say("error code: 9")
+        code = EXIT_FLASH_FAILED
+    sys.stdout.flush()
+    time.sleep(CLOSING_PAUSE)
+    say("upload_script_finished")
+    return code
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

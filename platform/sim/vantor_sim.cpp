@@ -1,0 +1,981 @@
+// Simulated aircraft for running a flight sketch on the host. It carries out the
+// core library's calls on a virtual clock, writes one time-stamped line per
+// command to standard output, and drives the sketch like the board does:
+// setup() once, then loop() until the flight script has run or a limit is hit.
+//
+// Options: --max-loops N     loop() calls at most (default 20000)
+//          --sim-seconds S   virtual flight time at most (default 600)
+//          --real-seconds S  wall-clock time at most (default 10)
+//          --max-lines N     log lines at most (default 5000)
+//          --trigger-loop N  loop() call on which the mission trigger fires (default 3)
+// The simulator is no sketch: it names no board of its own.
+#define VANTOR_CORE_IMPLEMENTATION
+#include "Arduino.h"
+#include "VantorCore.h"
+
+#include <cctype>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+void setup();
+void loop();
+
+namespace {
+
+struct Limits
+{
+    long maxLoops = 20000;
+    double simSeconds = 600.0;
+    unsigned realSeconds = 10;
+    long maxLines = 5000;
+    long triggerLoop = 3;
+};
+
+// What the aircraft knows about itself.
+struct FlightState
+{
+    double clockMs = 0.0;
+    long loops = 0;
+    long lines = 0;
+    bool armed = false;
+    bool flying = false;
+    bool missionTriggered = false;
+    bool missionStarted = false;
+    bool missionFinished = false;
+    bool armCommandPending = false;
+    double x = 0, y = 0, z = 0;
+    double yaw = 0, pitch = 0, roll = 0;
+    double yawSpeed = 0;
+    int claw = 0;
+    const char *board = "UNDEF";
+};
+
+Limits limits;
+FlightState state;
+unsigned long randomState = 1;
+
+[[noreturn]] void finish(const char *reason)
+{
+    std::printf("[%10.3f s] simulation finished: %s\n", state.clockMs / 1000.0, reason);
+    std::fflush(stdout);
+    std::exit(0);
+}
+
+void say(const char *format, ...)
+{
+    if (++state.lines > limits.maxLines)
+        finish("log line limit reached");
+    std::printf("[%10.3f s] ", state.clockMs / 1000.0);
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::putchar('\n');
+}
+
+// Every call costs a little virtual time, so even a busy loop ends at the time limit.
+void advance(double ms)
+{
+    state.clockMs += ms;
+    if (state.clockMs > limits.simSeconds * 1000.0)
+        finish("virtual time limit reached");
+}
+
+void travel(double metres, double speed = 0.5)
+{
+    advance(std::fabs(metres) / speed * 1000.0 + 200.0);
+}
+
+bool needsFlight(const char *command)
+{
+    if (state.flying)
+        return true;
+    say("%s ignored: the aircraft is on the ground", command);
+    return false;
+}
+
+double wrapDegrees(double degrees)
+{
+    degrees = std::fmod(degrees, 360.0);
+    return degrees < 0 ? degrees + 360.0 : degrees;
+}
+
+void onWatchdog(int)
+{
+    const char text[] = "simulation finished: wall-clock limit reached\n";
+    ssize_t ignored = write(STDOUT_FILENO, text, sizeof text - 1);
+    (void)ignored;
+    _exit(124);
+}
+
+void parseOptions(int argc, char **argv)
+{
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const char *name = argv[i];
+        const char *value = argv[i + 1];
+        if (!std::strcmp(name, "--max-loops"))
+            limits.maxLoops = std::atol(value);
+        else if (!std::strcmp(name, "--sim-seconds"))
+            limits.simSeconds = std::atof(value);
+        else if (!std::strcmp(name, "--real-seconds"))
+            limits.realSeconds = unsigned(std::atoi(value));
+        else if (!std::strcmp(name, "--max-lines"))
+            limits.maxLines = std::atol(value);
+        else if (!std::strcmp(name, "--trigger-loop"))
+            limits.triggerLoop = std::atol(value);
+    }
+}
+
+} // namespace
+
+// ---- Arduino core ----
+
+HardwareSerial Serial;
+
+void delay(unsigned long ms)
+{
+    advance(double(ms));
+}
+
+void delayMicroseconds(unsigned long us)
+{
+    advance(double(us) / 1000.0);
+}
+
+unsigned long millis()
+{
+    advance(0.001);
+    return (unsigned long)state.clockMs;
+}
+
+unsigned long micros()
+{
+    advance(0.001);
+    return (unsigned long)(state.clockMs * 1000.0);
+}
+
+long random(long howBig)
+{
+    return howBig <= 0 ? 0 : random(0, howBig);
+}
+
+long random(long howSmall, long howBig)
+{
+    if (howBig <= howSmall)
+        return howSmall;
+    randomState = randomState * 1103515245UL + 12345UL;
+    return howSmall + long((randomState >> 16) % (unsigned long)(howBig - howSmall));
+}
+
+void randomSeed(unsigned long seed)
+{
+    if (seed != 0)
+        randomState = seed;
+}
+
+void HardwareSerial::begin(unsigned long baud)
+{
+    say("Serial.begin(%lu)", baud);
+}
+
+void HardwareSerial::print(const String &text)
+{
+    say("Serial: %s", text.c_str());
+}
+
+void HardwareSerial::println(const String &text)
+{
+    say("Serial: %s", text.c_str());
+}
+
+void HardwareSerial::println()
+{
+    say("Serial:");
+}
+
+// ---- String ----
+
+String::String() = default;
+
+String::String(const char *text)
+{
+    assign(text ? text : "", text ? unsigned(std::strlen(text)) : 0);
+}
+
+String::String(const String &other)
+{
+    assign(other.c_str(), other.len);
+}
+
+String::String(String &&other) noexcept : buffer(other.buffer), len(other.len)
+{
+    other.buffer = nullptr;
+    other.len = 0;
+}
+
+String::String(char c)
+{
+    assign(&c, 1);
+}
+
+namespace {
+template <typename... Args>
+String formatted(const char *format, Args... args)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, args...);
+    return String(text);
+}
+} // namespace
+
+String::String(int value) : String(formatted("%d", value)) {}
+String::String(unsigned int value) : String(formatted("%u", value)) {}
+String::String(long value) : String(formatted("%ld", value)) {}
+String::String(unsigned long value) : String(formatted("%lu", value)) {}
+String::String(long long value) : String(formatted("%lld", value)) {}
+String::String(unsigned long long value) : String(formatted("%llu", value)) {}
+String::String(float value, int decimals) : String(double(value), decimals) {}
+String::String(double value, int decimals)
+    : String(formatted("%.*f", decimals < 0 ? 0 : (decimals > 20 ? 20 : decimals), value))
+{}
+
+String::~String()
+{
+    delete[] buffer;
+}
+
+String &String::operator=(const String &other)
+{
+    if (this != &other)
+        assign(other.c_str(), other.len);
+    return *this;
+}
+
+String &String::operator=(String &&other) noexcept
+{
+    if (this != &other) {
+        delete[] buffer;
+        buffer = other.buffer;
+        len = other.len;
+        other.buffer = nullptr;
+        other.len = 0;
+    }
+    return *this;
+}
+
+String &String::operator=(const char *text)
+{
+    String copy(text);
+    return *this = static_cast<String &&>(copy);
+}
+
+void String::assign(const char *text, unsigned int count)
+{
+    char *fresh = new char[count + 1];
+    std::memcpy(fresh, text, count);
+    fresh[count] = '\0';
+    delete[] buffer;
+    buffer = fresh;
+    len = count;
+}
+
+void String::append(const char *text, unsigned int count)
+{
+    char *fresh = new char[len + count + 1];
+    std::memcpy(fresh, c_str(), len);
+    std::memcpy(fresh + len, text, count);
+    fresh[len + count] = '\0';
+    delete[] buffer;
+    buffer = fresh;
+    len += count;
+}
+
+bool String::concat(const String &other)
+{
+    String copy(other); // other may be *this
+    append(copy.c_str(), copy.len);
+    return true;
+}
+
+bool String::concat(const char *text)
+{
+    return text ? concat(String(text)) : false;
+}
+
+bool String::concat(char c)
+{
+    append(&c, 1);
+    return true;
+}
+
+String &String::operator+=(const String &other)
+{
+    concat(other);
+    return *this;
+}
+
+String &String::operator+=(const char *text)
+{
+    concat(text);
+    return *this;
+}
+
+String &String::operator+=(char c)
+{
+    concat(c);
+    return *this;
+}
+
+char String::charAt(unsigned int index) const
+{
+    return index < len ? buffer[index] : '\0';
+}
+
+void String::setCharAt(unsigned int index, char c)
+{
+    if (index < len)
+        buffer[index] = c;
+}
+
+int String::compareTo(const String &other) const
+{
+    return std::strcmp(c_str(), other.c_str());
+}
+
+bool String::equals(const String &other) const
+{
+    return len == other.len && compareTo(other) == 0;
+}
+
+bool String::equalsIgnoreCase(const String &other) const
+{
+    if (len != other.len)
+        return false;
+    for (unsigned int i = 0; i < len; ++i)
+        if (std::tolower((unsigned char)buffer[i]) != std::tolower((unsigned char)other.buffer[i]))
+            return false;
+    return true;
+}
+
+bool String::startsWith(const String &prefix) const
+{
+    return prefix.len <= len && std::strncmp(c_str(), prefix.c_str(), prefix.len) == 0;
+}
+
+bool String::endsWith(const String &suffix) const
+{
+    return suffix.len <= len && std::strcmp(c_str() + len - suffix.len, suffix.c_str()) == 0;
+}
+
+int String::indexOf(char c, unsigned int from) const
+{
+    for (unsigned int i = from; i < len; ++i)
+        if (buffer[i] == c)
+            return int(i);
+    return -1;
+}
+
+int String::indexOf(const String &text, unsigned int from) const
+{
+    if (from > len)
+        return -1;
+    const char *found = std::strstr(c_str() + from, text.c_str());
+    return found ? int(found - c_str()) : -1;
+}
+
+String String::substring(unsigned int from) const
+{
+    return substring(from, len);
+}
+
+String String::substring(unsigned int from, unsigned int to) const
+{
+    if (from > to) {
+        unsigned int swap = from;
+        from = to;
+        to = swap;
+    }
+    if (to > len)
+        to = len;
+    String part;
+    if (from < to)
+        part.assign(buffer + from, to - from);
+    return part;
+}
+
+void String::toUpperCase()
+{
+    for (unsigned int i = 0; i < len; ++i)
+        buffer[i] = char(std::toupper((unsigned char)buffer[i]));
+}
+
+void String::toLowerCase()
+{
+    for (unsigned int i = 0; i < len; ++i)
+        buffer[i] = char(std::tolower((unsigned char)buffer[i]));
+}
+
+void String::trim()
+{
+    unsigned int from = 0;
+    unsigned int to = len;
+    while (from < to && std::isspace((unsigned char)buffer[from]))
+        ++from;
+    while (to > from && std::isspace((unsigned char)buffer[to - 1]))
+        --to;
+    *this = substring(from, to);
+}
+
+long String::toInt() const
+{
+    return std::strtol(c_str(), nullptr, 10);
+}
+
+float String::toFloat() const
+{
+    return float(toDouble());
+}
+
+double String::toDouble() const
+{
+    return std::strtod(c_str(), nullptr);
+}
+
+String operator+(const String &left, const String &right)
+{
+    String sum(left);
+    sum += right;
+    return sum;
+}
+
+String operator+(const String &left, const char *right)
+{
+    return left + String(right);
+}
+
+String operator+(const char *left, const String &right)
+{
+    return String(left) + right;
+}
+
+bool operator==(const String &left, const String &right)
+{
+    return left.equals(right);
+}
+
+bool operator!=(const String &left, const String &right)
+{
+    return !left.equals(right);
+}
+
+bool operator<(const String &left, const String &right)
+{
+    return left.compareTo(right) < 0;
+}
+
+bool operator<=(const String &left, const String &right)
+{
+    return left.compareTo(right) <= 0;
+}
+
+bool operator>(const String &left, const String &right)
+{
+    return left.compareTo(right) > 0;
+}
+
+bool operator>=(const String &left, const String &right)
+{
+    return left.compareTo(right) >= 0;
+}
+
+// ---- Flight controller ----
+
+namespace VantorCore {
+
+MainController &MainController::getInstance()
+{
+    static MainController controller;
+    return controller;
+}
+
+bool MainController::registerBoard(const char *boardName)
+{
+    state.board = boardName;
+    return true;
+}
+
+void MainController::mainRoutine()
+{
+    advance(10.0);
+}
+
+bool MainController::isMissionTriggered()
+{
+    advance(0.01);
+    if (!state.missionStarted && state.loops >= limits.triggerLoop) {
+        state.missionStarted = true;
+        state.missionTriggered = true;
+        state.armCommandPending = true;
+        say("mission triggered by the ground station");
+    }
+    return state.missionTriggered;
+}
+
+void MainController::resetMissionTrigger()
+{
+    advance(0.01);
+    if (state.missionTriggered) {
+        state.missionTriggered = false;
+        state.missionFinished = true;
+        say("flight script finished");
+    }
+}
+
+bool MainController::isArmCommandReceived()
+{
+    advance(0.01);
+    bool received = state.armCommandPending;
+    state.armCommandPending = false;
+    return received;
+}
+
+void MainController::takeoff()
+{
+    if (!state.armed) {
+        state.armed = true;
+        say("motors armed");
+    }
+    state.flying = true;
+    state.z = state.z < 1.0 ? 1.0 : state.z;
+    say("takeoff to %.2f m", state.z);
+    advance(3000.0);
+}
+
+void MainController::land()
+{
+    say("land from %.2f m", state.z);
+    advance(state.flying ? 3000.0 : 100.0);
+    state.flying = false;
+    state.z = 0;
+    state.armed = false;
+}
+
+namespace {
+void moveBody(const char *command, double forward, double right)
+{
+    if (!needsFlight(command))
+        return;
+    double heading = state.yaw * M_PI / 180.0;
+    state.x += forward * std::cos(heading) - right * std::sin(heading);
+    state.y += forward * std::sin(heading) + right * std::cos(heading);
+    say("%s: now at X %.2f Y %.2f m", command, state.x, state.y);
+    travel(std::sqrt(forward * forward + right * right));
+}
+} // namespace
+
+void MainController::moveForward(float metres)
+{
+    moveBody("moveForward", metres, 0);
+}
+
+void MainController::moveBackward(float metres)
+{
+    moveBody("moveBackward", -metres, 0);
+}
+
+void MainController::moveRight(float metres)
+{
+    moveBody("moveRight", 0, metres);
+}
+
+void MainController::moveLeft(float metres)
+{
+    moveBody("moveLeft", 0, -metres);
+}
+
+void MainController::setTargetAltitude(float metres)
+{
+    if (!needsFlight("setTargetAltitude"))
+        return;
+    double change = metres - state.z;
+    state.z = metres < 0 ? 0 : metres;
+    say("altitude %.2f m", state.z);
+    travel(change);
+}
+
+void MainController::offsetTargetAltitude(float metres)
+{
+    if (!needsFlight("offsetTargetAltitude"))
+        return;
+    state.z = state.z + metres < 0 ? 0 : state.z + metres;
+    say("altitude %.2f m", state.z);
+    travel(metres);
+}
+
+void MainController::setPitch(float degrees)
+{
+    state.pitch = degrees;
+    say("pitch %.1f deg", state.pitch);
+    advance(1.0);
+}
+
+void MainController::setRoll(float degrees)
+{
+    state.roll = degrees;
+    say("roll %.1f deg", state.roll);
+    advance(1.0);
+}
+
+void MainController::setYawSpeed(float degreesPerSecond)
+{
+    state.yawSpeed = degreesPerSecond;
+    say("yaw speed %.1f deg/s", state.yawSpeed);
+    advance(1.0);
+}
+
+void MainController::rotateYawDegrees(float degrees)
+{
+    if (!needsFlight("rotateYawDegrees"))
+        return;
+    state.yaw = wrapDegrees(state.yaw + degrees);
+    say("yaw turned by %.1f to %.1f deg", double(degrees), state.yaw);
+    advance(std::fabs(degrees) / 90.0 * 1000.0 + 200.0);
+}
+
+void MainController::setYawDegrees(float degrees)
+{
+    if (!needsFlight("setYawDegrees"))
+        return;
+    double turn = wrapDegrees(degrees) - state.yaw;
+    state.yaw = wrapDegrees(degrees);
+    say("yaw %.1f deg", state.yaw);
+    advance(std::fabs(turn) / 90.0 * 1000.0 + 200.0);
+}
+
+void MainController::setTargetPos(float x, float y, bool waitUntilReached)
+{
+    if (!needsFlight("setTargetPos"))
+        return;
+    double distance = std::hypot(x - state.x, y - state.y);
+    state.x = x;
+    state.y = y;
+    say("target position X %.2f Y %.2f m%s",
+        state.x,
+        state.y,
+        waitUntilReached ? "" : " (no wait)");
+    waitUntilReached ? travel(distance) : advance(1.0);
+}
+
+void MainController::offsetTargetPos(float dx, float dy, bool waitUntilReached)
+{
+    setTargetPos(float(state.x + dx), float(state.y + dy), waitUntilReached);
+}
+
+int MainController::getAltitudeCentimeters()
+{
+    advance(1.0);
+    return int(std::lround(state.z * 100.0));
+}
+
+int MainController::getRoll()
+{
+    advance(1.0);
+    return int(state.roll);
+}
+
+int MainController::getPitch()
+{
+    advance(1.0);
+    return int(state.pitch);
+}
+
+int MainController::getYaw()
+{
+    advance(1.0);
+    return int(state.yaw);
+}
+
+int MainController::readExternalRangeSensorValue()
+{
+    advance(1.0);
+    return 200 - int(std::fmod(std::fabs(state.x) * 100.0, 180.0));
+}
+
+int MainController::getRC_Throttle()
+{
+    advance(1.0);
+    return 0;
+}
+
+int MainController::getRC_Roll()
+{
+    advance(1.0);
+    return 0;
+}
+
+int MainController::getRC_Pitch()
+{
+    advance(1.0);
+    return 0;
+}
+
+int MainController::getRC_Yaw()
+{
+    advance(1.0);
+    return 0;
+}
+
+float MainController::getPosX()
+{
+    advance(1.0);
+    return float(state.x);
+}
+
+float MainController::getPosY()
+{
+    advance(1.0);
+    return float(state.y);
+}
+
+float MainController::getPosZ()
+{
+    advance(1.0);
+    return float(state.z);
+}
+
+float MainController::getVelX()
+{
+    advance(1.0);
+    return 0.0f;
+}
+
+float MainController::getVelY()
+{
+    advance(1.0);
+    return 0.0f;
+}
+
+float MainController::getVelZ()
+{
+    advance(1.0);
+    return 0.0f;
+}
+
+float MainController::getAccelX()
+{
+    advance(1.0);
+    return 0.0f;
+}
+
+float MainController::getAccelY()
+{
+    advance(1.0);
+    return 0.0f;
+}
+
+float MainController::getAccelZ()
+{
+    advance(1.0);
+    return 9.81f;
+}
+
+float MainController::getGyroX()
+{
+    advance(1.0);
+    return 0.0f;
+}
+
+float MainController::getGyroY()
+{
+    advance(1.0);
+    return 0.0f;
+}
+
+float MainController::getGyroZ()
+{
+    advance(1.0);
+    return float(state.yawSpeed);
+}
+
+float MainController::getBatteryVoltage()
+{
+    advance(1.0);
+    double volts = 4.2 - state.clockMs / 1000.0 * 0.001;
+    return float(volts < 3.3 ? 3.3 : volts);
+}
+
+void MainController::sendLogMsg(const String &message)
+{
+    say("log: %s", message.c_str());
+    advance(1.0);
+}
+
+void MainController::armMotors()
+{
+    state.armed = true;
+    say("motors armed");
+    advance(500.0);
+}
+
+void MainController::disarmMotors()
+{
+    state.armed = false;
+    state.flying = false;
+    state.z = 0;
+    say("motors disarmed");
+    advance(100.0);
+}
+
+void MainController::openClaw()
+{
+    setClaw(100);
+}
+
+void MainController::closeClaw()
+{
+    setClaw(0);
+}
+
+void MainController::setClaw(int percent)
+{
+    state.claw = percent < 0 ? 0 : (percent > 100 ? 100 : percent);
+    say("claw open %d %%", state.claw);
+    advance(300.0);
+}
+
+void MainController::setFrontLEDColor(int red, int green, int blue)
+{
+    say("front LED R %d G %d B %d", red, green, blue);
+    advance(1.0);
+}
+
+void MainController::setBackLEDColor(int red, int green, int blue)
+{
+    say("back LED R %d G %d B %d", red, green, blue);
+    advance(1.0);
+}
+
+void MainController::rebootFlightController()
+{
+    say("flight controller reboot");
+    finish("the flight controller rebooted");
+}
+
+void MainController::setAttitudeControlMode(AttitudeControlMode mode)
+{
+    say("attitude control mode %s", mode == OverrideMode ? "override" : "fusion");
+    advance(1.0);
+}
+
+// ---- Add-on hardware ----
+
+void Servo::attach(int newPin)
+{
+    pin = newPin;
+    say("servo on pin %d", pin);
+}
+
+void Servo::detach()
+{
+    say("servo on pin %d detached", pin);
+    pin = -1;
+}
+
+void Servo::write(int degrees)
+{
+    angle = degrees < 0 ? 0 : (degrees > 180 ? 180 : degrees);
+    say("servo on pin %d at %d deg", pin, angle);
+    advance(200.0);
+}
+
+int Servo::read() const
+{
+    return angle;
+}
+
+void DC_Motor::attach(int newPin)
+{
+    pin = newPin;
+    say("DC motor on pin %d", pin);
+}
+
+void DC_Motor::setSpeed(int percent)
+{
+    speed = percent < -100 ? -100 : (percent > 100 ? 100 : percent);
+    say("DC motor on pin %d at %d %%", pin, speed);
+    advance(1.0);
+}
+
+void DC_Motor::stop()
+{
+    setSpeed(0);
+}
+
+int DC_Motor::getSpeed() const
+{
+    return speed;
+}
+
+void StepperMotor::attach(int newPin)
+{
+    pin = newPin;
+    say("stepper motor on pin %d", pin);
+}
+
+void StepperMotor::setSpeed(int newRpm)
+{
+    rpm = newRpm;
+    say("stepper motor on pin %d at %d rpm", pin, rpm);
+}
+
+void StepperMotor::step(int steps)
+{
+    position += steps;
+    say("stepper motor on pin %d stepped %d to %ld", pin, steps, position);
+    advance(rpm > 0 ? std::abs(steps) * 60000.0 / (200.0 * rpm) : 1.0);
+}
+
+long StepperMotor::getPosition() const
+{
+    return position;
+}
+
+void Ultrasonic::attach(int newPin)
+{
+    pin = newPin;
+    say("ultrasonic sensor on pin %d", pin);
+}
+
+int Ultrasonic::read()
+{
+    return getDistanceCentimeters();
+}
+
+int Ultrasonic::getDistanceCentimeters()
+{
+    advance(30.0);
+    return 100;
+}
+
+} // namespace VantorCore
+
+int main(int argc, char **argv)
+{
+    parseOptions(argc, argv);
+    std::signal(SIGALRM, onWatchdog);
+    alarm(limits.realSeconds);
+    say("Vantor simulator, board %s", state.board);
+    setup();
+    long loopsAfterScript = 0;
+    while (state.loops < limits.maxLoops) {
+        ++state.loops;
+        loop();
+        if (state.missionFinished && ++loopsAfterScript >= 3)
+            finish("the flight script has run");
+    }
+    finish("loop limit reached");
+}

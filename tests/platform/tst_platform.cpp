@@ -1,0 +1,428 @@
+// Drives the host platform the studio talks to: the build script builds sketches
+// with the machine's compiler and uploads them to the simulated ground station.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const char *const sketchHead = "#include \"math.h\"\n"
+                               "#include \"VantorCore.h\" \n"
+                               "using namespace VantorCore; \n"
+                               "\n"
+                               "MainController & vantor = MainController::getInstance(); \n"
+                               "\n"
+                               "void setup() { } \n"
+                               "\n"
+                               "void flightScript()\n"
+                               "{\n";
+
+const char *const sketchLoop = "void loop() {\n"
+                               "  vantor.mainRoutine();\n"
+                               "  \n"
+                               "  if(vantor.isMissionTriggered())\n"
+                               "  {\n"
+                               "    delay(1000);\n"
+                               "    flightScript();\n"
+                               "    vantor.isArmCommandReceived();\n"
+                               "    vantor.resetMissionTrigger();\n"
+                               "  }\n"
+                               "}";
+
+// A sketch as the studio generates it: the statements start on line 12.
+QByteArray sketch(const QByteArray &board, const QStringList &statements)
+{
+    QByteArray text = "#define " + board + " 1\n" + sketchHead;
+    for (const QString &statement : statements)
+        text += "    " + statement.toUtf8() + "\n";
+    return text + "}\n\n" + sketchLoop;
+}
+
+QStringList workedExample()
+{
+    return {"vantor.takeoff();",
+            "vantor.moveForward(50 * 0.01f);",
+            "if(vantor.getAltitudeCentimeters() < 200) {",
+            "    vantor.sendLogMsg(\"низко\");",
+            "}",
+            "vantor.land();"};
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(content) == content.size();
+}
+
+QString readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+struct Run
+{
+    int exitCode = -1;
+    QString output;
+    QStringList lines() const { return output.split('\n', Qt::SkipEmptyParts); }
+};
+
+// The interpreter the studio finds as "python3"; the system one when present,
+// since a version-manager shim in front of it costs a second per start.
+QString python()
+{
+    return QFile::exists("/usr/bin/python3") ? QString("/usr/bin/python3") : QString("python3");
+}
+
+Run runProgram(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    Run run;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        run.output = "did not finish";
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.output = QString::fromUtf8(process.readAll());
+    return run;
+}
+
+// The simulated ground station on a free loopback port, stopped with the test.
+class GroundStation
+{
+public:
+    bool start(const QStringList &options, const QString &logPath)
+    {
+        process.start(python(),
+                      QStringList{QString(KIVORA_BINARY_DIR) + "/ground_station_sim.py",
+                                  "--port",
+                                  "0",
+                                  "--idle-timeout",
+                                  "60",
+                                  "--log",
+                                  logPath} +
+                          options);
+        while (!process.canReadLine()) {
+            if (!process.waitForReadyRead(20000))
+                return false;
+        }
+        const QString first = QString::fromUtf8(process.readLine()).trimmed();
+        port = first.section(' ', 1).toInt();
+        return first.startsWith("PORT ") && port > 0;
+    }
+    void stop()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(10000)) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+    ~GroundStation() { stop(); }
+
+    QProcess process;
+    int port = 0;
+};
+
+} // namespace
+
+class tst_Platform : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void buildSucceeds_data();
+    void buildSucceeds();
+    void builtSketchRunsInSimulator();
+    void buildFailureShowsCompilerDiagnostics();
+    void buildWithoutSketchFails();
+    void upload_data();
+    void upload();
+    void uploadOfBrokenSketchStopsBeforeStation();
+    void uploadFindsStudioSketch_data();
+    void uploadFindsStudioSketch();
+    void uploadWithoutSketchNamesMissingFirmware();
+
+private:
+    Run script(const QStringList &arguments) const;
+    Run build(const QString &sketchPath, const QString &board = "VANTOR_V8") const;
+    Run upload(int port) const;
+
+    QString appFolder;
+    QTemporaryDir workDir;
+    int deadPort = 0;
+};
+
+void tst_Platform::initTestCase()
+{
+    QVERIFY(workDir.isValid());
+    QVERIFY2(python() != "python3" || !QStandardPaths::findExecutable("python3").isEmpty(),
+             "python3 is needed");
+    QVERIFY2(QFile::exists(QString(KIVORA_BINARY_DIR) + "/run-platformio.py"),
+             "the platform files are copied next to the program");
+    appFolder = QDir::homePath() + "/KivoraStudioForVantor/";
+    GroundStation station; // once stopped, its port has no listener
+    QVERIFY(station.start({}, workDir.filePath("station-dead.log")));
+    deadPort = station.port;
+}
+
+void tst_Platform::init()
+{
+    QDir(appFolder).removeRecursively();
+    QVERIFY(QDir().mkpath(appFolder));
+}
+
+Run tst_Platform::script(const QStringList &arguments) const
+{
+    return runProgram(python(),
+                      QStringList{QString(KIVORA_BINARY_DIR) + "/run-platformio.py"} + arguments);
+}
+
+Run tst_Platform::build(const QString &sketchPath, const QString &board) const
+{
+    return script({"-i",
+                   "127.0.0.1",
+                   "-p",
+                   "3333",
+                   "-c",
+                   "8266",
+                   "-f",
+                   sketchPath,
+                   "-b",
+                   board,
+                   "-t",
+                   "build"});
+}
+
+Run tst_Platform::upload(int port) const
+{
+    return script({"-i",
+                   "127.0.0.1",
+                   "-p",
+                   QString::number(port),
+                   "-c",
+                   "8266",
+                   "-b",
+                   "VANTOR_V7",
+                   "-t",
+                   "upload"});
+}
+
+void tst_Platform::buildSucceeds_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    const QString allCalls =
+        QString(KIVORA_SOURCE_DIR) + "/tests/platform/sketches/all_catalogue_calls.ino";
+    QTest::newRow("every palette template compiles") << readFile(allCalls).toUtf8();
+    QTest::newRow("worked example on the v7 board") << sketch("VANTOR_V7", workedExample());
+    QTest::newRow("empty program") << sketch("VANTOR_V8", {});
+    QTest::newRow("unknown board macro") << sketch("SOME_OTHER", {"vantor.takeoff();"});
+}
+
+void tst_Platform::buildSucceeds()
+{
+    QFETCH(QByteArray, text);
+    QVERIFY(text.startsWith("#define "));
+    const QString path = workDir.filePath("ok/sketch.ino");
+    QVERIFY(writeFile(path, text));
+    QFile::remove(workDir.filePath("ok/sketch.elf"));
+
+    const Run run = build(path);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QVERIFY(run.output.contains("Checking size"));
+    QVERIFY(!run.output.contains("error:"));
+    QVERIFY(QFileInfo(workDir.filePath("ok/sketch.elf")).isExecutable());
+}
+
+void tst_Platform::builtSketchRunsInSimulator()
+{
+    const QString path = workDir.filePath("run/sketch.ino");
+    QVERIFY(writeFile(path, sketch("VANTOR_V7", workedExample())));
+    QCOMPARE(build(path, "VANTOR_V7").exitCode, 0);
+
+    const Run run = runProgram(workDir.filePath("run/sketch.elf"), {});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    const QStringList expectedInOrder = {"board VANTOR_V7",
+                                         "mission triggered",
+                                         "takeoff to 1.00 m",
+                                         "moveForward: now at X 0.50 Y 0.00 m",
+                                         "log: низко",
+                                         "land from 1.00 m",
+                                         "flight script finished",
+                                         "simulation finished: the flight script has run"};
+    int from = 0;
+    for (const QString &expected : expectedInOrder) {
+        const int at = run.output.indexOf(expected, from);
+        QVERIFY2(at >= 0, qPrintable(expected + " missing in\n" + run.output));
+        from = at;
+    }
+}
+
+void tst_Platform::buildFailureShowsCompilerDiagnostics()
+{
+    const QString path = workDir.filePath("broken/sketch.ino");
+    QVERIFY(writeFile(path, sketch("VANTOR_V8", {"vantor.takeoff();", "vantor.flyToMoon(3);"})));
+
+    const Run run = build(path);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(!run.output.contains("Checking size"));
+    QCOMPARE(run.lines().last(), QString("exit status 1"));
+    // The studio's error parser needs GCC's own lines: the function context, then
+    // the error line with the sketch path and the line of the offending block, and
+    // the two lines GCC prints below it.
+    const QRegularExpression context(": (.*):\n(.*):(\\d+):(\\d+)");
+    QVERIFY2(context.match(run.output).hasMatch(), qPrintable(run.output));
+    QVERIFY(context.match(run.output).captured(1).contains("In function"));
+    const QRegularExpression error("(.*):(\\d+):(\\d+):(.*)error: (.*)\n(.*\n.*)");
+    const QRegularExpressionMatch match = error.match(run.output);
+    QVERIFY2(match.hasMatch(), qPrintable(run.output));
+    QCOMPARE(match.captured(1), path);
+    QCOMPARE(match.captured(2).toInt(), 13);
+    QVERIFY(match.captured(5).contains("flyToMoon"));
+}
+
+void tst_Platform::buildWithoutSketchFails()
+{
+    const Run missingFile = build(workDir.filePath("nowhere/sketch.ino"));
+    QCOMPARE(missingFile.exitCode, 1);
+    QVERIFY(missingFile.output.contains("error:"));
+    QVERIFY(missingFile.output.contains("exit status 1"));
+
+    const Run noArgument =
+        script({"-i", "127.0.0.1", "-p", "3333", "-c", "8266", "-b", "VANTOR_V8", "-t", "build"});
+    QCOMPARE(noArgument.exitCode, 1);
+    QVERIFY(noArgument.output.contains("error:"));
+    QVERIFY(noArgument.output.contains("exit status 1"));
+}
+
+void tst_Platform::upload_data()
+{
+    QTest::addColumn<QStringList>("stationOptions");
+    QTest::addColumn<bool>("stationRuns");
+    QTest::addColumn<QString>("failureMark");
+    QTest::addColumn<int>("minMarks");
+    QTest::addColumn<int>("maxMarks");
+
+    QTest::newRow("flashes with one mark per percent")
+        << QStringList() << true << QString() << 100 << 100;
+    QTest::newRow("no aircraft at the station")
+        << QStringList{"--no-aircraft"} << true << QString("error code: 6") << 0 << 0;
+    QTest::newRow("aircraft lost at 40 percent")
+        << QStringList{"--disconnect-at", "40"} << true << QString("error code: 5") << 30 << 40;
+    QTest::newRow("station not running")
+        << QStringList() << false << QString("brenquist error:-1") << 0 << 0;
+}
+
+void tst_Platform::upload()
+{
+    QFETCH(QStringList, stationOptions);
+    QFETCH(bool, stationRuns);
+    QFETCH(QString, failureMark);
+    QFETCH(int, minMarks);
+    QFETCH(int, maxMarks);
+    QVERIFY(writeFile(appFolder + "sketch.ino", sketch("VANTOR_V7", workedExample())));
+
+    const QString stationLog = workDir.filePath("station.log");
+    QFile::remove(stationLog);
+    GroundStation station;
+    QVERIFY(station.start(stationOptions, stationLog));
+    if (!stationRuns)
+        station.stop(); // its port is now free: nothing listens there
+
+    const Run run = upload(station.port);
+    station.stop();
+    const QStringList lines = run.lines();
+    QVERIFY(!lines.isEmpty());
+    QCOMPARE(lines.last(), QString("upload_script_finished"));
+    QCOMPARE(run.output.count("upload_script_finished"), 1);
+    const int marks = run.output.count(".*#");
+    QVERIFY2(marks >= minMarks && marks <= maxMarks, qPrintable(run.output));
+    if (marks > 0)
+        QVERIFY(run.output.indexOf("start_upload_firmware") < run.output.indexOf(".*#"));
+
+    if (failureMark.isEmpty()) {
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+        QVERIFY(!run.output.contains("error code:"));
+        QVERIFY(readFile(stationLog).contains("flashed"));
+    } else {
+        QVERIFY(run.exitCode != 0);
+        QVERIFY2(run.output.contains(failureMark), qPrintable(run.output));
+        QVERIFY(!readFile(stationLog).contains("flashed"));
+    }
+}
+
+void tst_Platform::uploadOfBrokenSketchStopsBeforeStation()
+{
+    QVERIFY(writeFile(appFolder + "sketch.ino", sketch("VANTOR_V7", {"vantor.flyToMoon(3);"})));
+    const QString stationLog = workDir.filePath("station-broken.log");
+    GroundStation station;
+    QVERIFY(station.start({}, stationLog));
+
+    const Run run = upload(station.port);
+    station.stop();
+    QVERIFY(run.exitCode != 0);
+    QVERIFY(run.output.contains(appFolder + "sketch.ino:12:"));
+    QVERIFY(run.output.contains("error:"));
+    QVERIFY(run.output.contains("error code: 1"));
+    QVERIFY(!run.output.contains("start_upload_firmware"));
+    QCOMPARE(run.lines().last(), QString("upload_script_finished"));
+    QVERIFY(!readFile(stationLog).contains("connection from"));
+}
+
+void tst_Platform::uploadFindsStudioSketch_data()
+{
+    QTest::addColumn<QByteArray>("prefs");
+    QTest::addColumn<QString>("sketchFolder");
+
+    const QString elsewhere = workDir.filePath("elsewhere") + "/";
+    QTest::newRow("no preferences: application folder") << QByteArray() << QString();
+    QTest::newRow("absolute build folder")
+        << QByteArray("{\n    \"build_folder\": \"" + elsewhere.toUtf8() + "\"\n}\n") << elsewhere;
+    QTest::newRow("relative build folder: application folder")
+        << QByteArray("{\n    \"build_folder\": \"build\"\n}\n") << QString();
+    QTest::newRow("damaged preferences: application folder")
+        << QByteArray("{ \"build_fol") << QString();
+}
+
+void tst_Platform::uploadFindsStudioSketch()
+{
+    QFETCH(QByteArray, prefs);
+    QFETCH(QString, sketchFolder);
+    if (sketchFolder.isEmpty())
+        sketchFolder = appFolder;
+    if (!prefs.isEmpty())
+        QVERIFY(writeFile(appFolder + "prefs.json", prefs));
+    const QString sketchPath = sketchFolder + "sketch.ino";
+    QVERIFY(writeFile(sketchPath, sketch("VANTOR_V7", {"vantor.takeoff();"})));
+
+    const Run run = upload(deadPort);
+    QVERIFY2(run.output.contains("Compiling " + sketchPath + "\n"), qPrintable(run.output));
+    QVERIFY(QFile::exists(sketchFolder + "sketch.elf"));
+    QVERIFY(run.output.contains("brenquist error:-1"));
+}
+
+void tst_Platform::uploadWithoutSketchNamesMissingFirmware()
+{
+    const Run run = upload(deadPort);
+    QVERIFY(run.exitCode != 0);
+    QVERIFY(run.output.contains("can't open input file " + appFolder + "sketch.ino"));
+    QVERIFY(!run.output.contains("brenquist"));
+    QCOMPARE(run.lines().last(), QString("upload_script_finished"));
+}
+
+QTEST_GUILESS_MAIN(tst_Platform)
+#include "tst_platform.moc"
