@@ -1,0 +1,138 @@
+#pragma once
+
+#include "toolchain/sourcecodeerror.h"
+
+#include <QList>
+#include <QPoint>
+#include <QSet>
+#include <QString>
+#include <Qt>
+
+class ArgLineEdit;
+class BlocksLibrary;
+class CodeBlock;
+class QLayout;
+class QPainter;
+
+// The canvas model and all of its pointer logic. It keeps the program as a list
+// of chain heads, takes copies out of the palette, drags blocks and chains,
+// snaps them under, above and into other blocks, pulls them out again, selects
+// with a rubber band, pans, and releases what is dropped back on the palette.
+// It paints nothing: the canvas renderer paints the chains, and that paint
+// leaves in every block the position, size and connection points read here.
+//
+// Blocks on the canvas belong to the field: a chain that leaves the program is
+// released, and the destructor releases whatever is still on the canvas.
+class CodeField
+{
+public:
+    // Squared-pixel thresholds: closer than 15 px attaches, farther than 15 px
+    // pulls an attached block away, within about 10 px a press and release on
+    // a slot count as a click.
+    static const int snapDistanceSqr = 224;
+    static const int pullAwayDistanceSqr = 225;
+    static const int slotClickDistanceSqr = 99;
+    // Deepest slot nesting searched for a free slot; a sane program never
+    // comes near it, a damaged one must not overflow the stack.
+    static const int maxSlotDepth = 64;
+
+    // Attraction modes besides a slot index + 2.
+    enum AttractionMode { NoAttraction = -1, AttachBelow = 0, AttachAbove = 1, FirstSlotMode = 2 };
+
+    CodeField(QPainter *libraryPainter, QPoint overlayPos, QPoint fieldOrigin, QLayout *layout);
+    ~CodeField();
+    CodeField(const CodeField &) = delete;
+    CodeField &operator=(const CodeField &) = delete;
+
+    void resetState();
+    void putNewStartBlock();
+    void addNewCodeBlock(CodeBlock *block);
+    CodeBlock *getStartBlock();
+    QList<CodeBlock *> getFunctionHeaders();
+    bool isFunctionHeaderExist(CodeBlock *block);
+    bool isFieldEmpty();
+    bool isCodeModified();
+    bool isSelecting();
+    QPoint getMouseDownPos();
+    QPoint getCurrentMousePos();
+    QList<int> *getClipboardCounts();
+    bool isMouseOnLibrary(QPoint p);
+    void scrollContent(float amount);
+    void resetBlocksSelection();
+
+    // Releases every chain on the canvas and forgets every pointer into them
+    // (selection, clipboard, slot edit, dragged block); used before a project
+    // is opened and by the destructor.
+    void clearCodeBlocks();
+
+    CodeBlock *searchCatchedObject(QList<CodeBlock *> *list, QPoint p);
+    CodeBlock *checkTopBottomAttraction(CodeBlock *target, CodeBlock *dragged, int &mode);
+    CodeBlock *checkArgumentsAttraction(CodeBlock *target, CodeBlock *dragged, int &mode);
+    CodeBlock *checkBlockAttraction(CodeBlock *target, CodeBlock *dragged, int &mode);
+    CodeBlock *doAttraction(CodeBlock *dragged);
+    void removeObjectConnection(CodeBlock *block);
+    void deleteBlocks(CodeBlock *head);
+
+    void mouseDown(QPoint p, Qt::MouseButton button);
+    void mouseMove(QPoint p);
+    void mouseUp(QPoint p);
+    CodeBlock *checkClickToSlot(QPoint p);
+    bool isSlotEdited();
+
+    // Ending a slot edit: hardware names, number check, then the name check.
+    bool addNewVariableAction();
+    bool checkNumberInputString();
+    bool checkIdentifierInputString();
+
+    // Copying, undo and compiler error marks.
+    QList<CodeBlock *> *getClipboardList();
+    void undoShortcut();
+    void markBlocksWithErrors(QList<SourceCodeError> &errors);
+    void unmarkErrorBlocks();
+
+    static int lengthSqr(QPoint a, QPoint b);
+
+    BlocksLibrary *library = nullptr;
+    QList<CodeBlock *> *codeBlocks = nullptr;
+    QList<CodeBlock *> *selectedBlocks = nullptr;
+    QList<CodeBlock *> *clipboardBlocks = nullptr;
+    QList<int> *clipboardCounts = nullptr;
+    QLayout *layout = nullptr;
+    QPoint fieldOrigin;
+    CodeBlock *catchedBlock = nullptr;
+    CodeBlock *catchedEnd = nullptr;
+    bool isAttached = false;
+    QPoint mouseDownPos;
+    QPoint currentMousePos;
+    QPoint dragOffset;
+    bool mousePressed = false;
+    QPoint lastMousePos;
+    int mouseButton = 0;
+    CodeBlock *clickedSlot = nullptr;
+    bool selecting = false;
+    bool selectionEmpty = true;
+    bool codeModified = false;
+    CodeBlock *editedSlot = nullptr;
+    QString editedSlotText;
+    QList<CodeBlock *> functionHeaders;
+    bool errorsMarked = false;
+    ArgLineEdit *argLineEdit = nullptr;
+
+private:
+    CodeBlock *checkBlockAttractionAt(CodeBlock *target, CodeBlock *dragged, int &mode, int depth);
+    CodeBlock *
+    checkArgumentsAttractionAt(CodeBlock *target, CodeBlock *dragged, int &mode, int depth);
+    void applyAttraction(CodeBlock *target, CodeBlock *dragged, int mode);
+    void takeFromPalette(QPoint p);
+    void pressOnCanvas(QPoint c, bool slotEditRunning);
+    void finishSlotEdit();
+    void moveDraggedBlock(QPoint c);
+    void moveOtherSelectedBlocks(QPoint delta, CodeBlock *except);
+    void cutAfterSelectedRun(CodeBlock *block);
+    void updateRubberBandSelection();
+    void panCanvas(QPoint delta);
+    void forgetBlocks(const QSet<CodeBlock *> &gone);
+    bool isHead(CodeBlock *block) const;
+
+    QPoint unusedOverlayPos;
+};
