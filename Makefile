@@ -6,6 +6,8 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+# Lets ccache share compiled objects between clones and build folders.
+export CCACHE_BASEDIR := $(CURDIR)
 
 # Debian packages the build and the tests need; tools/install-deps.sh installs the missing ones.
 PACKAGES = cmake g++ make ccache python3 qtbase5-dev libqt5serialport5-dev \
