@@ -1,0 +1,759 @@
+#include "editor/codefield.h"
+
+#include "blocks/codeblock.h"
+#include "editor/arglineedit.h"
+#include "editor/codeblocksdrawtheme.h"
+#include "library/blockslibrary.h"
+
+#include <QDebug>
+#include <QVector>
+
+#include <algorithm>
+
+namespace {
+
+// Value blocks never chain; they only go into slots.
+bool isValueType(ObjectType type)
+{
+    switch (type) {
+    case VariableBlock:
+    case HardwareBlock:
+    case CompareBlock:
+    case LogicBlock:
+    case ReservedBlock:
+    case ArithmeticBlock:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isCompoundOpener(ObjectType type)
+{
+    return type == WhileBlock || type == IfBlock || type == IfElseBlock ||
+           type == FunctionHeaderBlock;
+}
+
+bool isBar(const CodeBlock *block)
+{
+    return block->type == ElseBlock || block->type == EndBlock;
+}
+
+bool retypesBothSlots(const CodeBlock *block)
+{
+    return block->type == AssignBlock || block->type == CompareBlock;
+}
+
+// int and float do not fit each other; "n" takes either, "a" takes anything.
+bool typesFit(int dragged, int slot)
+{
+    if (dragged == slot || dragged == SlotType::A || slot == SlotType::A)
+        return true;
+    const bool draggedIsNumber = dragged == SlotType::Int || dragged == SlotType::Float;
+    const bool slotIsNumber = slot == SlotType::Int || slot == SlotType::Float;
+    return (draggedIsNumber && slot == SlotType::N) || (dragged == SlotType::N && slotIsNumber);
+}
+
+// The end bar that closes the compound block opened by block.
+CodeBlock *matchingEnd(CodeBlock *block)
+{
+    int open = 0;
+    for (CodeBlock *current = block; current; current = current->next) {
+        if (isCompoundOpener(current->type))
+            ++open;
+        else if (current->type == EndBlock && --open == 0)
+            return current;
+    }
+    qDebug() << "EXCEPTION: compound block without its end bar";
+    return block;
+}
+
+// The block that holds block in a slot, climbing through nested slots.
+CodeBlock *outermostOwner(CodeBlock *block)
+{
+    CodeBlock *current = block;
+    for (int depth = 0; current->inSlot && current->ownerBlock && depth < CodeField::maxSlotDepth;
+         ++depth)
+        current = current->ownerBlock;
+    return current;
+}
+
+// Every block of the chain from head with everything standing in its slots.
+QSet<CodeBlock *> collectChainBlocks(CodeBlock *head)
+{
+    QSet<CodeBlock *> found;
+    QVector<CodeBlock *> pending;
+    for (CodeBlock *block = head; block && !found.contains(block); block = block->next) {
+        found.insert(block);
+        pending.append(block);
+    }
+    while (!pending.isEmpty()) {
+        CodeBlock *block = pending.takeLast();
+        for (QList<CodeBlock *> *list : {block->args, block->defaultArgs}) {
+            if (!list)
+                continue;
+            for (CodeBlock *slotBlock : qAsConst(*list)) {
+                if (slotBlock && !found.contains(slotBlock)) {
+                    found.insert(slotBlock);
+                    pending.append(slotBlock);
+                }
+            }
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+CodeField::CodeField(QPainter *libraryPainter,
+                     QPoint overlayPos,
+                     QPoint fieldOrigin,
+                     QLayout *layout)
+    : layout(layout), fieldOrigin(fieldOrigin), unusedOverlayPos(overlayPos)
+{
+    library = new BlocksLibrary();
+    library->initLibrary(libraryPainter, layout);
+    codeBlocks = new QList<CodeBlock *>();
+    selectedBlocks = new QList<CodeBlock *>();
+    clipboardBlocks = new QList<CodeBlock *>();
+    clipboardCounts = new QList<int>();
+    resetState();
+}
+
+CodeField::~CodeField()
+{
+    clearCodeBlocks();
+    delete codeBlocks;
+    delete selectedBlocks;
+    delete clipboardBlocks;
+    delete clipboardCounts;
+    delete library;
+}
+
+void CodeField::resetState()
+{
+    catchedBlock = nullptr;
+    catchedEnd = nullptr;
+    isAttached = false;
+    mousePressed = false;
+    selecting = false;
+    codeModified = false;
+    errorsMarked = false;
+    mouseButton = 0;
+    editedSlot = nullptr;
+    clickedSlot = nullptr;
+    editedSlotText.clear();
+    selectionEmpty = true;
+}
+
+void CodeField::clearCodeBlocks()
+{
+    const QList<CodeBlock *> heads = *codeBlocks;
+    codeBlocks->clear();
+    selectedBlocks->clear();
+    clipboardBlocks->clear();
+    clipboardCounts->clear();
+    functionHeaders.clear();
+    catchedBlock = nullptr;
+    catchedEnd = nullptr;
+    clickedSlot = nullptr;
+    editedSlot = nullptr;
+    selectionEmpty = true;
+    if (argLineEdit)
+        argLineEdit->block = nullptr;
+    for (CodeBlock *head : heads)
+        CodeBlock::deleteChain(head);
+}
+
+void CodeField::putNewStartBlock()
+{
+    codeBlocks->append(library->getNewStartBlock());
+}
+
+void CodeField::addNewCodeBlock(CodeBlock *block)
+{
+    if (!block || isBar(block))
+        return;
+    codeBlocks->append(block);
+}
+
+CodeBlock *CodeField::getStartBlock()
+{
+    for (CodeBlock *head : qAsConst(*codeBlocks)) {
+        if (head->type == StartBlock)
+            return head;
+    }
+    return nullptr;
+}
+
+QList<CodeBlock *> CodeField::getFunctionHeaders()
+{
+    functionHeaders.clear();
+    for (CodeBlock *head : qAsConst(*codeBlocks)) {
+        if (head->type == FunctionHeaderBlock)
+            functionHeaders.append(head);
+    }
+    return functionHeaders;
+}
+
+bool CodeField::isFunctionHeaderExist(CodeBlock *block)
+{
+    // Only a definition counts: a loose call block with the same signature
+    // must not keep the user from getting the function's header.
+    for (CodeBlock *head : qAsConst(*codeBlocks)) {
+        if (head->type == FunctionHeaderBlock && head->signature == block->signature)
+            return true;
+    }
+    return false;
+}
+
+bool CodeField::isFieldEmpty()
+{
+    return codeBlocks->isEmpty();
+}
+
+bool CodeField::isCodeModified()
+{
+    return codeModified;
+}
+
+bool CodeField::isSelecting()
+{
+    return selecting;
+}
+
+QPoint CodeField::getMouseDownPos()
+{
+    return mouseDownPos;
+}
+
+QPoint CodeField::getCurrentMousePos()
+{
+    return currentMousePos;
+}
+
+bool CodeField::isMouseOnLibrary(QPoint p)
+{
+    return p.x() <= fieldOrigin.x();
+}
+
+void CodeField::scrollContent(float amount)
+{
+    const int step = static_cast<int>(amount);
+    for (CodeBlock *head : qAsConst(*codeBlocks))
+        head->position.ry() += step;
+}
+
+void CodeField::resetBlocksSelection()
+{
+    if (selectionEmpty)
+        return;
+    selectedBlocks->clear();
+    for (CodeBlock *head : qAsConst(*codeBlocks)) {
+        for (CodeBlock *block = head; block; block = block->next)
+            block->selected = false;
+    }
+    selectionEmpty = true;
+}
+
+int CodeField::lengthSqr(QPoint a, QPoint b)
+{
+    const int dx = a.x() - b.x();
+    const int dy = a.y() - b.y();
+    return dx * dx + dy * dy;
+}
+
+bool CodeField::isHead(CodeBlock *block) const
+{
+    return !block->prev && !block->inSlot;
+}
+
+CodeBlock *CodeField::searchCatchedObject(QList<CodeBlock *> *list, QPoint p)
+{
+    for (int i = list->size() - 1; i >= 0; --i) {
+        for (CodeBlock *block = list->at(i); block; block = block->next) {
+            if (CodeBlock *found = block->searchCatchedObject(p))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+CodeBlock *CodeField::checkTopBottomAttraction(CodeBlock *target, CodeBlock *dragged, int &mode)
+{
+    mode = NoAttraction;
+    if (!target->theme || !dragged->theme)
+        return nullptr;
+    if (dragged->topSlotVisible && target->bottomSlotVisible &&
+        lengthSqr(dragged->theme->topConnectionPoint, target->theme->bottomConnectionPoint) <=
+            snapDistanceSqr) {
+        mode = AttachBelow;
+        return target;
+    }
+    if (!isHead(target))
+        return nullptr;
+    CodeBlock *last = dragged->getLast();
+    if (last->theme && last->bottomSlotVisible && target->topSlotVisible &&
+        lengthSqr(last->theme->bottomConnectionPoint, target->theme->topConnectionPoint) <=
+            snapDistanceSqr) {
+        mode = AttachAbove;
+        return target;
+    }
+    return nullptr;
+}
+
+CodeBlock *CodeField::checkArgumentsAttraction(CodeBlock *target, CodeBlock *dragged, int &mode)
+{
+    return checkArgumentsAttractionAt(target, dragged, mode, 0);
+}
+
+CodeBlock *CodeField::checkBlockAttraction(CodeBlock *target, CodeBlock *dragged, int &mode)
+{
+    return checkBlockAttractionAt(target, dragged, mode, 0);
+}
+
+CodeBlock *
+CodeField::checkBlockAttractionAt(CodeBlock *target, CodeBlock *dragged, int &mode, int depth)
+{
+    if (CodeBlock *found = checkArgumentsAttractionAt(target, dragged, mode, depth))
+        return found;
+    mode = NoAttraction;
+    // Blocks in slots and value blocks never chain; a call that yields a value
+    // still chains like a statement.
+    if (target->inSlot || isValueType(target->type) || isValueType(dragged->type))
+        return nullptr;
+    return checkTopBottomAttraction(target, dragged, mode);
+}
+
+CodeBlock *
+CodeField::checkArgumentsAttractionAt(CodeBlock *target, CodeBlock *dragged, int &mode, int depth)
+{
+    mode = NoAttraction;
+    // A chain of two or more blocks never goes into a slot.
+    if (!target->args || dragged->next || depth >= maxSlotDepth || !dragged->theme)
+        return nullptr;
+    for (int i = 0; i < target->args->size(); ++i) {
+        CodeBlock *slot = target->args->at(i);
+        if (!slot || slot == dragged || slot == target)
+            continue;
+        int innerMode = NoAttraction;
+        if (CodeBlock *found = checkBlockAttractionAt(slot, dragged, innerMode, depth + 1)) {
+            mode = innerMode;
+            return found;
+        }
+        if (!typesFit(dragged->resultType, slot->resultType) || slot->type != ArgSlotBlock)
+            continue;
+        if (target->type == AssignBlock && i == 0 && dragged->type != VariableBlock &&
+            dragged->type != HardwareBlock)
+            continue;
+        if (slot->theme && lengthSqr(dragged->theme->topConnectionPoint,
+                                     slot->theme->topConnectionPoint) <= snapDistanceSqr) {
+            mode = FirstSlotMode + i;
+            return target;
+        }
+    }
+    mode = NoAttraction;
+    return nullptr;
+}
+
+CodeBlock *CodeField::doAttraction(CodeBlock *dragged)
+{
+    for (CodeBlock *head : qAsConst(*codeBlocks)) {
+        if (head == dragged)
+            continue;
+        for (CodeBlock *target = head; target; target = target->next) {
+            int mode = NoAttraction;
+            CodeBlock *found = checkBlockAttraction(target, dragged, mode);
+            if (!found)
+                continue;
+            if (mode >= FirstSlotMode &&
+                (dragged->resultType == SlotType::Void || dragged->type == FunctionHeaderBlock))
+                return nullptr;
+            applyAttraction(found, dragged, mode);
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+void CodeField::applyAttraction(CodeBlock *target, CodeBlock *dragged, int mode)
+{
+    CodeBlock *last = dragged->getLast();
+    if (mode == AttachBelow) {
+        CodeBlock *after = target->next;
+        dragged->prev = target;
+        target->next = dragged;
+        last->next = after;
+        if (after)
+            after->prev = last;
+        catchedEnd = last;
+        codeBlocks->removeAll(dragged);
+        return;
+    }
+    if (mode == AttachAbove) {
+        // Move the dragged chain so that the target keeps its place under it.
+        const QPoint diff = target->theme->topConnectionPoint - last->theme->bottomConnectionPoint;
+        dragged->position +=
+            QPoint(diff.x(), diff.y() - CodeBlocksDrawTheme::verticalSpaceBetweenBlocks);
+        last->next = target;
+        target->prev = last;
+        catchedEnd = last;
+        codeBlocks->removeAll(target);
+        return;
+    }
+    const int index = mode - FirstSlotMode;
+    target->setArgBlock(dragged, index);
+    dragged->setInSlot(true);
+    dragged->ownerBlock = target;
+    dragged->slotIndex = index;
+    codeBlocks->removeAll(dragged);
+    if (retypesBothSlots(target) && target->defaultArgs) {
+        // The other operand must now match. Only the empty slots are retyped:
+        // a block already standing in the other slot keeps its own type.
+        for (CodeBlock *slot : qAsConst(*target->defaultArgs))
+            slot->resultType = dragged->resultType;
+    }
+}
+
+void CodeField::removeObjectConnection(CodeBlock *block)
+{
+    if (!block || block->type == ArgSlotBlock)
+        return;
+    CodeBlock *end = catchedEnd ? catchedEnd : block;
+    if (block->inSlot) {
+        CodeBlock *owner = block->ownerBlock;
+        const int index = block->slotIndex;
+        block->setInSlot(false);
+        if (owner && owner->defaultArgs && index >= 0 && index < owner->getArgsCount() &&
+            owner->args->at(index) == block) {
+            CodeBlock *slot = owner->defaultArgs->at(index);
+            owner->setArgBlock(slot, index);
+            if (retypesBothSlots(owner)) {
+                bool bothEmpty = true;
+                for (CodeBlock *entry : qAsConst(*owner->args))
+                    bothEmpty = bothEmpty && entry->type == ArgSlotBlock;
+                if (bothEmpty) {
+                    for (CodeBlock *entry : qAsConst(*owner->defaultArgs))
+                        entry->resultType = SlotType::A;
+                } else {
+                    slot->resultType = block->resultType;
+                }
+            }
+        }
+        block->ownerBlock = nullptr;
+        codeBlocks->append(block);
+        return;
+    }
+    if (block->prev) {
+        CodeBlock *before = block->prev;
+        CodeBlock *after = end->next;
+        before->next = after;
+        if (after)
+            after->prev = before;
+        block->prev = nullptr;
+        end->next = nullptr;
+        codeBlocks->append(block);
+        return;
+    }
+    // A head whose chain was joined above another chain: give that chain back.
+    if (CodeBlock *after = end->next) {
+        after->prev = nullptr;
+        end->next = nullptr;
+        codeBlocks->append(after);
+    }
+}
+
+void CodeField::deleteBlocks(CodeBlock *head)
+{
+    const int index = codeBlocks->indexOf(head);
+    if (!head || index < 0) {
+        qDebug() << "EXCEPTION: only a chain head can be deleted";
+        return;
+    }
+    for (CodeBlock *block = head; block; block = block->next) {
+        if (block->type == HardwareInitBlock)
+            library->removeVariable(block->getInitHardwareName());
+    }
+    codeBlocks->removeAt(index);
+    forgetBlocks(collectChainBlocks(head));
+    CodeBlock::deleteChain(head);
+}
+
+void CodeField::forgetBlocks(const QSet<CodeBlock *> &gone)
+{
+    auto isGone = [&gone](CodeBlock *block) { return gone.contains(block); };
+    selectedBlocks->erase(std::remove_if(selectedBlocks->begin(), selectedBlocks->end(), isGone),
+                          selectedBlocks->end());
+    functionHeaders.erase(std::remove_if(functionHeaders.begin(), functionHeaders.end(), isGone),
+                          functionHeaders.end());
+    // The clipboard runs are rebuilt by every copy; stale ones are dropped whole.
+    if (std::any_of(clipboardBlocks->begin(), clipboardBlocks->end(), isGone)) {
+        clipboardBlocks->clear();
+        clipboardCounts->clear();
+    }
+    if (isGone(catchedBlock) || isGone(catchedEnd)) {
+        catchedBlock = nullptr;
+        catchedEnd = nullptr;
+    }
+    if (isGone(clickedSlot))
+        clickedSlot = nullptr;
+    if (isGone(editedSlot))
+        editedSlot = nullptr;
+    if (argLineEdit && isGone(argLineEdit->block))
+        argLineEdit->block = nullptr;
+}
+
+void CodeField::mouseDown(QPoint p, Qt::MouseButton button)
+{
+    mouseButton = button;
+    const bool slotEditRunning = editedSlot != nullptr;
+    if (slotEditRunning)
+        finishSlotEdit();
+    if (isMouseOnLibrary(p)) {
+        takeFromPalette(p);
+        return;
+    }
+    pressOnCanvas(p - fieldOrigin, slotEditRunning);
+}
+
+void CodeField::finishSlotEdit()
+{
+    addNewVariableAction();
+    checkNumberInputString();
+    checkIdentifierInputString();
+}
+
+void CodeField::takeFromPalette(QPoint p)
+{
+    resetBlocksSelection();
+    library->updateSelectedTab(p);
+    const int tab = library->selectedTab;
+    CodeBlock *entry = searchCatchedObject(&library->tabBlocks[tab], p);
+    if (!entry)
+        return;
+    if (entry->type == ArgSlotBlock)
+        entry = outermostOwner(entry);
+    if (!entry || entry->type == ArgSlotBlock)
+        return;
+
+    CodeBlock *copy = nullptr;
+    if (tab == BlocksLibrary::userBlocksTabIndex && !isFunctionHeaderExist(entry))
+        copy = new CodeBlock(*entry, FunctionHeaderBlock); // also takes the parameter names
+    else
+        copy = new CodeBlock(*entry);
+    // The copy starts exactly over its palette entry, so the grip stays the
+    // same; a press and release without a move leaves it over the palette,
+    // where the release drops it again.
+    copy->position = entry->position - fieldOrigin;
+    copy->size = entry->size;
+    library->drawer.updateConnectionPoints(copy);
+    catchedBlock = copy;
+    catchedEnd = copy;
+    isAttached = false;
+    addNewCodeBlock(copy);
+    dragOffset = entry->position - p;
+}
+
+void CodeField::pressOnCanvas(QPoint c, bool slotEditRunning)
+{
+    mouseDownPos = c;
+    lastMousePos = c;
+    mousePressed = true;
+    CodeBlock *hit = searchCatchedObject(codeBlocks, c);
+    if (hit && hit->type == ArgSlotBlock) {
+        qDebug() << "isSlot ";
+        clickedSlot = hit;
+        hit = hit->ownerBlock;
+    } else {
+        clickedSlot = nullptr;
+    }
+    if (!hit) {
+        if (!slotEditRunning && mouseButton == Qt::LeftButton) {
+            selecting = true;
+            resetBlocksSelection();
+        }
+        return;
+    }
+
+    CodeBlock *holder = outermostOwner(hit);
+    if (hit->selected || (hit->inSlot && holder->selected)) {
+        CodeBlock *first = hit->inSlot ? holder : hit;
+        CodeBlock *last = first;
+        while (first->prev && first->prev->selected)
+            first = first->prev;
+        while (last->next && last->next->selected)
+            last = last->next;
+        catchedBlock = first;
+        catchedEnd = last;
+    } else {
+        resetBlocksSelection();
+        catchedBlock = hit;
+        catchedEnd = hit;
+    }
+    dragOffset = catchedBlock->position - c;
+    isAttached = false;
+    if (catchedBlock->inSlot) {
+        isAttached = true;
+    } else if (catchedBlock->prev) {
+        isAttached = true;
+        if (!catchedBlock->selected && isCompoundOpener(catchedBlock->type))
+            catchedEnd = matchingEnd(catchedBlock);
+    }
+}
+
+void CodeField::mouseMove(QPoint p)
+{
+    const QPoint c = p - fieldOrigin;
+    currentMousePos = c;
+    library->mouseMove(p);
+    if (catchedBlock)
+        moveDraggedBlock(c);
+    else if (mousePressed && selecting)
+        updateRubberBandSelection();
+    else if (mousePressed && mouseButton == Qt::RightButton)
+        panCanvas(c - lastMousePos);
+    lastMousePos = c;
+}
+
+void CodeField::moveDraggedBlock(QPoint c)
+{
+    clickedSlot = nullptr; // any move cancels a pending slot click
+    const QPoint wanted = c + dragOffset;
+    if (isAttached) {
+        if (lengthSqr(catchedBlock->position, wanted) <= pullAwayDistanceSqr)
+            return;
+        isAttached = false;
+        CodeBlock *owner = catchedBlock->inSlot ? catchedBlock->ownerBlock : nullptr;
+        if (owner && owner->type == FunctionHeaderBlock) {
+            // A parameter stays in its header; the user drags a copy of it
+            // into the function body.
+            auto *copy = new CodeBlock(*catchedBlock);
+            copy->position = catchedBlock->position;
+            catchedBlock = copy;
+            catchedEnd = copy;
+            addNewCodeBlock(copy);
+            return;
+        }
+        catchedBlock->position = wanted;
+        removeObjectConnection(catchedBlock);
+    } else {
+        if (doAttraction(catchedBlock)) {
+            isAttached = true;
+            return;
+        }
+        catchedBlock->position = wanted;
+        if (catchedBlock->selected)
+            cutAfterSelectedRun(catchedBlock);
+    }
+    moveOtherSelectedBlocks(c - lastMousePos, catchedBlock);
+}
+
+void CodeField::cutAfterSelectedRun(CodeBlock *block)
+{
+    CodeBlock *last = block;
+    while (last->next && last->next->selected)
+        last = last->next;
+    CodeBlock *rest = last->next;
+    if (!rest || isBar(rest))
+        return;
+    rest->prev = nullptr;
+    last->next = nullptr;
+    codeBlocks->append(rest);
+}
+
+void CodeField::moveOtherSelectedBlocks(QPoint delta, CodeBlock *except)
+{
+    for (CodeBlock *block : qAsConst(*selectedBlocks)) {
+        if (block != except)
+            block->position += delta;
+    }
+}
+
+void CodeField::updateRubberBandSelection()
+{
+    const int minX = qMin(mouseDownPos.x(), currentMousePos.x());
+    const int maxX = qMax(mouseDownPos.x(), currentMousePos.x());
+    const int minY = qMin(mouseDownPos.y(), currentMousePos.y());
+    const int maxY = qMax(mouseDownPos.y(), currentMousePos.y());
+    auto inside = [=](const CodeBlock *block) {
+        return block->position.x() > minX && block->position.y() > minY &&
+               block->position.x() + block->size.width() < maxX &&
+               block->position.y() + block->size.height() < maxY;
+    };
+
+    QSet<CodeBlock *> deselected;
+    for (CodeBlock *head : qAsConst(*codeBlocks)) {
+        QVector<bool> openCompounds; // selection of each open compound block
+        for (CodeBlock *block = head; block; block = block->next) {
+            const bool parentSelected = !openCompounds.isEmpty() && openCompounds.last();
+            const bool select = parentSelected || (!isBar(block) && inside(block));
+            if (select && !block->selected) {
+                block->selected = true;
+                selectedBlocks->append(block);
+                selectionEmpty = false;
+            } else if (!select && block->selected) {
+                block->selected = false;
+                deselected.insert(block);
+            }
+            if (isCompoundOpener(block->type))
+                openCompounds.append(select);
+            else if (block->type == EndBlock && !openCompounds.isEmpty())
+                openCompounds.removeLast();
+        }
+    }
+    if (!deselected.isEmpty()) {
+        selectedBlocks->erase(std::remove_if(selectedBlocks->begin(),
+                                             selectedBlocks->end(),
+                                             [&](CodeBlock *b) { return deselected.contains(b); }),
+                              selectedBlocks->end());
+    }
+}
+
+void CodeField::panCanvas(QPoint delta)
+{
+    for (CodeBlock *head : qAsConst(*codeBlocks))
+        head->position += delta;
+}
+
+void CodeField::mouseUp(QPoint p)
+{
+    mouseButton = 0;
+    mousePressed = false;
+    library->mouseUp(p);
+    if (catchedBlock) {
+        codeModified = true;
+        // Only a whole chain is dropped: a block still hanging in a chain or a
+        // slot stays with the program even when that chain lies over the palette.
+        if (catchedBlock->position.x() <= 0 && codeBlocks->contains(catchedBlock))
+            deleteBlocks(catchedBlock);
+        const QList<CodeBlock *> heads = *codeBlocks;
+        for (CodeBlock *head : heads) {
+            if (head->selected && head->position.x() <= 0)
+                deleteBlocks(head);
+        }
+    }
+    catchedBlock = nullptr;
+    catchedEnd = nullptr;
+    isAttached = false;
+    selecting = false;
+}
+
+CodeBlock *CodeField::checkClickToSlot(QPoint p)
+{
+    if (!clickedSlot || clickedSlot->resultType == SlotType::Bool ||
+        lengthSqr(mouseDownPos, p - fieldOrigin) > slotClickDistanceSqr)
+        return nullptr;
+    CodeBlock *slot = clickedSlot;
+    editedSlot = slot;
+    editedSlotText = slot->lineEditText;
+    codeModified = true;
+    clickedSlot = nullptr;
+    return slot;
+}
+
+bool CodeField::isSlotEdited()
+{
+    const bool edited = editedSlot != nullptr;
+    editedSlot = nullptr;
+    return edited;
+}
