@@ -67,6 +67,23 @@ public:
     // Fills tabs 0 to 4 in palette order and sets mathBuiltInCount.
     void createCatalogueContent();
 
+    // Variables (Math tab) and user functions (My blocks tab).
+    void mathTabControlsInit();
+    void userBlocksTabControlsInit();
+    void computeMathTabControlsPos();
+    void computeUserBlocksTabControlsPos();
+    void varAddClickSlot();
+    bool addVariable(QString name, SlotObjectType type, QColor color);
+    bool varNameCheckExist(QString name);
+    bool removeVariable(QString name);
+    void removeAllVariables();
+    void addFuncParamBtnClick();
+    void funcColorPickerBtnClick();
+    bool isParamNamesUniq();
+    bool isFuncHeaderExist(QString signature);
+    void createFunctionBtnClick();
+    void clearUserFunctionsTab();
+
     void redraw();
 
     BlocksDrawer drawer;

@@ -33,6 +33,38 @@
 <context>
     <name>BlocksLibrary</name>
     <message>
+        <source>Ошибка при создании переменной. Такое имя уже есть!</source>
+        <translation>Error while creating variable. Such name already exists!</translation>
+    </message>
+    <message>
+        <source>Некорректное имя переменной. Имя не должно: 
+1) быть пустым 
+2) содержать символы (кроме нижнего подчеркивания: _) 
+3) начинаться с цифры 
+</source>
+        <translation>Invalid variable name. Name must:
+1) be not empty 
+2) not contains any special symbols (exept the lower underscope: _) 
+3) not start with a number 
+</translation>
+    </message>
+    <message>
+        <source>Ошибка при создании функции. Имена параметров не должны совпадать!</source>
+        <translation>Error while creating the function. Parameter names must not be the same!</translation>
+    </message>
+    <message>
+        <source>Ошибка при создании функции. Имя функции не может быть пустым, содержать символы или начинаться с цифры!</source>
+        <translation>Error while creating the function. The function name can't be empty, contains special symbols or starts with a digit!</translation>
+    </message>
+    <message>
+        <source>Ошибка при создании функции. Имя параметра не может быть пустым, содержать символы или начинаться с цифры!</source>
+        <translation>Error while creating the function. Parameter name can't be empty, contains special symbols or starts with a digit!</translation>
+    </message>
+    <message>
+        <source>Ошибка при создании функции. Функция с такой сигнатурой (именем и параметрами) уже есть!</source>
+        <translation>Error while creating the function. The function with such signature (name and arguments) already exists!</translation>
+    </message>
+    <message>
         <source>Движение</source>
         <translation>Motion</translation>
     </message>
@@ -416,6 +448,82 @@
     <message>
         <source>Не удается открыть файл лога: </source>
         <translation>Cannot open the log file: </translation>
+    </message>
+</context>
+<context>
+    <name>QComboBox</name>
+    <message>
+        <source>Целое число</source>
+        <translation>Integer</translation>
+    </message>
+    <message>
+        <source>Дробное число</source>
+        <translation>Floating point</translation>
+    </message>
+    <message>
+        <source>Строка</source>
+        <translation>String</translation>
+    </message>
+    <message>
+        <source>Символ</source>
+        <translation>Symbol</translation>
+    </message>
+    <message>
+        <source>Логическое значение</source>
+        <translation>Boolean</translation>
+    </message>
+    <message>
+        <source>Ничего</source>
+        <translation>Nothing</translation>
+    </message>
+    <message>
+        <source>Целое </source>
+        <translation>Integer </translation>
+    </message>
+    <message>
+        <source>Дробное</source>
+        <translation>Fractional</translation>
+    </message>
+    <message>
+        <source>Логическое</source>
+        <translation>Boolean</translation>
+    </message>
+</context>
+<context>
+    <name>QLabel</name>
+    <message>
+        <source>Имя функции:</source>
+        <translation>Func name:</translation>
+    </message>
+    <message>
+        <source>Возвращаемое значение:</source>
+        <translation>Return value:</translation>
+    </message>
+</context>
+<context>
+    <name>QLineEdit</name>
+    <message>
+        <source>введите имя</source>
+        <translation>Enter name</translation>
+    </message>
+    <message>
+        <source>имя параметра</source>
+        <translation>Parameter name</translation>
+    </message>
+</context>
+<context>
+    <name>QPushButton</name>
+    <message>
+        <source>Создать функцию</source>
+        <translation>Create function</translation>
+    </message>
+    <message>
+        <source>+  Добавить параметр</source>
+        <translation>Add option</translation>
+    </message>
+    <message>
+        <source>Цвет</source>
+        <translation>Color</translation>
     </message>
 </context>
 </TS>
