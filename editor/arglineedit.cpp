@@ -2,10 +2,12 @@
 
 #include "app/rendererinterface.h"
 #include "blocks/codeblock.h"
+#include "blocks/identifiers.h"
 #include "editor/codeblocksdrawtheme.h"
 #include "editor/thememanager.h"
 
 #include <QFontMetrics>
+#include <QPalette>
 #include <QPixmap>
 
 #include <algorithm>
@@ -31,6 +33,28 @@ ArgLineEdit::~ArgLineEdit() = default;
 void ArgLineEdit::applyWhiteBackground()
 {
     setStyleSheet(QStringLiteral("QLineEdit { background: rgb(255, 255, 255); }"));
+}
+
+void ArgLineEdit::applyRejectedBackground()
+{
+    setStyleSheet(QStringLiteral("QLineEdit { background: rgb(200, 120, 120); }"));
+}
+
+void ArgLineEdit::setTextColor(const QColor &color)
+{
+    QPalette colors = palette();
+    colors.setColor(QPalette::All, QPalette::Text, color);
+    setPalette(colors);
+}
+
+QColor ArgLineEdit::textColor() const
+{
+    return palette().color(QPalette::Text);
+}
+
+bool ArgLineEdit::isNumberOrEmpty(const QString &text)
+{
+    return text.isEmpty() || isNumber(text);
 }
 
 void ArgLineEdit::setRenderer(RendererInterface *newRenderer)

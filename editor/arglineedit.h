@@ -23,6 +23,20 @@ public:
 
     static void setRenderer(RendererInterface *newRenderer);
 
+    // A number slot takes a base-10 integer, a number with "." as decimal
+    // point, or nothing at all.
+    static bool isNumberOrEmpty(const QString &text);
+
+    // Background colours: white while typing, red while a rejected value is
+    // being reported.
+    void applyWhiteBackground();
+    void applyRejectedBackground();
+
+    // Colour of the typed text in every colour group; red marks a name the
+    // palette refused, black is the normal state.
+    void setTextColor(const QColor &color);
+    QColor textColor() const;
+
     // resize() below would otherwise hide QWidget's own overloads.
     using QWidget::resize;
 
@@ -35,7 +49,4 @@ public slots:
     // Fits the field to its text and has the canvas repainted twice, so the
     // blocks around the slot follow its new size.
     void resize();
-
-private:
-    void applyWhiteBackground();
 };

@@ -11,6 +11,7 @@
 class ArgLineEdit;
 class BlocksLibrary;
 class CodeBlock;
+class CodeSaver;
 class QLayout;
 class QPainter;
 
@@ -89,6 +90,15 @@ public:
     void undoShortcut();
     void markBlocksWithErrors(QList<SourceCodeError> &errors);
     void unmarkErrorBlocks();
+
+    // The clipboard is a partial project file ("clipboard." and the project
+    // extension) in the build folder. Copying writes the selected runs of
+    // blocks to it; pasting adds its chains to the canvas with the top-left
+    // one at the pointer position p (in the coordinates pointer events arrive
+    // in). Both return false when the file cannot be written or read.
+    static QString clipboardFilePath(const QString &buildFolder);
+    bool copyToClipboard(CodeSaver *saver, const QString &clipboardPath);
+    bool pasteFromClipboard(CodeSaver *saver, const QString &clipboardPath, QPoint p);
 
     static int lengthSqr(QPoint a, QPoint b);
 

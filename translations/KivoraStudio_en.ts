@@ -7,6 +7,14 @@
         <source>KivoraStudio</source>
         <translation>KivoraStudio</translation>
     </message>
+    <message>
+        <source>Хотите выйти из программы?</source>
+        <translation>Are you want to exit the program?</translation>
+    </message>
+    <message>
+        <source>Сохранить изменения?</source>
+        <translation>Save changes?</translation>
+    </message>
 </context>
 <context>
     <name>QCoreApplication</name>
@@ -17,6 +25,16 @@
     <message>
         <source>void:иначе:</source>
         <translation>void:other:</translation>
+    </message>
+    <message>
+        <source>Некорректное имя идентификатора. Имя не должно: 
+1) содержать символы (кроме нижнего подчеркивания: _) 
+2) начинаться с цифры 
+</source>
+        <translation>Invalid identifier name. The name should not: 
+1) contains special symbols (except underscore: _) 
+2) starts with a number 
+</translation>
     </message>
 </context>
 <context>
@@ -446,8 +464,36 @@
 <context>
     <name>QMessageBox</name>
     <message>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
         <source>Не удается открыть файл лога: </source>
         <translation>Cannot open the log file: </translation>
+    </message>
+    <message>
+        <source>Требуется число</source>
+        <translation>Number required</translation>
+    </message>
+    <message>
+        <source>В данный слот необходимо ввести числовое значение</source>
+        <translation>In this slot you must enter a numerical value</translation>
+    </message>
+    <message>
+        <source>Ошибка в программе:
+
+</source>
+        <translation>Error:
+
+</translation>
     </message>
 </context>
 <context>

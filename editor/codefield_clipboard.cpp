@@ -1,0 +1,197 @@
+// The code field's work around editing slot values, copying, undo and the
+// compiler error marks.
+#include "editor/codefield.h"
+
+#include "app/preferencesmanager.h"
+#include "blocks/codeblock.h"
+#include "blocks/identifiers.h"
+#include "editor/arglineedit.h"
+#include "library/blockslibrary.h"
+#include "storage/codesaver.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QMessageBox>
+
+namespace {
+
+bool isNumberSlotType(int type)
+{
+    return type == SlotType::Int || type == SlotType::Float || type == SlotType::N;
+}
+
+// Slots that name a hardware object (or a character variable) in its
+// initialisation block.
+bool isHardwareNameSlotType(int type)
+{
+    return type == SlotType::Servo || type == SlotType::DC_Motor ||
+           type == SlotType::StepperMotor || type == SlotType::Ultrasonic || type == SlotType::Char;
+}
+
+const QColor hardwareVariableColor(85, 123, 194, 255);
+
+} // namespace
+
+bool CodeField::addNewVariableAction()
+{
+    if (!editedSlot || !argLineEdit)
+        return true;
+    CodeBlock *owner = editedSlot->ownerBlock;
+    if (!isHardwareNameSlotType(editedSlot->resultType) || !owner ||
+        owner->type != HardwareInitBlock)
+        return true;
+
+    const QString name = argLineEdit->text();
+    // Leaving the name as it was is no new declaration: the palette already
+    // holds it (or there is nothing to declare yet), and adding it again would
+    // be refused as a duplicate and wipe the slot.
+    if (name == editedSlotText && (name.isEmpty() || library->varNameCheckExist(name)))
+        return true;
+    if (name != editedSlotText)
+        library->removeVariable(editedSlotText);
+
+    const bool added = library->addVariable(name, owner->resultType, hardwareVariableColor);
+    if (!added) {
+        argLineEdit->clear();
+        argLineEdit->setTextColor(Qt::red);
+    }
+    return added;
+}
+
+bool CodeField::checkNumberInputString()
+{
+    if (!editedSlot || !argLineEdit || !isNumberSlotType(editedSlot->resultType))
+        return true;
+    qDebug().noquote() << QStringLiteral("nums return type: ") +
+                              QString::number(editedSlot->resultType);
+    if (ArgLineEdit::isNumberOrEmpty(argLineEdit->text()))
+        return true;
+
+    argLineEdit->applyRejectedBackground();
+    QMessageBox box(QMessageBox::Information,
+                    QCoreApplication::translate("QMessageBox", "Требуется число"),
+                    QCoreApplication::translate(
+                        "QMessageBox", "В данный слот необходимо ввести числовое значение"),
+                    QMessageBox::Ok);
+    box.exec();
+    argLineEdit->clear();
+    argLineEdit->applyWhiteBackground();
+    return false;
+}
+
+bool CodeField::checkIdentifierInputString()
+{
+    if (!editedSlot || !argLineEdit || editedSlot->resultType != SlotType::Void)
+        return true;
+    const QString text = argLineEdit->text();
+    if (text.isEmpty() || isStringValidIdentifier(toLatinString(text)))
+        return true;
+
+    QMessageBox box;
+    box.setText(QCoreApplication::translate(
+        "QCoreApplication",
+        "Некорректное имя идентификатора. Имя не должно: \n1) содержать символы (кроме "
+        "нижнего подчеркивания: _) \n2) начинаться с цифры \n"));
+    box.exec();
+    argLineEdit->clear();
+    return false;
+}
+
+QList<CodeBlock *> *CodeField::getClipboardList()
+{
+    clipboardBlocks->clear();
+    clipboardCounts->clear();
+    for (CodeBlock *head : qAsConst(*codeBlocks)) {
+        CodeBlock *runStart = nullptr;
+        int runLength = 0;
+        for (CodeBlock *block = head; block; block = block->next) {
+            if (block->selected) {
+                if (!runStart)
+                    runStart = block;
+                ++runLength;
+                continue;
+            }
+            if (runStart) {
+                clipboardBlocks->append(runStart);
+                clipboardCounts->append(runLength);
+                runStart = nullptr;
+                runLength = 0;
+            }
+        }
+        if (runStart) {
+            clipboardBlocks->append(runStart);
+            clipboardCounts->append(runLength);
+        }
+    }
+    return clipboardBlocks;
+}
+
+QList<int> *CodeField::getClipboardCounts()
+{
+    return clipboardCounts;
+}
+
+QString CodeField::clipboardFilePath(const QString &buildFolder)
+{
+    return QDir(buildFolder)
+        .filePath(QStringLiteral("clipboard.") + PreferencesManager::fileExtension);
+}
+
+bool CodeField::copyToClipboard(CodeSaver *saver, const QString &clipboardPath)
+{
+    getClipboardList();
+    return saver->saveListParts(clipboardBlocks, clipboardCounts, nullptr, clipboardPath);
+}
+
+bool CodeField::pasteFromClipboard(CodeSaver *saver, const QString &clipboardPath, QPoint p)
+{
+    const int headsBefore = codeBlocks->size();
+    if (!saver->load(this, codeBlocks, clipboardPath, p - fieldOrigin))
+        return false;
+    // Pasted blocks are unsaved work: closing must offer to save them.
+    if (codeBlocks->size() != headsBefore)
+        codeModified = true;
+    return true;
+}
+
+void CodeField::undoShortcut()
+{
+    qDebug() << "UNDO shortcut";
+}
+
+void CodeField::markBlocksWithErrors(QList<SourceCodeError> &errors)
+{
+    errorsMarked = true;
+    // Only the chains the sketch is generated from carry current line numbers;
+    // a chain lying loose on the canvas may still hold the line it had before
+    // it was taken out of the program.
+    QList<CodeBlock *> generatedHeads = getFunctionHeaders();
+    if (CodeBlock *start = getStartBlock())
+        generatedHeads.prepend(start);
+    for (CodeBlock *head : qAsConst(generatedHeads)) {
+        for (CodeBlock *block = head; block; block = block->next) {
+            const int line = block->getSourceCodeLine();
+            if (line <= 0)
+                continue;
+            for (const SourceCodeError &error : qAsConst(errors)) {
+                if (error.line == line) {
+                    block->setCodeError(error);
+                    break;
+                }
+            }
+        }
+    }
+    errors.clear();
+}
+
+void CodeField::unmarkErrorBlocks()
+{
+    if (!errorsMarked)
+        return;
+    for (CodeBlock *head : qAsConst(*codeBlocks)) {
+        for (CodeBlock *block = head; block; block = block->next)
+            block->eraseCodeError();
+    }
+    errorsMarked = false;
+}

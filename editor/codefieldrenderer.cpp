@@ -1,0 +1,266 @@
+#include "editor/codefieldrenderer.h"
+
+#include "blocks/codeblock.h"
+#include "editor/codeblocksdrawtheme.h"
+#include "editor/codefield.h"
+#include "library/blockslibrary.h"
+#include "toolchain/sourcecodeerror.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QLayout>
+#include <QMessageBox>
+#include <QPalette>
+
+#include <cstdlib>
+
+CodefieldRenderer::ErrorMessageHook CodefieldRenderer::errorMessageHook;
+
+namespace {
+
+const QColor rubberBandColor(150, 150, 150, 255);
+
+// The first compiler error carried by the block or by one of the blocks that
+// hold it in their slots.
+const SourceCodeError *findCodeError(CodeBlock *block)
+{
+    for (int depth = 0; block && depth <= CodeBlock::maxSlotNesting; ++depth) {
+        if (const SourceCodeError *error = block->getCodeError())
+            return error;
+        block = block->ownerBlock;
+    }
+    return nullptr;
+}
+
+int manhattanLength(QPoint a, QPoint b)
+{
+    return std::abs(a.x() - b.x()) + std::abs(a.y() - b.y());
+}
+
+} // namespace
+
+CodefieldRenderer::CodefieldRenderer(CodeField *codeField,
+                                     QPainter *fieldPainter,
+                                     QPainter *libraryPainter,
+                                     QPainter *overlayPainter,
+                                     QPixmap *overlayPixmap,
+                                     QPoint overlayPos,
+                                     QPoint fieldOffset,
+                                     QLayout *layout,
+                                     QColor backgroundColor)
+    : codeField(codeField), backgroundColor(backgroundColor), layout(layout), layoutPixmap(1, 1)
+{
+    layoutPainter.begin(&layoutPixmap);
+    resize(fieldPainter, libraryPainter, overlayPainter, overlayPixmap, overlayPos, fieldOffset);
+
+    argLineEdit.setFixedSize(CodeBlocksDrawTheme::argDefaultSize);
+    argLineEdit.hide();
+    if (layout)
+        layout->addWidget(&argLineEdit);
+    argLineEdit.setFont(
+        QFont(CodeBlocksDrawTheme::editFontFamily, CodeBlocksDrawTheme::editFontSize));
+    codeField->argLineEdit = &argLineEdit;
+}
+
+CodefieldRenderer::~CodefieldRenderer()
+{
+    if (layout)
+        layout->removeWidget(&argLineEdit);
+    if (codeField && codeField->argLineEdit == &argLineEdit)
+        codeField->argLineEdit = nullptr;
+}
+
+void CodefieldRenderer::resize(QPainter *newFieldPainter,
+                               QPainter *newLibraryPainter,
+                               QPainter *newOverlayPainter,
+                               QPixmap *newOverlayPixmap,
+                               QPoint newOverlayPos,
+                               QPoint newFieldOffset)
+{
+    fieldPainter = newFieldPainter;
+    libraryPainter = newLibraryPainter;
+    overlayPainter = newOverlayPainter;
+    overlayPixmap = newOverlayPixmap;
+    overlayPos = newOverlayPos;
+    fieldOffset = newFieldOffset;
+
+    // A painter handed in again must not be shifted twice.
+    overlayPainter->resetTransform();
+    overlayPainter->translate(fieldOffset);
+    fieldSize = fieldPainter->window().size();
+    codeField->library->resize(libraryPainter);
+    fieldPainter->setBackground(QBrush(backgroundColor, Qt::SolidPattern));
+    codeField->library->redraw();
+}
+
+void CodefieldRenderer::clearOverlay()
+{
+    overlayPainter->save();
+    overlayPainter->resetTransform();
+    overlayPainter->setCompositionMode(QPainter::CompositionMode_Source);
+    overlayPainter->fillRect(overlayPainter->window(), Qt::transparent);
+    overlayPainter->restore();
+}
+
+QRect CodefieldRenderer::chainExtent(CodeBlock *head)
+{
+    QRect extent;
+    for (CodeBlock *block = head; block; block = block->next)
+        extent |= QRect(block->position, block->size);
+    return extent.translated(-head->position);
+}
+
+void CodefieldRenderer::paintChain(CodeBlock *head,
+                                   const QRect &visible,
+                                   QHash<CodeBlock *, QRect> &extents)
+{
+    // A chain never laid out yet, or one whose last extent reaches into view,
+    // is painted; the others are only laid out.
+    const auto known = chainExtents.constFind(head);
+    const bool mayBeVisible =
+        known == chainExtents.constEnd() ||
+        known->translated(head->position)
+            .adjusted(-visibilityMargin, -visibilityMargin, visibilityMargin, visibilityMargin)
+            .intersects(visible);
+    drawer.drawBlocksList(head, mayBeVisible ? fieldPainter : &layoutPainter);
+    extents.insert(head, chainExtent(head));
+}
+
+void CodefieldRenderer::redraw()
+{
+    fieldPainter->eraseRect(fieldPainter->window());
+    const QRect visible(QPoint(0, 0), fieldSize);
+    CodeBlock *dragged = codeField->catchedBlock;
+
+    // Extents are rebuilt every frame, so released chains leave no entries.
+    QHash<CodeBlock *, QRect> extents;
+    extents.reserve(codeField->codeBlocks->size());
+    for (CodeBlock *head : qAsConst(*codeField->codeBlocks)) {
+        if (head != dragged)
+            paintChain(head, visible, extents);
+    }
+    chainExtents.swap(extents);
+
+    if (!dragged)
+        return;
+    clearOverlay();
+    if (dragged->type == ArgSlotBlock)
+        drawer.drawCodeBlock(dragged, overlayPainter);
+    else
+        drawer.drawBlocksList(dragged, overlayPainter);
+}
+
+void CodefieldRenderer::mouseDown(QPoint p, Qt::MouseButton button)
+{
+    codeField->mouseDown(p, button);
+    if (codeField->catchedBlock)
+        pressedBlockPos = codeField->catchedBlock->position;
+    if (codeField->isSlotEdited())
+        finishSlotEdit();
+}
+
+void CodefieldRenderer::finishSlotEdit()
+{
+    argLineEdit.clearFocus();
+    CodeBlock *slot = argLineEdit.block;
+    if (slot && slot->theme) {
+        const QSize size = argLineEdit.size();
+        slot->theme->setLineEditPixmap(new QPixmap(argLineEdit.grab(QRect(QPoint(0, 0), size))),
+                                       size);
+        slot->lineEditUpdated(size, argLineEdit.text());
+        drawer.drawCodeBlock(slot, fieldPainter);
+    }
+    argLineEdit.hide();
+    // The field no longer stands for the slot: the slot may be released with
+    // its block before the field is opened again.
+    argLineEdit.block = nullptr;
+}
+
+void CodefieldRenderer::mouseMove(QPoint p)
+{
+    lastMousePos = p;
+    codeField->mouseMove(p);
+    if (!codeField->isSelecting())
+        return;
+    clearOverlay();
+    overlayPainter->setPen(QPen(QBrush(rubberBandColor), 1));
+    overlayPainter->setBrush(QBrush(Qt::transparent, Qt::SolidPattern));
+    overlayPainter->drawRect(
+        QRect(codeField->getMouseDownPos(), codeField->getCurrentMousePos()).normalized());
+}
+
+void CodefieldRenderer::mouseUp(QPoint p)
+{
+    // The release may release the held block (dropped on the palette), so all
+    // that is needed of it is taken before the release is forwarded.
+    CodeBlock *held = codeField->catchedBlock;
+    const SourceCodeError *heldError = nullptr;
+    SourceCodeError error;
+    if (held && held->position.x() > 0 && manhattanLength(held->position, pressedBlockPos) <= 1)
+        heldError = findCodeError(held);
+    if (heldError)
+        error = *heldError;
+
+    codeField->mouseUp(p);
+    CodeBlock *slot = codeField->checkClickToSlot(p);
+
+    if (!slot && heldError) {
+        showCodeError(error);
+        clearOverlay();
+        return;
+    }
+    if (slot)
+        openSlotEditor(slot);
+    clearOverlay();
+}
+
+void CodefieldRenderer::openSlotEditor(CodeBlock *slot)
+{
+    if (argLineEdit.textColor() != QColor(Qt::black)) {
+        argLineEdit.clear();
+        argLineEdit.setTextColor(Qt::black);
+    }
+    argLineEdit.block = slot;
+    argLineEdit.move(slot->position + fieldOffset + overlayPos);
+    argLineEdit.setFixedSize(slot->theme->lineEditPixmapSize);
+    argLineEdit.setText(slot->lineEditText);
+    argLineEdit.show();
+    argLineEdit.setFocus();
+}
+
+QString CodefieldRenderer::codeErrorText(const SourceCodeError &error)
+{
+    return QCoreApplication::translate("QMessageBox", "Ошибка в программе:\n\n") + error.context +
+           QLatin1Char('\n') + error.message;
+}
+
+void CodefieldRenderer::showCodeError(const SourceCodeError &error)
+{
+    const QString text = codeErrorText(error);
+    if (errorMessageHook) {
+        errorMessageHook(text);
+        return;
+    }
+    QMessageBox box;
+    box.setFont(QFont(QStringLiteral("Courier"), 12));
+    box.setText(text);
+    box.exec();
+}
+
+void CodefieldRenderer::mouseScroll(float amount)
+{
+    const double pixels = amount * scrollPixelsPerStep;
+    if (isMouseOnLibrary()) {
+        codeField->library->scrollContent(int(pixels));
+    } else {
+        codeField->scrollContent(float(pixels));
+        if (argLineEdit.isVisible())
+            argLineEdit.move(argLineEdit.pos() + QPoint(0, int(pixels)));
+    }
+    codeField->library->redraw();
+}
+
+bool CodefieldRenderer::isMouseOnLibrary()
+{
+    return codeField->isMouseOnLibrary(lastMousePos);
+}

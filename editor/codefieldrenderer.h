@@ -1,0 +1,104 @@
+#pragma once
+
+#include "editor/arglineedit.h"
+#include "editor/blocksdrawer.h"
+
+#include <QColor>
+#include <QHash>
+#include <QPainter>
+#include <QPixmap>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <Qt>
+
+#include <functional>
+
+class CodeBlock;
+class CodeField;
+class QLayout;
+struct SourceCodeError;
+
+// Connects the code field to the workspace: forwards pointer and wheel events
+// to the code field and the palette, paints the canvas, keeps the dragged
+// chain and the rubber band on a transparent overlay above palette and canvas,
+// places the one input field used to type into argument slots, and shows a
+// block's compiler error when the block is clicked.
+//
+// Pointer positions arrive relative to the overlay surface; the overlay
+// painter is translated by the canvas offset so that it paints in canvas
+// coordinates, like the canvas painter.
+class CodefieldRenderer
+{
+public:
+    // Shows the text of a clicked block's compiler error. Null means a modal
+    // message box without parent in a fixed-pitch font; tests put a recorder here.
+    using ErrorMessageHook = std::function<void(const QString &text)>;
+    static ErrorMessageHook errorMessageHook;
+
+    CodefieldRenderer(CodeField *codeField,
+                      QPainter *fieldPainter,
+                      QPainter *libraryPainter,
+                      QPainter *overlayPainter,
+                      QPixmap *overlayPixmap,
+                      QPoint overlayPos,
+                      QPoint fieldOffset,
+                      QLayout *layout,
+                      QColor backgroundColor);
+    ~CodefieldRenderer();
+    CodefieldRenderer(const CodefieldRenderer &) = delete;
+    CodefieldRenderer &operator=(const CodefieldRenderer &) = delete;
+
+    void resize(QPainter *fieldPainter,
+                QPainter *libraryPainter,
+                QPainter *overlayPainter,
+                QPixmap *overlayPixmap,
+                QPoint overlayPos,
+                QPoint fieldOffset);
+    void redraw();
+
+    void mouseDown(QPoint p, Qt::MouseButton button);
+    void mouseMove(QPoint p);
+    void mouseUp(QPoint p);
+    void mouseScroll(float amount);
+    bool isMouseOnLibrary();
+
+    // The message shown for a block's compiler error.
+    static QString codeErrorText(const SourceCodeError &error);
+
+    BlocksDrawer drawer;
+    CodeField *codeField = nullptr;
+    QPoint pressedBlockPos;
+    QColor backgroundColor;
+    QSize fieldSize = QSize(-1, -1);
+    QPoint overlayPos;
+    QLayout *layout = nullptr;
+    QPainter *fieldPainter = nullptr;
+    QPainter *libraryPainter = nullptr;
+    QPainter *overlayPainter = nullptr;
+    QPixmap *overlayPixmap = nullptr;
+    QPoint fieldOffset;
+    ArgLineEdit argLineEdit;
+    QPoint lastMousePos;
+
+private:
+    // Wheel amounts are given in steps; one step moves 15 pixels.
+    static constexpr double scrollPixelsPerStep = 15.0;
+    // Extra room around a chain's last extent when deciding whether it may be
+    // visible: nested sizes follow their arguments one paint late.
+    static const int visibilityMargin = 64;
+
+    void clearOverlay();
+    void paintChain(CodeBlock *head, const QRect &visible, QHash<CodeBlock *, QRect> &extents);
+    static QRect chainExtent(CodeBlock *head);
+    void finishSlotEdit();
+    void openSlotEditor(CodeBlock *slot);
+    static void showCodeError(const SourceCodeError &error);
+
+    // Chains lying wholly off the canvas are laid out here rather than painted,
+    // so hit tests and snapping still find their current geometry.
+    QPixmap layoutPixmap;
+    QPainter layoutPainter;
+    // Last extent of every chain, relative to its head's position.
+    QHash<CodeBlock *, QRect> chainExtents;
+};
