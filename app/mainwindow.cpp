@@ -1,23 +1,263 @@
 #include "app/mainwindow.h"
 
-#include <QCoreApplication>
+#include "app/preferencesmanager.h"
+#include "editor/arglineedit.h"
+#include "library/blockslibrary.h"
+#include "ui/manuallayout.h"
+#include "ui/ui_manager.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QDebug>
 #include <QDir>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QShortcut>
+#include <QStyle>
+#include <QWheelEvent>
 
-MainWindow::MainWindow(const QString &projectPath, QWidget *parent)
-    : QMainWindow(parent), m_projectPath(projectPath)
+MainWindow *mw = nullptr;
+
+namespace {
+
+const QSize formSize(1021, 640);
+// One wheel notch is 120 eighths of a degree.
+const int wheelStep = 120;
+
+} // namespace
+
+void setProjectPathWinTitle(QString path)
 {
+    if (mw == nullptr)
+        return;
+    if (!path.isEmpty())
+        mw->projectTitle = QStringLiteral(" [") + path + QStringLiteral("]");
+    mw->setWindowTitle(mw->baseTitle + mw->projectTitle);
+}
+
+MainWindow::MainWindow(const QString &projectPath, QWidget *parent) : QMainWindow(nullptr)
+{
+    Q_UNUSED(parent)
     // The build script, the icons and log.txt are found next to the program.
     const QString appDir = QCoreApplication::applicationDirPath();
     QDir::setCurrent(appDir);
-    if (!projectPath.isEmpty())
+    if (!projectPath.isEmpty()) {
         qDebug() << "Project opened, current dir set to: " << appDir;
-    else
+        qDebug() << "Project path: " << projectPath;
+    } else
         qDebug() << "Current execution dir (without project): " << appDir;
     qDebug() << "appFolderPath: " << appDir;
 
-    setObjectName(QStringLiteral("MainWindow"));
-    resize(1021, 640);
+    PreferencesManager::loadAllPreferences();
+
+    BlocksLibrary::setRenderer(this);
+    ArgLineEdit::setRenderer(this);
+    mw = this;
+
+    setupForm();
+    baseTitle = QStringLiteral("Kivora Studio ") + PreferencesManager::studioVersion;
+    setWindowTitle(baseTitle + projectTitle);
+
+    uiManager = new UI_Manager(size(), centralWidget()->layout(), appDir, this);
+    createShortcuts();
+    applyStoredGeometry();
+
+    if (!projectPath.isEmpty())
+        uiManager->loadProject(projectPath);
+    else
+        uiManager->putDefaultBlocks();
+}
+
+MainWindow::~MainWindow()
+{
+    const QRect area = geometry();
+    PreferencesManager::windowSize = area.size();
+    PreferencesManager::windowPosition = area.topLeft();
+    PreferencesManager::saveAllPreferences();
+
+    // The workspace takes its surfaces and widgets out of the window before
+    // Qt deletes the window's children.
+    delete uiManager;
+    uiManager = nullptr;
+
+    if (BlocksLibrary::renderer == this)
+        BlocksLibrary::setRenderer(nullptr);
+    if (ArgLineEdit::renderer == this)
+        ArgLineEdit::setRenderer(nullptr);
+    if (mw == this)
+        mw = nullptr;
+}
+
+void MainWindow::setupForm()
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("MainWindow"));
+    resize(formSize);
+    setFont(QFont(QStringLiteral("Verdana"), 8));
+    setMouseTracking(true);
+
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("centralWidget"));
+    central->setAutoFillBackground(false);
+    // Mouse moves over bare parts of the window reach the surfaces' owner too.
+    central->setMouseTracking(true);
+    new ManualLayout(central);
+    setCentralWidget(central);
+
     setWindowTitle(tr("KivoraStudio"));
-    qDebug() << "Project path: " << projectPath;
+    QMetaObject::connectSlotsByName(this);
+}
+
+void MainWindow::createShortcuts()
+{
+    const struct
+    {
+        QKeySequence keys;
+        void (MainWindow::*slot)();
+    } shortcuts[] = {
+        {QKeySequence(Qt::CTRL + Qt::Key_C), &MainWindow::copyShortcut},
+        {QKeySequence(Qt::CTRL + Qt::Key_V), &MainWindow::pasteShortcut},
+        {QKeySequence(Qt::CTRL + Qt::Key_Z), &MainWindow::undoShortcut},
+        {QKeySequence(Qt::CTRL + Qt::Key_S), &MainWindow::saveShortcut},
+    };
+    for (const auto &entry : shortcuts) {
+        auto *shortcut = new QShortcut(entry.keys, this, nullptr, nullptr, Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, entry.slot);
+    }
+}
+
+void MainWindow::applyStoredGeometry()
+{
+    if (PreferencesManager::prefsIsLoaded())
+        setGeometry(QRect(PreferencesManager::windowPosition, PreferencesManager::windowSize));
+    else
+        centerAndResize();
+}
+
+void MainWindow::centerAndResize()
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect available =
+        screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1021, 640);
+    const QSize windowSize(int(available.width() * 0.9), int(available.height() * 0.9));
+    qDebug() << "Window size: " << windowSize;
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, windowSize, available));
+    PreferencesManager::windowSize = geometry().size();
+    PreferencesManager::windowPosition = geometry().topLeft();
+}
+
+// ---- RendererInterface ----
+
+void MainWindow::mouseMoveOverride(QPoint point)
+{
+    if (uiManager != nullptr)
+        uiManager->windowMouseMove(point);
+}
+
+void MainWindow::renderCodeField()
+{
+    if (uiManager == nullptr)
+        return;
+    uiManager->renderPixmaps();
+    uiManager->generateSourceCode();
+}
+
+void MainWindow::renderLibraryField()
+{
+    if (uiManager != nullptr)
+        uiManager->renderPixmaps();
+}
+
+void MainWindow::refreshCode()
+{
+    if (uiManager == nullptr)
+        return;
+    uiManager->redraw();
+    uiManager->renderPixmaps();
+}
+
+// ---- Shortcuts ----
+
+void MainWindow::copyShortcut()
+{
+    uiManager->copyShortcut();
+}
+
+void MainWindow::pasteShortcut()
+{
+    uiManager->pasteShortcut();
+}
+
+void MainWindow::undoShortcut()
+{
+    uiManager->undoShortcut();
+}
+
+void MainWindow::saveShortcut()
+{
+    uiManager->saveShortcut();
+}
+
+// ---- Events ----
+
+void MainWindow::mousePressEvent(QMouseEvent *event)
+{
+    if (uiManager != nullptr)
+        uiManager->windowMousePress(event);
+}
+
+void MainWindow::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (uiManager != nullptr)
+        uiManager->windowMouseRelease(event);
+}
+
+void MainWindow::wheelEvent(QWheelEvent *event)
+{
+    const int delta = event->angleDelta().y();
+    if (delta == 0 || uiManager == nullptr)
+        return;
+    // Half a notch scrolls by nothing; the division truncates toward zero.
+    uiManager->windowMouseScroll(delta / wheelStep);
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (uiManager != nullptr)
+        uiManager->resize(QSize(width(), height()));
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    const bool loaded = uiManager->isProjectLoaded();
+    const bool unsavedWork = loaded ? uiManager->isCodeModified() : !uiManager->isCodeFiledEmpty();
+    if (!unsavedWork || askToLeave())
+        event->accept();
+    else
+        event->ignore();
+}
+
+// Yes saves and leaves only when the save succeeded; No leaves; Cancel or
+// closing the box stays.
+bool MainWindow::askToLeave()
+{
+    QMessageBox box(QMessageBox::Question,
+                    tr("Хотите выйти из программы?"),
+                    tr("Сохранить изменения?"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                    this);
+    box.button(QMessageBox::Yes)->setText(QMessageBox::tr("Да"));
+    box.button(QMessageBox::No)->setText(QMessageBox::tr("Нет"));
+    box.button(QMessageBox::Cancel)->setText(QMessageBox::tr("Отмена"));
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    const QMessageBox::StandardButton answer = box.standardButton(box.clickedButton());
+    if (answer == QMessageBox::Yes)
+        return uiManager->saveProject();
+    return answer == QMessageBox::No;
 }

@@ -1,18 +1,64 @@
 #pragma once
 
-#include <QMainWindow>
+#include "app/rendererinterface.h"
 
-// The studio's one top-level window. It will hold the workspace; for now it
-// is a plain window with the studio's title.
-class MainWindow : public QMainWindow
+#include <QMainWindow>
+#include <QString>
+
+class QCloseEvent;
+class QMouseEvent;
+class QResizeEvent;
+class QWheelEvent;
+class UI_Manager;
+
+// The studio's one top-level window. It loads the preferences, builds the
+// workspace (UI_Manager) inside itself, forwards pointer, wheel and resize
+// events and four shortcuts to it, keeps the title, remembers its geometry
+// between runs and asks whether to save before closing. It is also the
+// renderer the palette, the argument fields and the surfaces call back.
+class MainWindow : public QMainWindow, public RendererInterface
 {
     Q_OBJECT
 
 public:
     explicit MainWindow(const QString &projectPath, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
-    QString projectPath() const { return m_projectPath; }
+    // 90 % of the available screen, centred; the result becomes the remembered geometry.
+    void centerAndResize();
+
+    void mouseMoveOverride(QPoint point) override;
+    void renderCodeField() override;
+    void renderLibraryField() override;
+    void refreshCode() override;
+
+    // "Kivora Studio " + version; the project suffix " [path]" once a path is known.
+    QString baseTitle;
+    QString projectTitle;
+    UI_Manager *uiManager = nullptr;
+
+public slots:
+    void copyShortcut();
+    void pasteShortcut();
+    void undoShortcut();
+    void saveShortcut();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
-    QString m_projectPath;
+    void setupForm();
+    void createShortcuts();
+    void applyStoredGeometry();
+    bool askToLeave();
 };
+
+// The one main window, from its construction on.
+extern MainWindow *mw;
+
+// Sets the project suffix of the title (a non-empty path only) and the title.
+void setProjectPathWinTitle(QString path);

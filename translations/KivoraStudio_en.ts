@@ -464,6 +464,18 @@
 <context>
     <name>QMessageBox</name>
     <message>
+        <source>Сохранить проект</source>
+        <translation>Save project</translation>
+    </message>
+    <message>
+        <source>Открыть проект</source>
+        <translation>Open project</translation>
+    </message>
+    <message>
+        <source>Файл не выбран!</source>
+        <translation>The file does not select!</translation>
+    </message>
+    <message>
         <source>Да</source>
         <translation>Yes</translation>
     </message>
@@ -570,6 +582,46 @@
     <message>
         <source>Цвет</source>
         <translation>Color</translation>
+    </message>
+</context>
+<context>
+    <name>SaveLoadPanel</name>
+    <message>
+        <source>Сохранить</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Открыть</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Сохранить как</source>
+        <translation>Save as</translation>
+    </message>
+    <message>
+        <source>Сохранить как...</source>
+        <translation>Save as...</translation>
+    </message>
+    <message>
+        <source>Выберите файл...</source>
+        <translation>Choose file...</translation>
+    </message>
+    <message>
+        <source>Компиляция 
+ программы</source>
+        <translation>Compile program</translation>
+    </message>
+    <message>
+        <source>Загрузить 
+ программу</source>
+        <translation>Flash 
+ program</translation>
+    </message>
+    <message>
+        <source>Ошибки в программе:
+</source>
+        <translation>Program error:
+</translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,486 @@
+// Drives the real main window offscreen: pointer events go through the window
+// system path (QTEST_QPA_MOUSE_HANDLING), so they reach the surfaces and the
+// window as they do in the studio.
+#define QTEST_QPA_MOUSE_HANDLING
+
+#include "app/mainwindow.h"
+#include "app/preferencesmanager.h"
+#include "blocks/codeblock.h"
+#include "editor/codefield.h"
+#include "editor/codefieldrenderer.h"
+#include "library/blockslibrary.h"
+#include "storage/codesaver.h"
+#include "ui/codebrowserpanel.h"
+#include "ui/runpanel.h"
+#include "ui/saveloadpanel.h"
+#include "ui/surface.h"
+#include "ui/ui_manager.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <memory>
+
+namespace {
+
+const char *forwardSignature = "void:Вперед на %int см";
+const char *forwardLine = "vantor.moveForward(50 * 0.01f);";
+
+// Answers every modal message box that appears while it lives with one
+// button, and remembers the boxes it saw.
+class ModalAnswerer : public QObject
+{
+public:
+    explicit ModalAnswerer(QMessageBox::StandardButton answer) : answer(answer)
+    {
+        connect(&timer, &QTimer::timeout, this, [this] { answerModal(); });
+        timer.start(10);
+    }
+
+    QStringList titles;
+    QStringList texts;
+
+private:
+    void answerModal()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        titles << box->windowTitle();
+        texts << box->text();
+        QAbstractButton *button = box->button(answer);
+        if (button != nullptr)
+            button->click();
+        else
+            box->reject();
+    }
+
+    QMessageBox::StandardButton answer;
+    QTimer timer;
+};
+
+} // namespace
+
+class tst_MainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void draggedBlockWithValueShowsInSketch();
+    void saveShortcutAsksForFileAndReopensProgram();
+    void closeQuestion_data();
+    void closeQuestion();
+    void cancelledSaveOnCloseKeepsWindow();
+    void ticketClicksOpenSwitchAndClosePanels();
+    void draggingOpenTicketResizesPanel_data();
+    void draggingOpenTicketResizesPanel();
+    void wheelOverCanvasScrollsAtOnce();
+    void wheelOverPaletteScrollsSmoothly();
+    void unreadableProjectIsNotTakenAsProject();
+
+private:
+    MainWindow *openWindow(const QString &projectPath = QString());
+    UI_Manager *ui() const { return window->uiManager; }
+    QPoint canvasToWindow(QPoint p) const;
+    QPoint ticketCentre(int panel) const;
+    CodeBlock *paletteBlock(const QString &signature) const;
+    CodeBlock *dragForwardBlockBelowStart();
+    void typeIntoFirstSlot(CodeBlock *block, const QString &text);
+    QString flightScriptBody() const;
+    void sendWheel(QPoint windowPos, int delta);
+
+    std::unique_ptr<MainWindow> window;
+    QTemporaryDir dir;
+};
+
+void tst_MainWindow::init()
+{
+    // Every window starts from no preferences: centred at 90 % of the screen.
+    QFile::remove(PreferencesManager::prefsFilePath());
+    PreferencesManager::lastProjectPath.clear();
+}
+
+void tst_MainWindow::cleanup()
+{
+    window.reset();
+}
+
+MainWindow *tst_MainWindow::openWindow(const QString &projectPath)
+{
+    window.reset();
+    window.reset(new MainWindow(projectPath));
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        qWarning("window not exposed");
+    return window.get();
+}
+
+QPoint tst_MainWindow::canvasToWindow(QPoint p) const
+{
+    return p + ui()->canvasSurface->pos();
+}
+
+QPoint tst_MainWindow::ticketCentre(int panel) const
+{
+    const UI_Panel *p = ui()->panels.at(panel);
+    return ui()->panelSurface->pos() +
+           QPoint(p->ticketX + p->ticketWidth / 2, p->ticketTop + p->ticketHeight / 2);
+}
+
+CodeBlock *tst_MainWindow::paletteBlock(const QString &signature) const
+{
+    for (CodeBlock *block : ui()->codeField->library->tabBlocks[0]) {
+        if (block->signature == signature)
+            return block;
+    }
+    return nullptr;
+}
+
+// Drags "Вперед на %int см" from the Motion tab so that it snaps under Start.
+CodeBlock *tst_MainWindow::dragForwardBlockBelowStart()
+{
+    CodeBlock *entry = paletteBlock(QString::fromUtf8(forwardSignature));
+    if (entry == nullptr)
+        return nullptr;
+    CodeBlock *start = ui()->codeField->getStartBlock();
+    const QPoint grip(8, entry->size.height() / 2);
+    const QPoint pressAt = entry->position + grip; // palette coordinates are window coordinates
+    const QPoint dropAt = canvasToWindow(start->position + QPoint(0, start->size.height())) + grip;
+
+    QTest::mouseMove(window.get(), pressAt);
+    QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier, pressAt);
+    const QPoint middle = (pressAt + dropAt) / 2;
+    QTest::mouseMove(window.get(), middle);
+    QTest::mouseMove(window.get(), dropAt + QPoint(2, 3));
+    QTest::mouseMove(window.get(), dropAt);
+    QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, dropAt);
+    return start->next;
+}
+
+void tst_MainWindow::typeIntoFirstSlot(CodeBlock *block, const QString &text)
+{
+    CodeBlock *slot = block->getArgBlock(0);
+    QVERIFY(slot != nullptr);
+    const QPoint slotCentre =
+        canvasToWindow(slot->position + QPoint(slot->size.width() / 2, slot->size.height() / 2));
+    QTest::mouseMove(window.get(), slotCentre);
+    QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, slotCentre);
+    ArgLineEdit *edit = &ui()->codeRenderer->argLineEdit;
+    QVERIFY(edit->isVisible());
+    QTest::keyClicks(edit, text);
+
+    // A click on empty canvas ends the edit.
+    const QPoint empty = canvasToWindow(QPoint(400, 420));
+    QTest::mouseMove(window.get(), empty);
+    QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, empty);
+    QVERIFY(!edit->isVisible());
+}
+
+QString tst_MainWindow::flightScriptBody() const
+{
+    const QString code = ui()->codeBrowserPanel()->codeView->toPlainText();
+    const int start = code.indexOf(QLatin1String("flightScript()"));
+    if (start < 0)
+        return QString();
+    const int end = code.indexOf(QLatin1String("\n}"), start);
+    return code.mid(start, end < 0 ? -1 : end - start);
+}
+
+// Wheel events sent by the program are not passed on to parents, so the step
+// goes to the window, which receives every wheel step over its surfaces.
+void tst_MainWindow::sendWheel(QPoint windowPos, int delta)
+{
+    QWheelEvent wheel(windowPos,
+                      window->mapToGlobal(windowPos),
+                      QPoint(),
+                      QPoint(0, delta),
+                      Qt::NoButton,
+                      Qt::NoModifier,
+                      Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(window.get(), &wheel);
+}
+
+// ---- Programs and the sketch ----
+
+void tst_MainWindow::draggedBlockWithValueShowsInSketch()
+{
+    openWindow();
+    CodeBlock *block = dragForwardBlockBelowStart();
+    QVERIFY2(block != nullptr, "the block did not snap under Start");
+    QCOMPARE(block->signature, QString::fromUtf8(forwardSignature));
+    typeIntoFirstSlot(block, QStringLiteral("50"));
+
+    QVERIFY2(flightScriptBody().contains(QLatin1String(forwardLine)),
+             qPrintable(ui()->codeBrowserPanel()->codeView->toPlainText()));
+}
+
+void tst_MainWindow::saveShortcutAsksForFileAndReopensProgram()
+{
+    openWindow();
+    CodeBlock *block = dragForwardBlockBelowStart();
+    QVERIFY(block != nullptr);
+    typeIntoFirstSlot(block, QStringLiteral("50"));
+
+    const QString chosen = dir.filePath(QStringLiteral("flight"));
+    int dialogs = 0;
+    ui()->saveLoadPanel()->fileDialogHook =
+        [&](SaveLoadPanel::FileDialogKind kind, const QString &, const QString &, const QString &) {
+            ++dialogs;
+            return kind == SaveLoadPanel::FileDialogKind::Save ? chosen : QString();
+        };
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(dialogs, 1);
+    const QString written = chosen + QStringLiteral(".kvsp");
+    QVERIFY(QFile::exists(written));
+    QCOMPARE(window->windowTitle(), window->baseTitle + QStringLiteral(" [") + chosen + "]");
+
+    // With a path the shortcut saves again without asking.
+    QFile::remove(written);
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(dialogs, 1);
+    QVERIFY(QFile::exists(written));
+
+    openWindow(written);
+    QCOMPARE(window->windowTitle(),
+             QStringLiteral("Kivora Studio ") + PreferencesManager::studioVersion + " [" + written +
+                 "]");
+    CodeBlock *start = ui()->codeField->getStartBlock();
+    QVERIFY(start != nullptr);
+    QVERIFY(start->next != nullptr);
+    QCOMPARE(start->next->signature, QString::fromUtf8(forwardSignature));
+    QVERIFY(flightScriptBody().contains(QLatin1String(forwardLine)));
+}
+
+// ---- Closing ----
+
+void tst_MainWindow::closeQuestion_data()
+{
+    QTest::addColumn<bool>("openSavedProject");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("new canvas asks, No leaves") << false << int(QMessageBox::No) << true << true;
+    QTest::newRow("new canvas asks, Cancel stays")
+        << false << int(QMessageBox::Cancel) << true << false;
+    QTest::newRow("unmodified project closes without asking")
+        << true << int(QMessageBox::Cancel) << false << true;
+}
+
+void tst_MainWindow::closeQuestion()
+{
+    QFETCH(bool, openSavedProject);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, closed);
+
+    if (openSavedProject) {
+        openWindow();
+        const QString path = dir.filePath(QStringLiteral("unchanged.kvsp"));
+        ui()->saveLoadPanel()->fileDialogHook =
+            [&](SaveLoadPanel::FileDialogKind, const QString &, const QString &, const QString &) {
+                return path;
+            };
+        QVERIFY(ui()->saveProject());
+        openWindow(path);
+    } else {
+        openWindow();
+    }
+
+    ModalAnswerer answerer{QMessageBox::StandardButton(answer)};
+    const bool wasClosed = window->close();
+    QCOMPARE(!answerer.titles.isEmpty(), asked);
+    if (asked) {
+        QCOMPARE(answerer.titles.first(), QStringLiteral("Хотите выйти из программы?"));
+        QCOMPARE(answerer.texts.first(), QStringLiteral("Сохранить изменения?"));
+    }
+    QCOMPARE(wasClosed, closed);
+    QCOMPARE(window->isVisible(), !closed);
+}
+
+void tst_MainWindow::cancelledSaveOnCloseKeepsWindow()
+{
+    openWindow();
+    int dialogs = 0;
+    QStringList messages;
+    SaveLoadPanel *panel = ui()->saveLoadPanel();
+    panel->fileDialogHook =
+        [&](SaveLoadPanel::FileDialogKind, const QString &, const QString &, const QString &) {
+            ++dialogs;
+            return QString();
+        };
+    panel->messageHook = [&](const QString &title, const QString &) { messages << title; };
+
+    ModalAnswerer answerer(QMessageBox::Yes);
+    QVERIFY(!window->close());
+    QCOMPARE(answerer.titles.size(), 1);
+    QCOMPARE(dialogs, 1);
+    QVERIFY(window->isVisible());
+    QVERIFY(panel->projectPath.isEmpty());
+}
+
+// ---- Panels ----
+
+void tst_MainWindow::ticketClicksOpenSwitchAndClosePanels()
+{
+    openWindow();
+    const int w = window->width();
+    SaveLoadPanel *saveLoad = ui()->saveLoadPanel();
+    RunPanel *run = ui()->runPanel();
+
+    QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, ticketCentre(1));
+    QVERIFY(saveLoad->opened);
+    QCOMPARE(ui()->openPanel, 1);
+    QCOMPARE(ui()->stripWidth, saveLoad->openWidth);
+    QCOMPARE(ui()->panelSurface->x(), w - saveLoad->openWidth);
+    QVERIFY(saveLoad->saveButton->isVisible());
+
+    QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, ticketCentre(2));
+    QVERIFY(run->opened);
+    QVERIFY(!saveLoad->opened);
+    QCOMPARE(ui()->openPanel, 2);
+    QVERIFY(!saveLoad->saveButton->isVisible());
+    QVERIFY(run->compileButton->isVisible());
+    QCOMPARE(ui()->panelSurface->x(), w - run->openWidth);
+
+    QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, ticketCentre(2));
+    QVERIFY(!run->opened);
+    QCOMPARE(ui()->openPanel, -1);
+    QCOMPARE(ui()->stripWidth, UI_Manager::rightTicketWidth);
+    QCOMPARE(ui()->panelSurface->x(), w - UI_Manager::rightTicketWidth);
+    QVERIFY(!run->compileButton->isVisible());
+    // The canvas reaches under the ticket column.
+    QCOMPARE(ui()->canvasSurface->width(), w - UI_Manager::libraryDefaultWidth);
+}
+
+void tst_MainWindow::draggingOpenTicketResizesPanel_data()
+{
+    QTest::addColumn<int>("pull"); // pixels to the left
+    QTest::addColumn<int>("expectedWidth");
+    QTest::addColumn<bool>("staysOpen");
+    // The save/load panel opens 160 wide; its ticket is 50 wide; -1 stands for the window width.
+    QTest::newRow("pulled left widens") << 100 << 260 << true;
+    QTest::newRow("pulled right stops at the smallest body") << -300 << 90 << true;
+    QTest::newRow("never wider than the window") << 3000 << -1 << true;
+    QTest::newRow("a small pull is still a click") << 6 << 166 << false;
+}
+
+void tst_MainWindow::draggingOpenTicketResizesPanel()
+{
+    QFETCH(int, pull);
+    QFETCH(int, expectedWidth);
+    QFETCH(bool, staysOpen);
+    openWindow();
+    if (expectedWidth < 0)
+        expectedWidth = window->width();
+    SaveLoadPanel *saveLoad = ui()->saveLoadPanel();
+    QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, ticketCentre(1));
+    QVERIFY(saveLoad->opened);
+
+    const QPoint from = ticketCentre(1);
+    QTest::mouseMove(window.get(), from);
+    QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(window.get(), from - QPoint(pull / 2, 0));
+    QTest::mouseMove(window.get(), from - QPoint(pull, 0));
+    QCOMPARE(saveLoad->openWidth, expectedWidth);
+    QCOMPARE(ui()->stripWidth, expectedWidth);
+    QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, from - QPoint(pull, 0));
+
+    QCOMPARE(saveLoad->opened, staysOpen);
+    QCOMPARE(saveLoad->openWidth, expectedWidth);
+    QCOMPARE(ui()->dragPanel, -1);
+    if (staysOpen)
+        QCOMPARE(ui()->panelSurface->x(), window->width() - expectedWidth);
+}
+
+// ---- Wheel ----
+
+void tst_MainWindow::wheelOverCanvasScrollsAtOnce()
+{
+    openWindow();
+    CodeBlock *start = ui()->codeField->getStartBlock();
+    const int y = start->position.y();
+    const QPoint over = canvasToWindow(QPoint(300, 300));
+    QTest::mouseMove(window.get(), over);
+    sendWheel(over, 120);
+    // 1.5 steps of 15 pixels, truncated.
+    QCOMPARE(start->position.y(), y + 22);
+    QVERIFY(!ui()->scrollTimer->isActive());
+}
+
+void tst_MainWindow::wheelOverPaletteScrollsSmoothly()
+{
+    openWindow();
+    // A short window, so the Motion tab has room to scroll.
+    window->resize(window->width(), 240);
+    QTRY_COMPARE(ui()->windowHeight, 240);
+    BlocksLibrary *library = ui()->codeField->library;
+    const int top = library->tabBlocksOrigin[0].y();
+
+    const QPoint over(150, 120);
+    QTest::mouseMove(window.get(), over);
+    sendWheel(over, -120);
+    QVERIFY(ui()->scrollTimer->isActive());
+    QCOMPARE(ui()->scrollVelocity, -0.15f);
+    // 0.225 steps at once, i.e. 3 pixels.
+    QCOMPARE(library->tabBlocksOrigin[0].y(), top - 3);
+
+    QTRY_VERIFY(!ui()->scrollTimer->isActive());
+    // Eight amounts in all: 0.225 five times, then 0.16875, 0.1265625 and
+    // 0.094921875 steps, each truncated to pixels: 3+3+3+3+3+2+1+1.
+    QCOMPARE(library->tabBlocksOrigin[0].y(), top - 19);
+}
+
+void tst_MainWindow::unreadableProjectIsNotTakenAsProject()
+{
+    const QString path = dir.filePath(QStringLiteral("notes.kvsp"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("these are not blocks");
+    file.close();
+
+    QStringList messages;
+    CodeSaver::messageHook = [&](const QString &title, const QString &) { messages << title; };
+    openWindow(path);
+    CodeSaver::messageHook = nullptr;
+
+    QVERIFY(!messages.isEmpty());
+    QVERIFY(ui()->saveLoadPanel()->projectPath.isEmpty());
+    QCOMPARE(window->windowTitle(), window->baseTitle);
+    QVERIFY(ui()->codeField->getStartBlock() != nullptr);
+    // A save asks for a new name instead of overwriting the file.
+    int dialogs = 0;
+    ui()->saveLoadPanel()->fileDialogHook =
+        [&](SaveLoadPanel::FileDialogKind, const QString &, const QString &, const QString &) {
+            ++dialogs;
+            return QString();
+        };
+    ui()->saveLoadPanel()->messageHook = [](const QString &, const QString &) {};
+    QVERIFY(!ui()->saveProject());
+    QCOMPARE(dialogs, 1);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("these are not blocks"));
+}
+
+int main(int argc, char *argv[])
+{
+    // A real application object, so fonts measure as in the studio.
+    QApplication app(argc, argv);
+    tst_MainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mainwindow.moc"

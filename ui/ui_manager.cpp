@@ -1,0 +1,552 @@
+#include "ui_manager.h"
+
+#include "app/mainwindow.h"
+#include "app/preferencesmanager.h"
+#include "editor/codeblocksdrawtheme.h"
+#include "editor/codefield.h"
+#include "editor/codefieldrenderer.h"
+#include "library/blockslibrary.h"
+#include "storage/codesaver.h"
+#include "toolchain/programuploader.h"
+#include "ui/codebrowserpanel.h"
+#include "ui/runpanel.h"
+#include "ui/saveloadpanel.h"
+#include "ui/surface.h"
+#include "ui/ui_panel.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QDir>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtMath>
+
+#include <cmath>
+
+int UI_Manager::rightTicketWidth = 50;
+int UI_Manager::libraryDefaultWidth = 260;
+
+namespace {
+
+// A ticket drag counts as a drag, not a click, once it has moved this far.
+const int ticketClickTolerance = 10;
+// Pastes settle nested block sizes, which follow their arguments one paint later.
+const int pasteSettlePaints = 5;
+
+// The surface's painter stays open on its pixmap, so the pixmap is cleared
+// through it rather than by filling the pixmap.
+void clearToTransparent(Surface *surface)
+{
+    QPainter *painter = surface->painter;
+    painter->save();
+    painter->resetTransform();
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->fillRect(QRect(QPoint(0, 0), surface->pixmap->size()), Qt::transparent);
+    painter->restore();
+}
+
+QPoint roundedPosition(const QMouseEvent *event)
+{
+    const QPointF local = event->localPos();
+    return QPoint(qRound(local.x()), qRound(local.y()));
+}
+
+} // namespace
+
+UI_Manager::UI_Manager(QSize size,
+                       QLayout *layout,
+                       QString appFolderPath,
+                       RendererInterface *renderer)
+    : QObject(nullptr)
+{
+    // The preference is cut down to tenths: 1.26 works as 1.2.
+    const int scaleTenths = int(PreferencesManager::uiScaleFactor * 10.0f);
+    const float scale = float(scaleTenths) / 10.0f;
+    CodeBlocksDrawTheme::computeThemeSizes(scaleTenths);
+    BlocksLibrary::initUISizes(scale);
+    UI_Panel::uiScaleFactor = scale;
+    libraryDefaultWidth = int(260.0f * scale);
+    rightTicketWidth = int(50.0f * scale);
+    stripWidth = rightTicketWidth;
+
+    createFolders();
+    saver = new CodeSaver(buildFolder, sketchName);
+    uploader = new ProgramUploader(appFolderPath, this);
+
+    createSurfaces(renderer);
+    this->layout = layout;
+    resize(size);
+    // Added lowest first: the canvas reaches under the ticket column, the
+    // overlay covers palette and canvas, the panel strip lies on top.
+    layout->addWidget(canvasSurface);
+    layout->addWidget(librarySurface);
+    layout->addWidget(overlaySurface);
+    layout->addWidget(panelSurface);
+
+    const QPoint overlayPos = overlaySurface->pos();
+    const QPoint fieldOffset = canvasSurface->pos() - overlayPos;
+    codeField = new CodeField(librarySurface->painter, overlayPos, fieldOffset, layout);
+    codeRenderer = new CodefieldRenderer(codeField,
+                                         canvasSurface->painter,
+                                         librarySurface->painter,
+                                         overlaySurface->painter,
+                                         overlaySurface->pixmap,
+                                         overlayPos,
+                                         fieldOffset,
+                                         layout,
+                                         PreferencesManager::backgroundColor);
+
+    createPanels(appFolderPath, scale);
+
+    dragPanel = -1;
+    openPanel = -1;
+    dragging = false;
+    lastMousePos = QPoint(0, 0);
+    scrollTimer = new QTimer(this);
+    connect(scrollTimer, &QTimer::timeout, this, &UI_Manager::smoothScrollUpdate);
+}
+
+UI_Manager::~UI_Manager()
+{
+    delete scrollTimer;
+    scrollTimer = nullptr;
+    // The code field releases the canvas and the palette, the renderer takes
+    // its input field out of the layout; both before the surfaces go.
+    delete codeField;
+    codeField = nullptr;
+    delete codeRenderer;
+    codeRenderer = nullptr;
+    qDeleteAll(panels);
+    panels.clear();
+    freeResources();
+    delete saver;
+    saver = nullptr;
+}
+
+void UI_Manager::createFolders()
+{
+    // Each folder is made one level deep; a failure shows later, when a file
+    // inside it cannot be written.
+    const QString appFolder =
+        QDir::homePath() + QLatin1Char('/') + PreferencesManager::appFolderName;
+    if (!QDir(appFolder).exists())
+        QDir().mkdir(appFolder);
+
+    buildFolder = PreferencesManager::buildFolderPath;
+    if (buildFolder.isEmpty())
+        buildFolder = QDir::toNativeSeparators(appFolder + QLatin1Char('/'));
+    // The sketch and clipboard paths are built by appending the file name.
+    if (!buildFolder.endsWith(QLatin1Char('/')) && !buildFolder.endsWith(QDir::separator()))
+        buildFolder += QLatin1Char('/');
+    if (!QDir(buildFolder).exists())
+        QDir().mkdir(buildFolder);
+}
+
+void UI_Manager::createSurfaces(RendererInterface *renderer)
+{
+    librarySurface = new Surface();
+    canvasSurface = new Surface();
+    overlaySurface = new Surface();
+    panelSurface = new Surface();
+    for (Surface *surface : {librarySurface, canvasSurface, overlaySurface, panelSurface})
+        surface->renderer = renderer;
+    librarySurface->setObjectName(QStringLiteral("librarySurface"));
+    canvasSurface->setObjectName(QStringLiteral("canvasSurface"));
+    overlaySurface->setObjectName(QStringLiteral("overlaySurface"));
+    panelSurface->setObjectName(QStringLiteral("panelSurface"));
+}
+
+void UI_Manager::createPanels(const QString &appFolderPath, float scale)
+{
+    const int codeIcon = qRound(40.0f * scale);
+    const int saveIcon = qRound(35.0f * scale);
+    const int playIcon = qRound(37.0f * scale);
+
+    auto *codeBrowser =
+        new CodeBrowserPanel(panelSurface,
+                             layout,
+                             appFolderPath + QStringLiteral("/images/code_icon.png"),
+                             QSize(codeIcon, codeIcon),
+                             QPoint(2, 0),
+                             20);
+    panels.append(codeBrowser);
+
+    auto *saveLoad = new SaveLoadPanel(panelSurface,
+                                       layout,
+                                       appFolderPath + QStringLiteral("/images/save_icon.png"),
+                                       QSize(saveIcon, saveIcon),
+                                       QPoint(4, 0),
+                                       80,
+                                       saver,
+                                       codeField);
+    connect(saveLoad, &SaveLoadPanel::codeLoadComplete, this, &UI_Manager::codeLoadComplete);
+    panels.append(saveLoad);
+
+    auto *run = new RunPanel(panelSurface,
+                             layout,
+                             appFolderPath + QStringLiteral("/images/play_icon.png"),
+                             QSize(playIcon, playIcon),
+                             QPoint(2, 0),
+                             140,
+                             &generator,
+                             saver,
+                             uploader,
+                             codeField);
+    connect(run, &RunPanel::uploadFinishedSignal, this, &UI_Manager::uploadFinished);
+    connect(run, &RunPanel::uploadStarted, this, &UI_Manager::uploadStarted);
+    panels.append(run);
+}
+
+CodeBrowserPanel *UI_Manager::codeBrowserPanel() const
+{
+    return static_cast<CodeBrowserPanel *>(panels.value(CodeBrowserIndex, nullptr));
+}
+
+SaveLoadPanel *UI_Manager::saveLoadPanel() const
+{
+    return static_cast<SaveLoadPanel *>(panels.value(SaveLoadIndex, nullptr));
+}
+
+RunPanel *UI_Manager::runPanel() const
+{
+    return static_cast<RunPanel *>(panels.value(RunIndex, nullptr));
+}
+
+void UI_Manager::freeResources()
+{
+    for (Surface **surface : {&librarySurface, &canvasSurface, &overlaySurface, &panelSurface}) {
+        if (*surface == nullptr)
+            continue;
+        if (layout != nullptr)
+            layout->removeWidget(*surface);
+        delete *surface;
+        *surface = nullptr;
+    }
+}
+
+// ---- Layout and painting ----
+
+void UI_Manager::placeSurface(Surface *surface, QPoint position, QSize size, bool transparent)
+{
+    surface->setFixedSize(size);
+    surface->move(position);
+    surface->replacePixmap(size);
+    if (transparent)
+        clearToTransparent(surface);
+}
+
+void UI_Manager::resize(QSize size)
+{
+    windowWidth = size.width();
+    windowHeight = size.height();
+    const int w = windowWidth;
+    const int h = windowHeight;
+    const int l = libraryDefaultWidth;
+    const int t = rightTicketWidth;
+    const int s = stripWidth;
+    // Sizes never go below one pixel: a pixmap of no size cannot be painted on.
+    const int canvasWidth = qMax(1, t + w - s - l);
+
+    placeSurface(librarySurface, QPoint(0, 0), QSize(qMax(1, l), qMax(1, h)), false);
+    placeSurface(panelSurface, QPoint(w - s, 0), QSize(qMax(1, s), qMax(1, h)), true);
+    placeSurface(canvasSurface, QPoint(l, 0), QSize(canvasWidth, qMax(1, h)), false);
+    placeSurface(overlaySurface, QPoint(0, 0), QSize(l + canvasWidth, qMax(1, h)), true);
+    overlaySurface->setMouseTracking(true);
+
+    for (UI_Panel *panel : qAsConst(panels))
+        panel->resize();
+
+    if (codeRenderer != nullptr) {
+        const QPoint overlayPos = overlaySurface->pos();
+        codeRenderer->resize(canvasSurface->painter,
+                             librarySurface->painter,
+                             overlaySurface->painter,
+                             overlaySurface->pixmap,
+                             overlayPos,
+                             canvasSurface->pos() - overlayPos);
+        codeRenderer->redraw();
+        renderPixmaps();
+    }
+}
+
+void UI_Manager::renderPixmaps()
+{
+    for (UI_Panel *panel : qAsConst(panels))
+        panel->render();
+    generateSourceCode();
+    for (Surface *surface : {librarySurface, canvasSurface, overlaySurface, panelSurface})
+        surface->setPixmap(*surface->pixmap);
+    // The next frame paints the tickets on a clear strip.
+    clearToTransparent(panelSurface);
+}
+
+void UI_Manager::generateSourceCode()
+{
+    if (codeField == nullptr || codeField->library == nullptr)
+        return;
+    QList<CodeBlock *> functionHeaders = codeField->getFunctionHeaders();
+    const RunPanel *run = runPanel();
+    const QString board = run != nullptr ? run->boardMacroName() : QString();
+    const QString code = generator.generateCode(
+        codeField->getStartBlock(), &functionHeaders, &codeField->library->variables, board);
+    if (CodeBrowserPanel *browser = codeBrowserPanel())
+        browser->setCodeText(code);
+}
+
+void UI_Manager::redraw()
+{
+    if (codeRenderer != nullptr)
+        codeRenderer->redraw();
+}
+
+// ---- Pointer events ----
+
+QPoint UI_Manager::toOverlay(QPoint p) const
+{
+    return p - overlaySurface->pos();
+}
+
+QPoint UI_Manager::canvasOrigin() const
+{
+    return canvasSurface->pos() - overlaySurface->pos();
+}
+
+void UI_Manager::windowMouseMove(QPoint p)
+{
+    lastMousePos = p;
+    codeRenderer->mouseMove(toOverlay(p));
+    codeRenderer->redraw();
+    renderPixmaps();
+    if (dragPanel != -1)
+        resizePanelTicketMove(p);
+    if (CodeBrowserPanel *browser = codeBrowserPanel())
+        browser->codeView->clearFocus();
+}
+
+void UI_Manager::windowMousePress(QMouseEvent *event)
+{
+    const QPoint p = roundedPosition(event);
+    checkPanelsMousePress(p);
+    codeRenderer->mouseDown(toOverlay(p), event->button());
+    renderPixmaps();
+}
+
+void UI_Manager::windowMouseRelease(QMouseEvent *event)
+{
+    const QPoint p = roundedPosition(event);
+    if (!dragging)
+        openPanelIfClicked(p);
+    dragPanel = -1;
+    dragging = false;
+    codeRenderer->mouseUp(toOverlay(p));
+    codeRenderer->redraw();
+    renderPixmaps();
+}
+
+// ---- Panels ----
+
+bool UI_Manager::isOnTicket(int index, QPoint p) const
+{
+    const UI_Panel *panel = panels.at(index);
+    const QPoint local = p - panelSurface->pos();
+    return panel->ticketX < local.x() && local.x() < panel->ticketX + panel->ticketWidth &&
+           panel->ticketTop < local.y() && local.y() < panel->ticketTop + panel->ticketHeight;
+}
+
+void UI_Manager::openPanelIfClicked(QPoint p)
+{
+    for (int i = 0; i < panels.size(); ++i) {
+        if (!isOnTicket(i, p))
+            continue;
+        UI_Panel *panel = panels.at(i);
+        panel->opened = !panel->opened;
+        if (panel->opened) {
+            for (QWidget *widget : panel->widgets) {
+                if (widget != nullptr)
+                    widget->show();
+            }
+            stripWidth = panel->openWidth;
+            if (openPanel != -1 && openPanel != i) {
+                UI_Panel *previous = panels.at(openPanel);
+                previous->opened = false;
+                for (QWidget *widget : previous->widgets) {
+                    if (widget != nullptr)
+                        widget->hide();
+                }
+            }
+            openPanel = i;
+        } else {
+            openPanel = -1;
+            stripWidth = rightTicketWidth;
+        }
+        resize(QSize(windowWidth, windowHeight));
+        // The tickets stand one above the other: one release toggles one panel.
+        break;
+    }
+}
+
+void UI_Manager::checkPanelsMousePress(QPoint p)
+{
+    // Only the open panel's ticket can be dragged.
+    if (openPanel == -1 || !isOnTicket(openPanel, p))
+        return;
+    dragPanel = openPanel;
+    pressPos = p;
+    dragStartWidth = panels.at(openPanel)->openWidth;
+    dragStartX = panelSurface->x();
+}
+
+void UI_Manager::resizePanelTicketMove(QPoint p)
+{
+    UI_Panel *panel = panels.at(dragPanel);
+    // Positive when the ticket is pulled to the left, which widens the panel.
+    const int pulled = pressPos.x() - p.x();
+    const int width =
+        qMin(qMax(minBodyWidth + panel->ticketWidth, pulled + dragStartWidth), windowWidth);
+    panel->openWidth = width;
+    stripWidth = width;
+    panelSurface->move(dragStartX - pulled, 0);
+    if (qAbs(pulled) > ticketClickTolerance)
+        dragging = true;
+    panel->resize();
+    panel->render();
+    resize(QSize(windowWidth, windowHeight));
+}
+
+// ---- Wheel and smooth scrolling ----
+
+void UI_Manager::windowMouseScroll(int steps)
+{
+    if (!codeRenderer->isMouseOnLibrary()) {
+        scrollUpdate(float(steps) * scrollMultiplier);
+        return;
+    }
+    scrollElapsed = 0;
+    if (!scrollTimer->isActive())
+        scrollTimer->start(scrollInterval);
+    scrollVelocity = scrollSmoothing * float(steps) + (1.0f - scrollSmoothing) * scrollVelocity;
+    smoothScrollUpdate();
+}
+
+void UI_Manager::smoothScrollUpdate()
+{
+    const float amount = scrollVelocity * scrollMultiplier;
+    scrollUpdate(amount);
+    scrollElapsed += scrollTimer->interval();
+    if (scrollElapsed > scrollDecayDelay) {
+        scrollVelocity = (1.0f - scrollDecay) * scrollVelocity;
+        if (std::fabs(amount) < 0.1f)
+            scrollTimer->stop();
+    }
+}
+
+void UI_Manager::scrollUpdate(float amount)
+{
+    codeRenderer->mouseScroll(amount);
+    codeRenderer->redraw();
+    renderPixmaps();
+}
+
+// ---- Shortcuts and project glue ----
+
+QString UI_Manager::clipboardFilePath() const
+{
+    return buildFolder + QStringLiteral("clipboard.") + PreferencesManager::fileExtension;
+}
+
+void UI_Manager::copyShortcut()
+{
+    QList<CodeBlock *> *heads = codeField->getClipboardList();
+    saver->saveListParts(heads, codeField->getClipboardCounts(), nullptr, clipboardFilePath());
+}
+
+void UI_Manager::pasteShortcut()
+{
+    // The paste lands where the pointer was last seen, in canvas coordinates.
+    const QPoint pastePoint = toOverlay(lastMousePos) - canvasOrigin();
+    saver->load(codeField, codeField->codeBlocks, clipboardFilePath(), &pastePoint);
+    for (int i = 0; i < pasteSettlePaints; ++i)
+        codeRenderer->redraw();
+    renderPixmaps();
+}
+
+void UI_Manager::undoShortcut()
+{
+    codeField->undoShortcut();
+}
+
+void UI_Manager::saveShortcut()
+{
+    saveProject();
+}
+
+bool UI_Manager::saveProject()
+{
+    SaveLoadPanel *panel = saveLoadPanel();
+    if (panel->projectPath.isEmpty())
+        return panel->saveCodeAs();
+    return saver->saveCode(codeField, panel->projectPath);
+}
+
+bool UI_Manager::isProjectLoaded()
+{
+    return !saveLoadPanel()->projectPath.isEmpty();
+}
+
+bool UI_Manager::isCodeModified()
+{
+    return codeField->isCodeModified();
+}
+
+bool UI_Manager::isCodeFiledEmpty()
+{
+    return codeField->isFieldEmpty();
+}
+
+void UI_Manager::loadProject(QString path)
+{
+    SaveLoadPanel *panel = saveLoadPanel();
+    if (!saver->loadCode(codeField, path)) {
+        // The user has been told. The path is not taken as the project: a
+        // save would otherwise overwrite a file that holds no project.
+        if (codeField->isFieldEmpty())
+            putDefaultBlocks();
+        codeLoadComplete();
+        return;
+    }
+    panel->projectPath = path;
+    PreferencesManager::lastProjectPath = path;
+    if (!path.isEmpty())
+        setProjectPathWinTitle(path);
+    // A project without a Start block opens without one.
+    emit panel->codeLoadComplete();
+}
+
+void UI_Manager::putDefaultBlocks()
+{
+    codeField->putNewStartBlock();
+}
+
+void UI_Manager::codeLoadComplete()
+{
+    // Twice: block sizes follow their arguments one paint later.
+    redraw();
+    redraw();
+    renderPixmaps();
+}
+
+void UI_Manager::uploadStarted()
+{
+    codeField->unmarkErrorBlocks();
+}
+
+void UI_Manager::uploadFinished(int errorCode, QList<SourceCodeError> &errors)
+{
+    Q_UNUSED(errorCode)
+    if (!errors.isEmpty())
+        codeField->markBlocksWithErrors(errors);
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "codegen/codegenerator.h"
+#include "toolchain/sourcecodeerror.h"
+
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+class CodeBrowserPanel;
+class CodeField;
+class CodeSaver;
+class CodefieldRenderer;
+class ProgramUploader;
+class QLayout;
+class QMouseEvent;
+class QTimer;
+class RendererInterface;
+class RunPanel;
+class SaveLoadPanel;
+class Surface;
+class UI_Panel;
+
+// The workspace inside the main window: four paint surfaces (palette, canvas,
+// drag overlay, panel strip), the code field with its renderer, the sketch
+// generator and the three slide-out panels on the right edge. The main window
+// hands it every pointer, wheel and resize event and the four shortcuts; every
+// event ends with a repaint that also regenerates the sketch text.
+class UI_Manager : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Width of the panel strip while every panel is closed, and of the palette.
+    static int rightTicketWidth;
+    static int libraryDefaultWidth;
+
+    // Indexes in `panels`.
+    enum PanelIndex { CodeBrowserIndex = 0, SaveLoadIndex = 1, RunIndex = 2 };
+
+    UI_Manager(QSize size, QLayout *layout, QString appFolderPath, RendererInterface *renderer);
+    ~UI_Manager() override;
+    UI_Manager(const UI_Manager &) = delete;
+    UI_Manager &operator=(const UI_Manager &) = delete;
+
+    void resize(QSize size);
+    void renderPixmaps();
+    void generateSourceCode();
+    void redraw();
+
+    // Positions are in main-window coordinates.
+    void windowMouseMove(QPoint p);
+    void windowMousePress(QMouseEvent *event);
+    void windowMouseRelease(QMouseEvent *event);
+    // Whole wheel steps, positive away from the user.
+    void windowMouseScroll(int steps);
+
+    void copyShortcut();
+    void pasteShortcut();
+    void undoShortcut();
+    void saveShortcut();
+    // Saves under the project path, or asks for one; false when nothing was saved.
+    bool saveProject();
+
+    bool isProjectLoaded();
+    bool isCodeModified();
+    bool isCodeFiledEmpty();
+
+    void loadProject(QString path);
+    void putDefaultBlocks();
+    void codeLoadComplete();
+    void freeResources();
+
+    // Clipboard file: build folder + "clipboard." + project extension.
+    QString clipboardFilePath() const;
+
+    CodeBrowserPanel *codeBrowserPanel() const;
+    SaveLoadPanel *saveLoadPanel() const;
+    RunPanel *runPanel() const;
+
+public slots:
+    void smoothScrollUpdate();
+    void uploadFinished(int errorCode, QList<SourceCodeError> &errors);
+    void uploadStarted();
+
+public:
+    QString sketchName = QStringLiteral("sketch");
+    QString buildFolder;
+    int stripWidth = 0;
+    QLayout *layout = nullptr;
+    int windowWidth = -1;
+    int windowHeight = -1;
+    CodeField *codeField = nullptr;
+    CodefieldRenderer *codeRenderer = nullptr;
+    CodeGenerator generator;
+    CodeSaver *saver = nullptr;
+    ProgramUploader *uploader = nullptr;
+    QPoint lastMousePos;
+    QTimer *scrollTimer = nullptr;
+    float scrollVelocity = 0.0f;
+    int scrollElapsed = 0;
+    float scrollSmoothing = 0.15f;
+    float scrollDecay = 0.25f;
+    int scrollDecayDelay = 80;
+    float scrollMultiplier = 1.5f;
+    int scrollInterval = 20;
+    int minBodyWidth = 40;
+    QList<UI_Panel *> panels;
+    int openPanel = -1;
+    Surface *librarySurface = nullptr;
+    Surface *canvasSurface = nullptr;
+    Surface *overlaySurface = nullptr;
+    Surface *panelSurface = nullptr;
+    int dragPanel = -1;
+    int dragStartWidth = 0;
+    int dragStartX = 0;
+    bool dragging = false;
+    QPoint pressPos;
+
+private:
+    void createFolders();
+    void createSurfaces(RendererInterface *renderer);
+    void createPanels(const QString &appFolderPath, float scale);
+    void placeSurface(Surface *surface, QPoint position, QSize size, bool transparent);
+    QPoint toOverlay(QPoint p) const;
+    QPoint canvasOrigin() const;
+
+    bool isOnTicket(int index, QPoint p) const;
+    void openPanelIfClicked(QPoint p);
+    void checkPanelsMousePress(QPoint p);
+    void resizePanelTicketMove(QPoint p);
+    void scrollUpdate(float amount);
+};
