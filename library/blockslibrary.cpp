@@ -119,14 +119,6 @@ void BlocksLibrary::createCatalogueContent()
     mathBuiltInCount = BlockCatalogue::mathBuiltInCount();
 }
 
-void BlocksLibrary::redraw()
-{
-    // Until the workspace hands the panel a painter there is nothing to paint on.
-    if (!painter)
-        return;
-    painter->eraseRect(painter->window());
-}
-
 void BlocksLibrary::addCatalogueTab(int tab)
 {
     const BlockCatalogue::Table table = BlockCatalogue::tableOfTab(tab);

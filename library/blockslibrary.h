@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -85,6 +86,34 @@ public:
     void clearUserFunctionsTab();
 
     void redraw();
+
+    // The painted view: tabs, the scrolling block column and the removal cross.
+    static void initUISizes(float factor);
+    static void setRenderer(RendererInterface *newRenderer);
+    void initLibrary(QPainter *newPainter, QLayout *layout);
+    void resize(QPainter *newPainter);
+    void refreshAndRender();
+    void scrollContent(int amount);
+    void updateSelectedTab(QPoint p);
+    void mouseMove(QPoint p);
+    void mouseUp(QPoint p);
+    void updateTabNamesPositions();
+    void scrollBlocks(int delta);
+    void scrollTabs(int delta);
+    void drawLibraryBlocks();
+    void drawLibraryTabs();
+    void drawString(QString text, QColor color, QPoint point, float angle);
+    // Fixed pixel numbers of the removal cross and the My blocks controls area.
+    static const int userBlocksControlsHeight = 160;
+    static const int removeMarkClearLeft = 40;
+    static const int removeMarkLeft = 30;
+    static const int removeMarkRight = 15;
+    static const int removeMarkHitRight = 14;
+    static const int removeMarkClearRight = 11;
+    // Paints the background over the cross last drawn, if any.
+    void clearRemoveMark();
+    // Where the cross was painted, so it can be wiped even after a tab switch.
+    QRect removeMarkArea;
 
     BlocksDrawer drawer;
     QPoint tabBlocksOrigin[tabCount];
