@@ -1,0 +1,384 @@
+#include "runpanel.h"
+
+#include "app/preferencesmanager.h"
+#include "codegen/codegenerator.h"
+#include "editor/codefield.h"
+#include "highlighter.h"
+#include "library/blockslibrary.h"
+#include "storage/codesaver.h"
+#include "surface.h"
+#include "toolchain/programbuilder.h"
+#include "toolchain/programcompiler.h"
+#include "toolchain/programuploader.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSerialPortInfo>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+// The run panel keeps its width whatever the scale: its widgets have fixed sizes.
+const int runPanelWidth = 180;
+const QColor runPanelColor(108, 178, 55);
+const int portRefreshInterval = 500;
+const int errorFontSize = 10;
+
+const QSize buttonSize(120, 50);
+const QSize boxSize(120, 25);
+
+// The run texts have always lived in the save/load panel's translation context.
+const char *const runTextContext = "SaveLoadPanel";
+const char *const errorHeaderText = QT_TRANSLATE_NOOP("SaveLoadPanel", "Ошибки в программе:\n");
+
+// Places of the widgets in the panel, relative to the surface: x after the
+// ticket, y from the top, and the height; the width fills the body.
+struct WidgetPlace
+{
+    int xAfterTicket;
+    int y;
+    int height;
+};
+
+const WidgetPlace boardPlace = {6, 20, 25};
+const WidgetPlace programmerPlace = {6, 50, 25};
+const WidgetPlace portPlace = {6, 80, 25};
+const WidgetPlace compilePlace = {6, 90, 50};
+const WidgetPlace compileBarPlace = {8, 145, 25};
+const WidgetPlace uploadPlace = {6, 180, 50};
+const WidgetPlace uploadBarPlace = {8, 235, 25};
+// The error list starts 15 px above the bottom of the upload button and covers
+// the upload bar; it reaches down to 5 px above the bottom of the surface.
+const WidgetPlace errorPlace = {6, 215, 0};
+const int bodyRightMargin = 10;
+const int errorBottomMargin = 5;
+
+QString translateRunText(const char *text)
+{
+    return QCoreApplication::translate(runTextContext, text);
+}
+
+} // namespace
+
+RunPanel::RunPanel(Surface *surface,
+                   QLayout *layout,
+                   const QString &iconPath,
+                   const QSize &iconSize,
+                   const QPoint &iconOffset,
+                   int ticketTop,
+                   CodeGenerator *codeGenerator,
+                   CodeSaver *codeSaver,
+                   ProgramUploader *uploader,
+                   CodeField *codeField)
+    : UI_Panel(surface, layout, iconPath, iconSize, iconOffset, ticketTop),
+      codeGenerator(codeGenerator), codeSaver(codeSaver), uploader(uploader), codeField(codeField)
+{
+    builder = new ProgramBuilder();
+    if (uploader != nullptr) {
+        connect(uploader, &ProgramUploader::progressUpdated, this, &RunPanel::updateProgress);
+        connect(uploader, &ProgramUploader::uploadFinished, this, &RunPanel::uploadFinished);
+    }
+    connect(builder->compiler,
+            &ProgramCompiler::progressUpdated,
+            this,
+            &RunPanel::updateCompileProgress);
+    connect(builder->compiler, &ProgramCompiler::uploadFinished, this, &RunPanel::compileFinished);
+
+    openWidth = runPanelWidth;
+    panelWidth = runPanelWidth;
+    setPanelColors(runPanelColor);
+
+    compileButton = new QPushButton(
+        translateRunText(QT_TRANSLATE_NOOP("SaveLoadPanel", "Компиляция \n программы")));
+    compileButton->setFixedSize(buttonSize);
+    connect(compileButton, &QPushButton::released, this, &RunPanel::compileProgram);
+    addWidget(compileButton);
+
+    uploadButton = new QPushButton(
+        translateRunText(QT_TRANSLATE_NOOP("SaveLoadPanel", "Загрузить \n программу")));
+    uploadButton->setFixedSize(buttonSize);
+    uploadButton->setEnabled(true);
+    connect(uploadButton, &QPushButton::released, this, &RunPanel::uploadProgram);
+    addWidget(uploadButton);
+
+    const QStringList boards = {ProgramUploader::boardsNames[0], ProgramUploader::boardsNames[1]};
+    boardBox = makeChoiceBox(boards, PreferencesManager::lastSelectedBoard);
+    connect(
+        boardBox, QOverload<int>::of(&QComboBox::activated), this, &RunPanel::boardSelectedEvent);
+    addWidget(boardBox);
+
+    programmerBox = makeChoiceBox({ProgramUploader::programmersNames},
+                                  PreferencesManager::lastSelectedProgrammer);
+    addWidget(programmerBox);
+
+    // The port is chosen by the build script's connection; the box only
+    // carries the remembered name, so it is never shown.
+    portBox = new QComboBox();
+    portBox->setFixedSize(boxSize);
+
+    portRefreshTimer = new QTimer();
+    connect(portRefreshTimer, &QTimer::timeout, this, &RunPanel::readSystemCOMs);
+    portRefreshTimer->start(portRefreshInterval);
+
+    compileProgressBar = new QProgressBar();
+    compileProgressBar->setFixedSize(boxSize);
+    addWidget(compileProgressBar);
+    uploadProgressBar = new QProgressBar();
+    uploadProgressBar->setFixedSize(boxSize);
+    addWidget(uploadProgressBar);
+
+    errorText = new QTextEdit();
+    QFont font(QStringLiteral("Courier"));
+    font.setFixedPitch(true);
+    font.setPointSize(std::max(1, int(float(errorFontSize) * uiScaleFactor)));
+    errorText->setFont(font);
+    errorText->setReadOnly(true);
+    errorHighlighter = new Highlighter(errorText->document());
+    addWidget(errorText);
+
+    showErrors = false;
+    placeWidgets();
+}
+
+RunPanel::~RunPanel()
+{
+    delete portRefreshTimer;
+    delete builder;
+    delete portBox;
+    // The text view may already be gone with the main window; the highlighter
+    // then went with its document.
+    if (!widgets.isEmpty() && !widgets.last().isNull())
+        delete errorHighlighter;
+    errorHighlighter = nullptr;
+}
+
+QComboBox *RunPanel::makeChoiceBox(const QStringList &names, const QString &remembered)
+{
+    auto *box = new QComboBox();
+    box->addItems(names);
+    const int rememberedIndex = names.indexOf(remembered);
+    if (rememberedIndex >= 0)
+        box->setCurrentIndex(rememberedIndex);
+    box->setFixedSize(boxSize);
+    return box;
+}
+
+void RunPanel::resize()
+{
+    UI_Panel::resize();
+    placeWidgets();
+}
+
+void RunPanel::placeWidgets()
+{
+    const QPoint origin = surface != nullptr ? surface->pos() : QPoint();
+    const int surfaceHeight = surface != nullptr ? surface->height() : 0;
+    const int t = ticketWidth;
+    const int width = std::max(0, panelWidth - t - bodyRightMargin);
+    const auto place = [&](QWidget *widget, const WidgetPlace &at) {
+        widget->move(origin.x() + t + at.xAfterTicket, origin.y() + at.y);
+        widget->setFixedSize(width, at.height);
+    };
+    place(boardBox, boardPlace);
+    place(programmerBox, programmerPlace);
+    place(portBox, portPlace);
+    place(compileButton, compilePlace);
+    place(compileProgressBar, compileBarPlace);
+    place(uploadButton, uploadPlace);
+    place(uploadProgressBar, uploadBarPlace);
+
+    errorText->move(origin.x() + t + errorPlace.xAfterTicket, origin.y() + errorPlace.y);
+    if (showErrors)
+        errorText->setFixedSize(width,
+                                std::max(0, surfaceHeight - errorText->y() - errorBottomMargin));
+    else
+        errorText->setFixedSize(0, 0);
+}
+
+QString RunPanel::boardMacroName() const
+{
+    QString name = boardBox->currentText().toUpper();
+    name.replace(QLatin1Char(' '), QLatin1Char('_'));
+    name.replace(QLatin1Char('-'), QLatin1Char('_'));
+    return name;
+}
+
+QString RunPanel::currentSketchText()
+{
+    if (codeGenerator == nullptr)
+        return QString();
+    // Generated from the program as it is now, so the text written and the
+    // line numbers kept in the blocks belong to the same generation.
+    CodeBlock *startBlock = nullptr;
+    QList<CodeBlock *> headers;
+    QList<Variable *> noVariables;
+    QList<Variable *> *variables = &noVariables;
+    if (codeField != nullptr) {
+        startBlock = codeField->getStartBlock();
+        headers = codeField->getFunctionHeaders();
+        if (codeField->library != nullptr)
+            variables = &codeField->library->variables;
+    }
+    return codeGenerator->generateCode(startBlock, &headers, variables, boardMacroName());
+}
+
+bool RunPanel::prepareRun(RunChoice &choice)
+{
+    showErrors = false;
+    errorText->setFixedSize(0, 0);
+
+    choice.port = portBox->currentText();
+    choice.board = boardBox->currentIndex();
+    choice.programmer = programmerBox->currentIndex();
+
+    PreferencesManager::lastSelectedCOM = choice.port;
+    PreferencesManager::lastSelectedBoard = boardBox->currentText();
+    PreferencesManager::lastSelectedProgrammer = programmerBox->currentText();
+
+    if (codeSaver == nullptr)
+        return false;
+    return codeSaver->saveInoCode(currentSketchText(), QString(), QString());
+}
+
+void RunPanel::compileProgram()
+{
+    RunChoice choice;
+    if (!prepareRun(choice))
+        return;
+    emit compileStarted();
+    builder->compiler->compileProgram(codeSaver->getSketchFolder(),
+                                      codeSaver->getSketchName(),
+                                      choice.port,
+                                      ProgramCompiler::ArduinoBoard(choice.board),
+                                      ProgramCompiler::ArduinoProgrammer(choice.programmer));
+}
+
+void RunPanel::uploadProgram()
+{
+    RunChoice choice;
+    if (!prepareRun(choice))
+        return;
+    emit uploadStarted();
+    if (uploader == nullptr)
+        return;
+    uploader->uploadProgram(codeSaver->getSketchFolder(),
+                            codeSaver->getSketchName(),
+                            choice.port,
+                            ProgramUploader::ArduinoBoard(choice.board),
+                            ProgramUploader::ArduinoProgrammer(choice.programmer));
+}
+
+void RunPanel::updateCompileProgress(int progress)
+{
+    compileProgressBar->setValue(progress);
+}
+
+void RunPanel::updateProgress(int progress)
+{
+    uploadProgressBar->setValue(progress);
+}
+
+void RunPanel::resetErrorText()
+{
+    errorText->clear();
+    errorText->setPlainText(translateRunText(errorHeaderText));
+}
+
+void RunPanel::compileFinished(int errorCode)
+{
+    if (errorCode != 0)
+        compileProgressBar->setValue(0);
+    QList<SourceCodeError> *errors = builder->compiler->getErrorList();
+    resetErrorText();
+    // A failed build is told by the build driver's own message; the list is
+    // handed on but not shown here.
+    QList<SourceCodeError> noErrors;
+    emit compileFinishedSignal(errorCode, errors != nullptr ? *errors : noErrors);
+}
+
+void RunPanel::uploadFinished(int errorCode)
+{
+    if (errorCode != 0)
+        uploadProgressBar->setValue(0);
+    QList<SourceCodeError> noErrors;
+    QList<SourceCodeError> *errors = uploader->getErrorList();
+    if (errors == nullptr)
+        errors = &noErrors;
+    resetErrorText();
+    showErrors = !errors->isEmpty();
+    resize();
+
+    QTextCursor cursor(errorText->document());
+    cursor.movePosition(QTextCursor::End);
+    for (const SourceCodeError &error : qAsConst(*errors)) {
+        // One multi-argument substitution, so a "%" in a message stays as it is.
+        cursor.insertText(QStringLiteral("Line:%1, column: %2, %3,\n%4\n\n")
+                              .arg(QString::number(error.line),
+                                   QString::number(error.column),
+                                   error.context,
+                                   error.message));
+    }
+    emit uploadFinishedSignal(errorCode, *errors);
+}
+
+void RunPanel::boardSelectedEvent(int index)
+{
+    qDebug() << "selected" << index;
+    if (uploader == nullptr)
+        return;
+    const QString programmer =
+        uploader->getDefaultProgrammerName(ProgramUploader::ArduinoBoard(index));
+    const int programmerIndex = programmerBox->findText(programmer);
+    if (programmerIndex >= 0)
+        programmerBox->setCurrentIndex(programmerIndex);
+}
+
+QStringList RunPanel::systemPortNames() const
+{
+    if (portLister)
+        return portLister();
+    QStringList names;
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &port : ports)
+        names << port.portName();
+    return names;
+}
+
+void RunPanel::readSystemCOMs()
+{
+    const QString previous = portBox->currentText();
+    portBox->clear();
+
+    QStringList names = systemPortNames();
+    // The computer's built-in UARTs are never the aircraft's link.
+    names.erase(std::remove_if(names.begin(),
+                               names.end(),
+                               [](const QString &name) {
+                                   return name.contains(QLatin1String("AMA"), Qt::CaseSensitive);
+                               }),
+                names.end());
+    std::sort(names.begin(), names.end(), std::greater<QString>());
+
+    bool rememberedSelected = false;
+    for (const QString &name : qAsConst(names)) {
+        portBox->addItem(name);
+        if (!savedPortApplied && name == PreferencesManager::lastSelectedCOM) {
+            portBox->setCurrentIndex(portBox->count() - 1);
+            savedPortApplied = true;
+            rememberedSelected = true;
+        }
+    }
+    if (!rememberedSelected && !previous.isEmpty()) {
+        const int previousIndex = portBox->findText(previous);
+        if (previousIndex >= 0)
+            portBox->setCurrentIndex(previousIndex);
+    }
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "toolchain/sourcecodeerror.h"
+#include "ui_panel.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class CodeField;
+class CodeGenerator;
+class CodeSaver;
+class Highlighter;
+class ProgramBuilder;
+class ProgramUploader;
+class QComboBox;
+class QProgressBar;
+class QPushButton;
+class QTextEdit;
+class QTimer;
+
+// The slide-out panel that builds the block program and flashes it into the
+// aircraft: board and programmer choice, a button and a progress bar for each
+// run, and the list of compiler errors after a failed upload. The serial port
+// box is kept up to date from the system but never shown.
+class RunPanel : public UI_Panel
+{
+    Q_OBJECT
+
+public:
+    // Lists the names of the serial ports present; null means the system's list.
+    using PortLister = std::function<QStringList()>;
+
+    // The first six arguments are those of every panel. The code field, when
+    // given, is the program whose sketch a run writes.
+    RunPanel(Surface *surface,
+             QLayout *layout,
+             const QString &iconPath,
+             const QSize &iconSize,
+             const QPoint &iconOffset,
+             int ticketTop,
+             CodeGenerator *codeGenerator,
+             CodeSaver *codeSaver,
+             ProgramUploader *uploader,
+             CodeField *codeField);
+    ~RunPanel() override;
+
+    void resize() override;
+
+    // The board define of the sketch for the chosen board: its name in upper
+    // case with spaces and hyphens turned into underscores ("VANTOR_V7").
+    QString boardMacroName() const;
+
+    QPushButton *compileButton = nullptr;
+    QPushButton *uploadButton = nullptr;
+    QComboBox *boardBox = nullptr;
+    QComboBox *programmerBox = nullptr;
+    QComboBox *portBox = nullptr;
+    QProgressBar *compileProgressBar = nullptr;
+    QProgressBar *uploadProgressBar = nullptr;
+    QTimer *portRefreshTimer = nullptr;
+    CodeGenerator *codeGenerator = nullptr;
+    CodeSaver *codeSaver = nullptr;
+    ProgramBuilder *builder = nullptr;
+    ProgramUploader *uploader = nullptr;
+    QTextEdit *errorText = nullptr;
+    Highlighter *errorHighlighter = nullptr;
+    bool showErrors = false;
+    bool savedPortApplied = false;
+
+    PortLister portLister;
+
+signals:
+    void compileStarted();
+    void compileFinishedSignal(int errorCode, QList<SourceCodeError> &errors);
+    void uploadStarted();
+    void uploadFinishedSignal(int errorCode, QList<SourceCodeError> &errors);
+
+public slots:
+    void compileProgram();
+    void uploadProgram();
+    void updateCompileProgress(int progress);
+    void updateProgress(int progress);
+    void readSystemCOMs();
+
+private slots:
+    void compileFinished(int errorCode);
+    void uploadFinished(int errorCode);
+    void boardSelectedEvent(int index);
+
+private:
+    struct RunChoice
+    {
+        QString port;
+        int board = 0;
+        int programmer = 0;
+    };
+
+    QComboBox *makeChoiceBox(const QStringList &names, const QString &remembered);
+    // Hides the error list, remembers the choices and writes the sketch file;
+    // false when the sketch could not be written (the user has been told).
+    bool prepareRun(RunChoice &choice);
+    QString currentSketchText();
+    void resetErrorText();
+    void placeWidgets();
+    QStringList systemPortNames() const;
+
+    CodeField *codeField = nullptr;
+};

@@ -1,0 +1,153 @@
+#include "saveloadpanel.h"
+
+#include "app/mainwindow.h"
+#include "app/preferencesmanager.h"
+#include "storage/codesaver.h"
+#include "surface.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+// The save/load panel keeps its width whatever the scale: its buttons have
+// fixed sizes.
+const int saveLoadPanelWidth = 160;
+const QColor saveLoadPanelColor(162, 215, 215);
+const QSize buttonSize(100, 25);
+const int buttonsXAfterTicket = 5;
+const int saveButtonY = 50;
+const int saveAsButtonY = 80;
+const int openButtonY = 110;
+
+QString projectFilter()
+{
+    return QStringLiteral("Kivora Studio Projects (*.") + PreferencesManager::fileExtension +
+           QStringLiteral(")");
+}
+
+QString messageBoxText(const char *text)
+{
+    return QCoreApplication::translate("QMessageBox", text);
+}
+
+} // namespace
+
+SaveLoadPanel::SaveLoadPanel(Surface *surface,
+                             QLayout *layout,
+                             const QString &iconPath,
+                             const QSize &iconSize,
+                             const QPoint &iconOffset,
+                             int ticketTop,
+                             CodeSaver *saver,
+                             CodeField *codeField)
+    : UI_Panel(surface, layout, iconPath, iconSize, iconOffset, ticketTop), saver(saver),
+      codeField(codeField), dialogStartPath(PreferencesManager::lastProjectPath)
+{
+    openWidth = saveLoadPanelWidth;
+    setPanelColors(saveLoadPanelColor);
+
+    saveButton = new QPushButton(tr("Сохранить"));
+    openButton = new QPushButton(tr("Открыть"));
+    saveAsButton = new QPushButton(tr("Сохранить как"));
+    for (QPushButton *button : {saveButton, openButton, saveAsButton})
+        button->setFixedSize(buttonSize);
+
+    // Released, so a press that ends outside the button still counts.
+    connect(saveButton, &QPushButton::released, this, &SaveLoadPanel::saveCode);
+    connect(saveAsButton, &QPushButton::released, this, &SaveLoadPanel::saveCodeAs);
+    connect(openButton, &QPushButton::released, this, &SaveLoadPanel::loadCode);
+
+    placeButtons();
+    for (QPushButton *button : {saveButton, openButton, saveAsButton})
+        addWidget(button);
+}
+
+void SaveLoadPanel::resize()
+{
+    panelWidth = openWidth;
+    panelHeight = surfaceHeight();
+    placeButtons();
+}
+
+void SaveLoadPanel::placeButtons()
+{
+    const QPoint origin = surface != nullptr ? surface->pos() : QPoint();
+    const int x = origin.x() + ticketWidth + buttonsXAfterTicket;
+    saveButton->move(x, origin.y() + saveButtonY);
+    saveAsButton->move(x, origin.y() + saveAsButtonY);
+    openButton->move(x, origin.y() + openButtonY);
+}
+
+bool SaveLoadPanel::saveCode()
+{
+    if (projectPath.isEmpty())
+        return saveCodeAs();
+    return saver != nullptr && saver->saveCode(codeField, projectPath);
+}
+
+bool SaveLoadPanel::saveCodeAs()
+{
+    const QString fileName = askFileName(FileDialogKind::Save, tr("Сохранить как..."));
+    if (fileName.isEmpty()) {
+        showMessage(messageBoxText(QT_TRANSLATE_NOOP("QMessageBox", "Сохранить проект")),
+                    messageBoxText(QT_TRANSLATE_NOOP("QMessageBox", "Файл не выбран!")));
+        return false;
+    }
+    projectPath = fileName;
+    PreferencesManager::lastProjectPath = fileName;
+    const bool saved = saver != nullptr && saver->saveCodeAs(codeField, projectPath);
+    showProjectInTitle();
+    return saved;
+}
+
+void SaveLoadPanel::loadCode()
+{
+    const QString fileName = askFileName(FileDialogKind::Open, tr("Выберите файл..."));
+    if (fileName.isEmpty()) {
+        showMessage(messageBoxText(QT_TRANSLATE_NOOP("QMessageBox", "Открыть проект")),
+                    messageBoxText(QT_TRANSLATE_NOOP("QMessageBox", "Файл не выбран!")));
+        return;
+    }
+    // A file that cannot be read or is no project has been reported by the
+    // saver and left the current program in place; it must not become the
+    // project path either, or the next save would overwrite that file with
+    // the program that happens to be on the canvas.
+    if (saver == nullptr || !saver->loadCode(codeField, fileName))
+        return;
+    projectPath = fileName;
+    PreferencesManager::lastProjectPath = fileName;
+    showProjectInTitle();
+    emit codeLoadComplete();
+}
+
+QString SaveLoadPanel::askFileName(FileDialogKind kind, const QString &caption) const
+{
+    const QString startPath = dialogStartPath.isEmpty() ? QDir::homePath() : dialogStartPath;
+    if (fileDialogHook)
+        return fileDialogHook(kind, caption, startPath, projectFilter());
+    if (kind == FileDialogKind::Save)
+        return QFileDialog::getSaveFileName(nullptr, caption, startPath, projectFilter());
+    return QFileDialog::getOpenFileName(nullptr, caption, startPath, projectFilter());
+}
+
+void SaveLoadPanel::showMessage(const QString &title, const QString &text) const
+{
+    if (messageHook) {
+        messageHook(title, text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok);
+    box.exec();
+}
+
+void SaveLoadPanel::showProjectInTitle() const
+{
+    if (titleHook)
+        titleHook(projectPath);
+    else
+        setProjectPathWinTitle(projectPath);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "ui_panel.h"
+
+#include <QString>
+
+#include <functional>
+
+class CodeField;
+class CodeSaver;
+class QPushButton;
+
+// The slide-out panel with the save, save as and open buttons. It keeps the
+// path of the current project file and asks the user, through file dialogs,
+// where to save a project and which one to open.
+class SaveLoadPanel : public UI_Panel
+{
+    Q_OBJECT
+
+public:
+    enum class FileDialogKind { Save, Open };
+
+    // The file dialogs, message boxes and window title go through these hooks
+    // so that tests can answer them; a null hook means the real dialog, the
+    // real message box and the main window's title.
+    // Returns the chosen file, or an empty text when the user cancelled.
+    using FileDialogHook = std::function<QString(FileDialogKind kind,
+                                                 const QString &caption,
+                                                 const QString &startPath,
+                                                 const QString &filter)>;
+    using MessageHook = std::function<void(const QString &title, const QString &text)>;
+    using TitleHook = std::function<void(const QString &projectPath)>;
+
+    // The first six arguments are those of every panel.
+    SaveLoadPanel(Surface *surface,
+                  QLayout *layout,
+                  const QString &iconPath,
+                  const QSize &iconSize,
+                  const QPoint &iconOffset,
+                  int ticketTop,
+                  CodeSaver *saver,
+                  CodeField *codeField);
+
+    void resize() override;
+
+    QPushButton *saveButton = nullptr;
+    QPushButton *openButton = nullptr;
+    QPushButton *saveAsButton = nullptr;
+    CodeSaver *saver = nullptr;
+    CodeField *codeField = nullptr;
+    // Where the dialogs start: the last project of the previous run.
+    QString dialogStartPath;
+    // The current project file; empty until one is opened or saved by name.
+    QString projectPath;
+
+    FileDialogHook fileDialogHook;
+    MessageHook messageHook;
+    TitleHook titleHook;
+
+signals:
+    void codeLoadComplete();
+
+public slots:
+    // Saves under the project path, or asks for a name when there is none.
+    bool saveCode();
+    // Asks for a name and saves; false when cancelled or not written.
+    bool saveCodeAs();
+    // Asks for a project file and opens it.
+    void loadCode();
+
+private:
+    QString askFileName(FileDialogKind kind, const QString &caption) const;
+    void showMessage(const QString &title, const QString &text) const;
+    void showProjectInTitle() const;
+    void placeButtons();
+};
