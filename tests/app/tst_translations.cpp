@@ -1,0 +1,368 @@
+// Loads the compiled translations from the resources and checks every Russian
+// text the studio shows against its English translation, under its context.
+#include "app/resources.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTranslator>
+#include <QXmlStreamReader>
+
+namespace {
+
+struct TextPair
+{
+    const char *context;
+    const char *source;
+    const char *english;
+};
+
+// Every Russian text with the English text the English translation must give it.
+const TextPair englishTexts[] = {
+    {"MainWindow", "KivoraStudio", "KivoraStudio"},
+    {"MainWindow", "Хотите выйти из программы?", "Are you want to exit the program?"},
+    {"MainWindow", "Сохранить изменения?", "Save changes?"},
+    {"QCoreApplication", "void:", "void:"},
+    {"QCoreApplication", "void:иначе:", "void:other:"},
+    {"QCoreApplication",
+     "Некорректное имя идентификатора. Имя не должно: \n1) содержать символы (кроме нижнего "
+     "подчеркивания: _) \n2) начинаться с цифры \n",
+     "Invalid identifier name. The name should not: \n1) contains special symbols (except "
+     "underscore: _) \n2) starts with a number \n"},
+    {"pCommon", "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЫЭЮЯ", "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЫЭЮЯ"},
+    {"pCommon", "абвгдеёжзийклмнопрстуфхцчшщыэюя", "абвгдеёжзийклмнопрстуфхцчшщыэюя"},
+    {"BlocksLibrary",
+     "Ошибка при создании переменной. Такое имя уже есть!",
+     "Error while creating variable. Such name already exists!"},
+    {"BlocksLibrary",
+     "Некорректное имя переменной. Имя не должно: \n1) быть пустым \n2) содержать символы (кроме "
+     "нижнего подчеркивания: _) \n3) начинаться с цифры \n",
+     "Invalid variable name. Name must:\n1) be not empty \n2) not contains any special symbols "
+     "(exept the lower underscope: _) \n3) not start with a number \n"},
+    {"BlocksLibrary",
+     "Ошибка при создании функции. Имена параметров не должны совпадать!",
+     "Error while creating the function. Parameter names must not be the same!"},
+    {"BlocksLibrary",
+     "Ошибка при создании функции. Имя функции не может быть пустым, содержать символы или "
+     "начинаться с цифры!",
+     "Error while creating the function. The function name can't be empty, contains special "
+     "symbols or starts with a digit!"},
+    {"BlocksLibrary",
+     "Ошибка при создании функции. Имя параметра не может быть пустым, содержать символы или "
+     "начинаться с цифры!",
+     "Error while creating the function. Parameter name can't be empty, contains special symbols "
+     "or starts with a digit!"},
+    {"BlocksLibrary",
+     "Ошибка при создании функции. Функция с такой сигнатурой (именем и параметрами) уже есть!",
+     "Error while creating the function. The function with such signature (name and arguments) "
+     "already exists!"},
+    {"BlocksLibrary", "Движение", "Motion"},
+    {"BlocksLibrary", "Датчики", "Sensors"},
+    {"BlocksLibrary", "Условия", "Conditions"},
+    {"BlocksLibrary", "Управление", "Controls"},
+    {"BlocksLibrary", "Математика", "Math"},
+    {"BlocksLibrary", "Мои блоки", "My blocks"},
+    {"BlocksLibrary", "void: Старт      ", "void: Start      "},
+    {"BlocksLibrary", "void:Автовзлет", "void:Takeoff"},
+    {"BlocksLibrary", "void:Автопосадка", "void:Land"},
+    {"BlocksLibrary", "void:Вперед на %int см", "void:Forward %int cm"},
+    {"BlocksLibrary", "void:Назад на %int см", "void:Back %int cm"},
+    {"BlocksLibrary", "void:Вправо на %int см", "void:Right %int cm"},
+    {"BlocksLibrary", "void:Влево на %int см", "void:Left %int cm"},
+    {"BlocksLibrary", "void:Установить высоту %int см", "void:Set elevation %int cm"},
+    {"BlocksLibrary", "void:Увеличить высоту на %int см", "void:Increase elevation by %int cm"},
+    {"BlocksLibrary", "void:Уменьшить высоту на %int см", "void:Reduce elevation by %int cm"},
+    {"BlocksLibrary", "void:Тангаж на %int град.", "void:Set pitch %int deg."},
+    {"BlocksLibrary", "void:Крен на %int град.", "void:Set roll %int deg."},
+    {"BlocksLibrary", "void:Скорость по курсу %int град/сек", "void:Set yaw speed %int deg/sec"},
+    {"BlocksLibrary", "void:Поворот по курсу на %int град.", "void:Turn yaw %int deg."},
+    {"BlocksLibrary", "void:Установить курс на %int град.", "void:Set yaw %int deg."},
+    {"BlocksLibrary",
+     "void:Установить позицию X:%int Y:%int см",
+     "void:Set position X:%int Y:%int cm"},
+    {"BlocksLibrary",
+     "void:Установить позицию X:%int Y:%int см без ожидания",
+     "void:Set position X:%int Y:%int cm non-blocking"},
+    {"BlocksLibrary", "void:Переместиться на dX:%int dY:%int см", "void:Shift dX:%int dY:%int cm"},
+    {"BlocksLibrary", "int:Высота", "int:Elevation"},
+    {"BlocksLibrary", "int:Крен", "int:Roll"},
+    {"BlocksLibrary", "int:Тангаж", "int:Pitch"},
+    {"BlocksLibrary", "int:Курс", "int:Yaw"},
+    {"BlocksLibrary", "int:Расстояние до препятствия", "int:Obstacle sensor cm"},
+    {"BlocksLibrary", "int:Джойстик газ", "int:Joystick throttle"},
+    {"BlocksLibrary", "int:Джойстик крен", "int:Joystick roll"},
+    {"BlocksLibrary", "int:Джойстик тангаж", "int:Joystick pitch"},
+    {"BlocksLibrary", "int:Джойстик курс", "int:Joystick yaw"},
+    {"BlocksLibrary", "float:Позиция X", "float:Position X"},
+    {"BlocksLibrary", "float:Позиция Y", "float:Position Y"},
+    {"BlocksLibrary", "float:Позиция Z", "float:Position Z"},
+    {"BlocksLibrary", "float:Скорость X", "float:Pos speed X"},
+    {"BlocksLibrary", "float:Скорость Y", "float:Pos speed Y"},
+    {"BlocksLibrary", "float:Скорость Z", "float:Pos speed Z"},
+    {"BlocksLibrary", "float:Акселерометр X", "float:Accelerometer X"},
+    {"BlocksLibrary", "float:Акселерометр Y", "float:Accelerometer Y"},
+    {"BlocksLibrary", "float:Акселерометр Z", "float:Accelerometer Z"},
+    {"BlocksLibrary", "float:Гиросенсор X", "float:Gyrosensor X"},
+    {"BlocksLibrary", "float:Гиросенсор Y", "float:Gyrosensor Y"},
+    {"BlocksLibrary", "float:Гиросенсор Z", "float:Gyrosensor Z"},
+    {"BlocksLibrary", "float:Напряжение батареи", "float:Battery voltage"},
+    {"BlocksLibrary", "bool:Была команда включить двигатели", "bool:ARM command was received"},
+    {"BlocksLibrary", "void:Пока верно %bool выполнять:", "void:While %bool do:"},
+    {"BlocksLibrary", "bool:%bool и %bool", "bool:%bool and %bool"},
+    {"BlocksLibrary", "bool:%bool или %bool", "bool:%bool or %bool"},
+    {"BlocksLibrary", "bool: истина ", "bool: true "},
+    {"BlocksLibrary", "bool: ложь ", "bool: false "},
+    {"BlocksLibrary", "void: прервать цикл ", "void: break the cycle "},
+    {"BlocksLibrary", "void: остановить все ", "void: stop all "},
+    {"BlocksLibrary", "a: вернуть %a", "a: return %a"},
+    {"BlocksLibrary", "void:Подождать %n секунд", "void: Delay %n seconds"},
+    {"BlocksLibrary", "void:Подождать %n микросекунд", "void: Delay %n microseconds"},
+    {"BlocksLibrary", "void:Напечатать %a", "void: Write %a"},
+    {"BlocksLibrary", "void:Запустить двигатели", "void:Start the motors"},
+    {"BlocksLibrary", "void:Остановить двигатели", "void:Stop the motors"},
+    {"BlocksLibrary", "void:Открыть захват", "void:Open claw"},
+    {"BlocksLibrary", "void:Закрыть захват", "void:Close claw"},
+    {"BlocksLibrary", "void:Процент открытия захвата %int", "void:Claw open percent %int"},
+    {"BlocksLibrary",
+     "void:Передний светодиод R:%int G:%int B:%int",
+     "void:Front led R:%int G:%int B:%int"},
+    {"BlocksLibrary",
+     "void:Задний светодиод R:%int G:%int B:%int",
+     "void:Back led R:%int G:%int B:%int"},
+    {"BlocksLibrary", "void:Перезагрузить", "void:Reboot"},
+    {"BlocksLibrary",
+     "void:Установить режим переопределения команд",
+     "void:Set manual override mode"},
+    {"BlocksLibrary", "void:Установить режим смешения команд", "void:Set manual mixed mode"},
+    {"BlocksLibrary", "n:модуль %n", "n:module %n"},
+    {"BlocksLibrary", "n:кв. корень %n", "n:square root %n"},
+    {"BlocksLibrary", "n:%n в степени %n", "n:%n in degree %n"},
+    {"BlocksLibrary", "n:синус %n", "n: sin %n"},
+    {"BlocksLibrary", "n:косинус %n", "n:cosine %n"},
+    {"BlocksLibrary", "n:тангенс %n", "n:tangent %n"},
+    {"BlocksLibrary", "n:арксинус %n", "n:arcsin %n"},
+    {"BlocksLibrary", "n:арккосинус %n", "n:arccos %n"},
+    {"BlocksLibrary", "n:арктангенс %n %n", "n:arctan %n %n"},
+    {"BlocksLibrary", "float:Пи", "float:PI"},
+    {"ProgramCompiler",
+     "Загрузка невозможна. В программе были найдены ошибки.",
+     "Uploading  is not possible. Errors were found in the program."},
+    {"ProgramUploader",
+     "Программатор не может найти файл прошивки",
+     "The programmer can't find the firmware file"},
+    {"ProgramUploader",
+     "Не удается подключиться к плате",
+     "It is not possible to connect to the board"},
+    {"ProgramUploader",
+     "Произошла ошибка при загрузке вашей программы в плату",
+     "An error occurred when uploading your program to the board"},
+    {"ProgramUploader",
+     "Программатор не отвечает. Проверьте правильность выбранной платы или порта",
+     "The programmer does not respond. Check that the selected board or port is correct"},
+    {"ProgramUploader",
+     "Произошла ошибка при загрузке прошивки. Убедитесь что программа VantorGroundStation запущена "
+     "и попробуйте снова.",
+     "An error occurred while loading the firmware. Make sure the VantorGroundStation program is "
+     "running and try again."},
+    {"ProgramUploader",
+     "Произошла ошибка при загрузке прошивки. Убедитесь что компьютер подключен к Wi-Fi сети "
+     "Vantor и отображается в VantorGroundStation.",
+     "An error occurred while loading the firmware. Make sure the computer connect to the Vantor "
+     "Wi-Fi network and display in the VantorGroundStation."},
+    {"ProgramUploader",
+     "Произошла ошибка при загрузке прошивки. Vantor отключился от VantorGroundStation во время "
+     "прошивки. Подключите его снова или перезагрузите питание Vantor.",
+     "An error occurred while loading the firmware. Vantor has disconnected from "
+     "VantorGroundStation during firmware. Reconnect it or restart Vantor power."},
+    {"ProgramUploader",
+     "Произошла ошибка при загрузке прошивки. Попробуйте еще раз.",
+     "An error occurred while loading the firmware. Try again."},
+    {"QMessageBox", "Сохранить проект", "Save project"},
+    {"QMessageBox", "Открыть проект", "Open project"},
+    {"QMessageBox", "Файл не выбран!", "The file does not select!"},
+    {"QMessageBox", "Да", "Yes"},
+    {"QMessageBox", "Нет", "No"},
+    {"QMessageBox", "Отмена", "Cancel"},
+    {"QMessageBox", "Не удается открыть файл лога: ", "Cannot open the log file: "},
+    {"QMessageBox", "Требуется число", "Number required"},
+    {"QMessageBox",
+     "В данный слот необходимо ввести числовое значение",
+     "In this slot you must enter a numerical value"},
+    {"QMessageBox", "Ошибка в программе:\n\n", "Error:\n\n"},
+    {"QComboBox", "Целое число", "Integer"},
+    {"QComboBox", "Дробное число", "Floating point"},
+    {"QComboBox", "Строка", "String"},
+    {"QComboBox", "Символ", "Symbol"},
+    {"QComboBox", "Логическое значение", "Boolean"},
+    {"QComboBox", "Ничего", "Nothing"},
+    {"QComboBox", "Целое ", "Integer "},
+    {"QComboBox", "Дробное", "Fractional"},
+    {"QComboBox", "Логическое", "Boolean"},
+    {"QLabel", "Имя функции:", "Func name:"},
+    {"QLabel", "Возвращаемое значение:", "Return value:"},
+    {"QLineEdit", "введите имя", "Enter name"},
+    {"QLineEdit", "имя параметра", "Parameter name"},
+    {"QPushButton", "Создать функцию", "Create function"},
+    {"QPushButton", "+  Добавить параметр", "Add option"},
+    {"QPushButton", "Цвет", "Color"},
+    {"SaveLoadPanel", "Сохранить", "Save"},
+    {"SaveLoadPanel", "Открыть", "Open"},
+    {"SaveLoadPanel", "Сохранить как", "Save as"},
+    {"SaveLoadPanel", "Сохранить как...", "Save as..."},
+    {"SaveLoadPanel", "Выберите файл...", "Choose file..."},
+    {"SaveLoadPanel", "Компиляция \n программы", "Compile program"},
+    {"SaveLoadPanel", "Загрузить \n программу", "Flash \n program"},
+    {"SaveLoadPanel", "Ошибки в программе:\n", "Program error:\n"},
+    // The catalogue's if blocks read "then", and the non-blocking shift is in
+    // centimetres like its blocking twin.
+    {"BlocksLibrary", "void:Если %bool то:", "void:If %bool then:"},
+    {"BlocksLibrary",
+     "void:Переместиться на dX:%int dY:%int см без ожидания",
+     "void:Shift dX:%int dY:%int cm non-blocking"},
+};
+
+struct Message
+{
+    QString context;
+    QString source;
+    QString translation;
+};
+
+QList<Message> readTranslationSource(const QString &path)
+{
+    QList<Message> messages;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return messages;
+    QXmlStreamReader xml(&file);
+    QString context;
+    Message message;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("name")) {
+            context = xml.readElementText();
+        } else if (xml.name() == QLatin1String("source")) {
+            message.context = context;
+            message.source = xml.readElementText();
+        } else if (xml.name() == QLatin1String("translation")) {
+            message.translation = xml.readElementText();
+            messages.append(message);
+        }
+    }
+    return messages;
+}
+
+bool loadTranslation(QTranslator &translator, const char *name)
+{
+    return translator.load(
+        QStringLiteral(":Translations/") + QLatin1String(name), QString(), QString(), QString());
+}
+
+// "void:Вперед на %int см" -> "void" and the slot types "int".
+QString signatureShape(const QString &signature)
+{
+    static const QRegularExpression placeholder(QStringLiteral("%[A-Za-z_]+"));
+    QStringList parts{signature.section(QLatin1Char(':'), 0, 0)};
+    auto it = placeholder.globalMatch(signature);
+    while (it.hasNext())
+        parts << it.next().captured();
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+class tst_Translations : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void englishTranslatesEveryText_data();
+    void englishTranslatesEveryText();
+    void englishSignaturesKeepTypeAndSlots();
+    void russianFileHoldsOnlyIdentityEntries();
+
+private:
+    QTranslator english;
+    QTranslator russian;
+};
+
+void tst_Translations::initTestCase()
+{
+    initKivoraResources();
+    QVERIFY(loadTranslation(english, "KivoraStudio_en"));
+    QVERIFY(loadTranslation(russian, "KivoraStudio_ru"));
+}
+
+void tst_Translations::englishTranslatesEveryText_data()
+{
+    QTest::addColumn<QString>("context");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("expected");
+    int row = 0;
+    for (const TextPair &pair : englishTexts) {
+        const QString source = QString::fromUtf8(pair.source);
+        QTest::addRow("%d %s: %s", ++row, pair.context, qPrintable(source.left(40)))
+            << QString::fromLatin1(pair.context) << source << QString::fromUtf8(pair.english);
+    }
+}
+
+void tst_Translations::englishTranslatesEveryText()
+{
+    QFETCH(QString, context);
+    QFETCH(QString, source);
+    QFETCH(QString, expected);
+    const QByteArray contextBytes = context.toLatin1();
+    const QByteArray sourceBytes = source.toUtf8();
+    QCOMPARE(english.translate(contextBytes.constData(), sourceBytes.constData()), expected);
+}
+
+void tst_Translations::englishSignaturesKeepTypeAndSlots()
+{
+    // Slots are read from the translated signature, so a translation must keep
+    // the result type and the placeholders in their order.
+    static const QRegularExpression signature(QStringLiteral("^[A-Za-z_]+:"));
+    const QList<Message> messages =
+        readTranslationSource(QStringLiteral(KIVORA_SOURCE_DIR "/translations/KivoraStudio_en.ts"));
+    QVERIFY(!messages.isEmpty());
+    int checked = 0;
+    for (const Message &message : messages) {
+        if (!signature.match(message.source).hasMatch())
+            continue;
+        ++checked;
+        QVERIFY2(signatureShape(message.source) == signatureShape(message.translation),
+                 qPrintable(message.source + QStringLiteral(" -> ") + message.translation));
+    }
+    QVERIFY(checked > 50);
+}
+
+void tst_Translations::russianFileHoldsOnlyIdentityEntries()
+{
+    const QList<Message> messages =
+        readTranslationSource(QStringLiteral(KIVORA_SOURCE_DIR "/translations/KivoraStudio_ru.ts"));
+    QStringList entries;
+    for (const Message &message : messages) {
+        QCOMPARE(message.translation, message.source);
+        entries << message.context + QLatin1Char('/') + message.source;
+    }
+    entries.sort();
+    QStringList expected{
+        QStringLiteral("MainWindow/Сохранить изменения?"),
+        QStringLiteral("MainWindow/Хотите выйти из программы?"),
+        QStringLiteral("pCommon/АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЫЭЮЯ"),
+        QStringLiteral("pCommon/абвгдеёжзийклмнопрстуфхцчшщыэюя"),
+    };
+    expected.sort();
+    QCOMPARE(entries, expected);
+
+    // The compiled file answers those and nothing else.
+    QCOMPARE(russian.translate("MainWindow", "Сохранить изменения?"),
+             QStringLiteral("Сохранить изменения?"));
+    QCOMPARE(russian.translate("SaveLoadPanel", "Сохранить"), QString());
+    QCOMPARE(russian.translate("BlocksLibrary", "void:Вперед на %int см"), QString());
+}
+
+QTEST_GUILESS_MAIN(tst_Translations)
+#include "tst_translations.moc"
