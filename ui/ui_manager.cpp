@@ -235,8 +235,13 @@ void UI_Manager::placeSurface(Surface *surface, QPoint position, QSize size, boo
     surface->setFixedSize(size);
     surface->move(position);
     surface->replacePixmap(size);
-    if (transparent)
-        clearToTransparent(surface);
+    if (transparent) {
+        // A new pixmap has no alpha channel; filling it while no painter is
+        // open gives it one, so the surfaces below show through.
+        surface->painter->end();
+        surface->pixmap->fill(Qt::transparent);
+        surface->painter->begin(surface->pixmap);
+    }
 }
 
 void UI_Manager::resize(QSize size)

@@ -89,6 +89,7 @@ private slots:
     void wheelOverCanvasScrollsAtOnce();
     void wheelOverPaletteScrollsSmoothly();
     void unreadableProjectIsNotTakenAsProject();
+    void paletteAndCanvasShowThroughOverlayAndStrip();
 
 private:
     MainWindow *openWindow(const QString &projectPath = QString());
@@ -473,6 +474,20 @@ void tst_MainWindow::unreadableProjectIsNotTakenAsProject()
     QCOMPARE(dialogs, 1);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("these are not blocks"));
+}
+
+void tst_MainWindow::paletteAndCanvasShowThroughOverlayAndStrip()
+{
+    openWindow();
+    const QImage frame = window->grab().toImage();
+    const QColor background = PreferencesManager::backgroundColor;
+    // Empty canvas, and the canvas under the ticket column between two tickets.
+    QCOMPARE(frame.pixelColor(canvasToWindow(QPoint(300, 400))), background);
+    QCOMPARE(frame.pixelColor(window->width() - 20, 75), background);
+    // The Start block is painted on the canvas and seen through the overlay.
+    CodeBlock *start = ui()->codeField->getStartBlock();
+    const QPoint inside = canvasToWindow(start->position + QPoint(4, start->size.height() / 2));
+    QVERIFY(frame.pixelColor(inside) != background);
 }
 
 int main(int argc, char *argv[])
