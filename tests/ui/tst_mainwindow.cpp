@@ -19,9 +19,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -86,7 +90,9 @@ private slots:
     void ticketClicksOpenSwitchAndClosePanels();
     void draggingOpenTicketResizesPanel_data();
     void draggingOpenTicketResizesPanel();
+    void wheelOverCanvasScrollsAtOnce_data();
     void wheelOverCanvasScrollsAtOnce();
+    void geometryIsCentredThenRemembered();
     void wheelOverPaletteScrollsSmoothly();
     void unreadableProjectIsNotTakenAsProject();
     void paletteAndCanvasShowThroughOverlayAndStrip();
@@ -409,17 +415,54 @@ void tst_MainWindow::draggingOpenTicketResizesPanel()
 
 // ---- Wheel ----
 
+void tst_MainWindow::wheelOverCanvasScrollsAtOnce_data()
+{
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<int>("moved");
+    // Whole notches times 1.5 steps of 15 pixels, truncated.
+    QTest::newRow("one notch up") << 120 << 22;
+    QTest::newRow("two notches") << 240 << 45;
+    QTest::newRow("one notch down") << -120 << -22;
+    QTest::newRow("half a notch scrolls nothing") << 60 << 0;
+}
+
 void tst_MainWindow::wheelOverCanvasScrollsAtOnce()
 {
+    QFETCH(int, delta);
+    QFETCH(int, moved);
     openWindow();
     CodeBlock *start = ui()->codeField->getStartBlock();
     const int y = start->position.y();
     const QPoint over = canvasToWindow(QPoint(300, 300));
+    // The window system drops a move to where the pointer already is.
+    QTest::mouseMove(window.get(), over + QPoint(1, 1));
     QTest::mouseMove(window.get(), over);
-    sendWheel(over, 120);
-    // 1.5 steps of 15 pixels, truncated.
-    QCOMPARE(start->position.y(), y + 22);
+    sendWheel(over, delta);
+    QCOMPARE(start->position.y(), y + moved);
     QVERIFY(!ui()->scrollTimer->isActive());
+}
+
+void tst_MainWindow::geometryIsCentredThenRemembered()
+{
+    openWindow();
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize expectedSize(int(available.width() * 0.9), int(available.height() * 0.9));
+    QCOMPARE(window->geometry().size(), expectedSize);
+    QCOMPARE(window->geometry().center(), available.center());
+    window->setGeometry(QRect(QPoint(20, 30), QSize(500, 400)));
+    window.reset();
+
+    QFile prefs(PreferencesManager::prefsFilePath());
+    QVERIFY(prefs.open(QIODevice::ReadOnly));
+    const QJsonObject saved = QJsonDocument::fromJson(prefs.readAll()).object();
+    QCOMPARE(saved.value(QStringLiteral("window_width")).toInt(), 500);
+    QCOMPARE(saved.value(QStringLiteral("window_height")).toInt(), 400);
+    QCOMPARE(saved.value(QStringLiteral("window_position_x")).toInt(), 20);
+    QCOMPARE(saved.value(QStringLiteral("window_position_y")).toInt(), 30);
+
+    openWindow();
+    QCOMPARE(window->geometry(), QRect(QPoint(20, 30), QSize(500, 400)));
+    QCOMPARE(ui()->windowWidth, 500);
 }
 
 void tst_MainWindow::wheelOverPaletteScrollsSmoothly()
@@ -432,6 +475,7 @@ void tst_MainWindow::wheelOverPaletteScrollsSmoothly()
     const int top = library->tabBlocksOrigin[0].y();
 
     const QPoint over(150, 120);
+    QTest::mouseMove(window.get(), over + QPoint(1, 1));
     QTest::mouseMove(window.get(), over);
     sendWheel(over, -120);
     QVERIFY(ui()->scrollTimer->isActive());
