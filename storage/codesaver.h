@@ -1,6 +1,18 @@
 #pragma once
 
+#include <QList>
+#include <QPoint>
 #include <QString>
+
+#include <functional>
+
+class BlocksLibrary;
+class CodeBlock;
+class CodeField;
+class QByteArray;
+class QJsonObject;
+class QSaveFile;
+struct Variable;
 
 // Writes the sketch file into the build folder and, with its project side,
 // the project files. One instance lives as long as the workspace.
@@ -19,6 +31,52 @@ public:
 
     QString getSketchFolder() const { return sketchFolder; }
     QString getSketchName() const { return sketchName; }
+
+    // Project files, and the clipboard file that has the same form. Chains are
+    // written flat from their heads; counts, when given, limit chain i to its
+    // first counts[i] blocks (0: the whole chain). Returns false, after telling
+    // the user, when the file cannot be written; the previous file then stays
+    // as it was.
+    bool saveListParts(QList<CodeBlock *> *heads,
+                       QList<int> *counts,
+                       QList<Variable *> *variables,
+                       QString path);
+    bool save(QList<CodeBlock *> *heads, QList<Variable *> *variables, QString path);
+    bool saveCodeAs(CodeField *field, QString path);
+    bool saveCode(CodeField *field, QString path);
+
+    // Adds the chains, variables and functions of the file to the field; with a
+    // paste point the added chains are moved so that the top-left one lands on
+    // it. False when the file cannot be read.
+    bool load(CodeField *field,
+              QList<CodeBlock *> *heads,
+              QString path,
+              const QPoint *pastePoint = nullptr);
+    bool load(CodeField *field, QList<CodeBlock *> *heads, QString path, QPoint pastePoint);
+    // Opens a project in place of the current one. A file that cannot be read
+    // or holds no JSON object is reported to the user and changes nothing:
+    // the result is then false and the current program stays.
+    bool loadCode(CodeField *field, QString path);
+
+    bool parseCodeBlocks(QList<CodeBlock *> *heads,
+                         const QJsonObject &root,
+                         const QPoint *pastePoint = nullptr);
+    bool parseVariables(CodeField *field, const QJsonObject &root);
+    bool parseFunctionHeaders(BlocksLibrary *library, const QJsonObject &root);
+
+    // The path a project is written to: the project extension is appended
+    // unless the file name's complete suffix is exactly that extension.
+    static QString projectFilePath(const QString &path);
+
+    // Shows a message to the user. Null means a modal information box without
+    // parent; tests and the command-line exporter put their own handler here.
+    using MessageHook = std::function<void(const QString &title, const QString &message)>;
+    static MessageHook messageHook;
+
+    // Writes the project document into the opened file; false on failure.
+    // Null means QIODevice::write. Tests inject a writer that fails part-way.
+    using WriteHook = std::function<bool(QSaveFile &file, const QByteArray &data)>;
+    static WriteHook writeHook;
 
 private:
     QString sketchFolder;

@@ -624,4 +624,15 @@
 </translation>
     </message>
 </context>
+<context>
+    <name>CodeSaver</name>
+    <message>
+        <source>Ошибка открытия проекта</source>
+        <translation>Project open error</translation>
+    </message>
+    <message>
+        <source>Файл не удалось прочитать, или это не файл проекта. Текущая программа не изменена.</source>
+        <translation>The file cannot be read or is not a project file. The current program is unchanged.</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QtGlobal>
+
+class CodeBlock;
+class QJsonObject;
+
+// Bounds that keep reading a project file finite whatever the file holds. A
+// project made with the studio never comes near them; a damaged or hand-made
+// file is read up to them and the rest is left out.
+namespace BlockJson {
+
+// Deepest nesting of blocks inside argument slots that is read back.
+const int maxArgsNesting = 64;
+// Longest signature read; longer ones are cut (each placeholder makes a slot).
+const int maxSignatureLength = 4096;
+// Longest text typed into a slot; the canvas input field accepts no more.
+const int maxLineEditTextLength = 32767;
+// Blocks (slots included) that one reading may create.
+const qint64 maxBlocksPerRead = 200000;
+// Characters of typed text that one reading renders into field images; later
+// texts are kept but shown with the empty field image until edited.
+const qint64 maxRenderedTextPerRead = 200000;
+
+// What one reading may still create; shared by every block of one file.
+struct ReadBudget
+{
+    qint64 blocksLeft = maxBlocksPerRead;
+    qint64 renderedTextLeft = maxRenderedTextPerRead;
+};
+
+// CodeBlock::readJson with a budget shared across the blocks of one file.
+void readBlock(CodeBlock *block, const QJsonObject &json, ReadBudget &budget);
+
+} // namespace BlockJson

@@ -1,0 +1,403 @@
+// The project side of CodeSaver: writing and reading project files and the
+// clipboard file, which shares their form.
+#include "storage/codesaver.h"
+
+#include "app/preferencesmanager.h"
+#include "blocks/codeblock.h"
+#include "blocks/variable.h"
+#include "editor/codeblocksdrawtheme.h"
+#include "editor/codefield.h"
+#include "library/blockslibrary.h"
+#include "storage/blockjson.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QSet>
+#include <QVector>
+
+CodeSaver::MessageHook CodeSaver::messageHook;
+CodeSaver::WriteHook CodeSaver::writeHook;
+
+namespace {
+
+const QString variablesKey = QStringLiteral("variables");
+const QString headsKey = QStringLiteral("heads");
+const QString functionHeadersKey = QStringLiteral("functionHeaders");
+const QString studioVersionKey = QStringLiteral("studio_version");
+const QString commitHashKey = QStringLiteral("commit_hash");
+const QString variableTypeKey = QStringLiteral("Type");
+const QString variableNameKey = QStringLiteral("Name");
+const QString variableColorKey = QStringLiteral("Color");
+const QString positionXKey = QStringLiteral("Position_x");
+const QString positionYKey = QStringLiteral("Position_y");
+
+// A project made with the studio is a few hundred kilobytes at most; a larger
+// file is not one, and parsing it could take all the memory there is.
+const qint64 maxProjectFileSize = 16 * 1024 * 1024;
+// Where the paste reference starts: right of and below any real chain.
+const QPoint pasteReferenceStart(100000, 100000);
+
+void showMessage(const QString &title, const QString &text)
+{
+    if (CodeSaver::messageHook) {
+        CodeSaver::messageHook(title, text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok);
+    box.exec();
+}
+
+void reportWriteFailure(const QString &errorText)
+{
+    showMessage(QStringLiteral("json file open error"), errorText);
+}
+
+bool isCompoundOpener(ObjectType type)
+{
+    return type == WhileBlock || type == IfBlock || type == IfElseBlock ||
+           type == FunctionHeaderBlock;
+}
+
+bool isBar(ObjectType type)
+{
+    return type == ElseBlock || type == EndBlock;
+}
+
+QJsonObject variableToJson(const Variable &variable)
+{
+    QJsonObject json;
+    json.insert(variableTypeKey, variable.type);
+    json.insert(variableNameKey, variable.name);
+    json.insert(variableColorKey, variable.color.name());
+    return json;
+}
+
+// Writes the chain from head, stopping after limit blocks when limit > 0.
+QJsonArray chainToJson(CodeBlock *head, int limit, QJsonArray &functionHeaders)
+{
+    QJsonArray chain;
+    QJsonObject json; // reused for every block, as each write replaces its members
+    json.insert(positionXKey, head->position.x());
+    json.insert(positionYKey, head->position.y());
+    if (head->type == FunctionHeaderBlock) {
+        QJsonObject header;
+        head->writeJson(header);
+        functionHeaders.append(header);
+    }
+
+    QSet<CodeBlock *> written; // a damaged chain in memory must not loop forever
+    int count = 0;
+    for (CodeBlock *block = head; block && !written.contains(block); block = block->next) {
+        written.insert(block);
+        block->writeJson(json);
+        chain.append(json);
+        if (block == head) {
+            json.remove(positionXKey);
+            json.remove(positionYKey);
+        }
+        ++count;
+        if (limit > 0 && count == limit)
+            break;
+    }
+    return chain;
+}
+
+QByteArray
+projectDocument(QList<CodeBlock *> *heads, QList<int> *counts, QList<Variable *> *variables)
+{
+    QJsonArray variablesJson;
+    QJsonArray chainsJson;
+    QJsonArray functionHeadersJson;
+
+    if (variables) {
+        for (const Variable *variable : qAsConst(*variables)) {
+            if (variable)
+                variablesJson.append(variableToJson(*variable));
+        }
+    }
+    if (heads) {
+        for (int i = 0; i < heads->size(); ++i) {
+            CodeBlock *head = heads->at(i);
+            if (!head)
+                continue;
+            const int limit = counts ? counts->value(i, 0) : 0;
+            chainsJson.append(chainToJson(head, limit, functionHeadersJson));
+        }
+    }
+
+    QJsonObject root;
+    root.insert(variablesKey, variablesJson);
+    root.insert(headsKey, chainsJson);
+    root.insert(functionHeadersKey, functionHeadersJson);
+    root.insert(studioVersionKey, PreferencesManager::studioVersion);
+    root.insert(commitHashKey, PreferencesManager::commitHash);
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+// Reads the file's text. False, with a log line, when it cannot be opened or
+// is too large to be a project.
+bool readProjectText(const QString &path, QByteArray &text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "Can't open file";
+        return false;
+    }
+    if (file.size() > maxProjectFileSize) {
+        qWarning().noquote() << "Can't open file: larger than any project" << path;
+        return false;
+    }
+    text = file.read(maxProjectFileSize + 1);
+    if (text.size() > maxProjectFileSize) {
+        qWarning().noquote() << "Can't open file: larger than any project" << path;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString CodeSaver::projectFilePath(const QString &path)
+{
+    if (QFileInfo(path).completeSuffix() == PreferencesManager::fileExtension)
+        return path;
+    return path + QLatin1Char('.') + PreferencesManager::fileExtension;
+}
+
+bool CodeSaver::saveListParts(QList<CodeBlock *> *heads,
+                              QList<int> *counts,
+                              QList<Variable *> *variables,
+                              QString path)
+{
+    const QByteArray document = projectDocument(heads, counts, variables);
+
+    // Written beside the old file and renamed over it only when complete, so a
+    // failed save (missing folder, full disk) never costs the saved project.
+    QSaveFile file(projectFilePath(path));
+    if (!file.open(QIODevice::WriteOnly)) {
+        reportWriteFailure(file.errorString());
+        return false;
+    }
+    const bool written =
+        writeHook ? writeHook(file, document) : file.write(document) == document.size();
+    if (!written) {
+        const QString errorText = file.errorString();
+        file.cancelWriting();
+        file.commit(); // drops the temporary file
+        reportWriteFailure(errorText);
+        return false;
+    }
+    if (!file.commit()) {
+        reportWriteFailure(file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool CodeSaver::save(QList<CodeBlock *> *heads, QList<Variable *> *variables, QString path)
+{
+    return saveListParts(heads, nullptr, variables, path);
+}
+
+bool CodeSaver::saveCodeAs(CodeField *field, QString path)
+{
+    QList<Variable *> *variables = field->library ? &field->library->variables : nullptr;
+    return save(field->codeBlocks, variables, path);
+}
+
+bool CodeSaver::saveCode(CodeField *field, QString path)
+{
+    return saveCodeAs(field, path);
+}
+
+bool CodeSaver::load(CodeField *field,
+                     QList<CodeBlock *> *heads,
+                     QString path,
+                     const QPoint *pastePoint)
+{
+    QByteArray text;
+    if (!readProjectText(path, text))
+        return false;
+    // A file that is not a JSON object reads as an empty project.
+    const QJsonObject root = QJsonDocument::fromJson(text).object();
+    parseCodeBlocks(heads, root, pastePoint);
+    parseVariables(field, root);
+    parseFunctionHeaders(field->library, root);
+    return true;
+}
+
+bool CodeSaver::load(CodeField *field, QList<CodeBlock *> *heads, QString path, QPoint pastePoint)
+{
+    return load(field, heads, path, &pastePoint);
+}
+
+bool CodeSaver::loadCode(CodeField *field, QString path)
+{
+    // Everything is checked before the current program is touched: a file that
+    // cannot be read must not cost the user the program on the canvas.
+    QByteArray text;
+    QJsonParseError parseError{};
+    QJsonDocument document;
+    if (readProjectText(path, text))
+        document = QJsonDocument::fromJson(text, &parseError);
+    if (!document.isObject()) {
+        qWarning().noquote() << "Not a project file:" << path << parseError.errorString();
+        showMessage(
+            QCoreApplication::translate("CodeSaver", "Ошибка открытия проекта"),
+            QCoreApplication::translate("CodeSaver",
+                                        "Файл не удалось прочитать, или это не файл проекта. "
+                                        "Текущая программа не изменена.") +
+                QLatin1Char('\n') + path);
+        return false;
+    }
+    const QJsonObject root = document.object();
+
+    field->resetState();
+    field->clearCodeBlocks();
+    if (field->library) {
+        field->library->removeAllVariables();
+        field->library->clearUserFunctionsTab();
+    }
+
+    parseCodeBlocks(field->codeBlocks, root, nullptr);
+    parseVariables(field, root);
+    parseFunctionHeaders(field->library, root);
+    return true;
+}
+
+bool CodeSaver::parseCodeBlocks(QList<CodeBlock *> *heads,
+                                const QJsonObject &root,
+                                const QPoint *pastePoint)
+{
+    if (!heads)
+        return true;
+    const QJsonArray chains = root.value(headsKey).toArray();
+    BlockJson::ReadBudget budget;
+    QPoint reference = pasteReferenceStart;
+    int addedHeads = 0;
+
+    for (const QJsonValue &chainValue : chains) {
+        if (budget.blocksLeft <= 0) {
+            qDebug().noquote() << "EXCEPTION: project holds too many blocks, the rest is left out";
+            break;
+        }
+        if (!chainValue.isArray())
+            continue;
+        // Bars close openers of their own chain only: a bar matched to a block
+        // of another chain would travel apart from it.
+        QVector<CodeBlock *> openBlocks;
+        CodeBlock *previous = nullptr;
+        for (const QJsonValue &blockValue : chainValue.toArray()) {
+            if (!blockValue.isObject())
+                continue;
+            if (budget.blocksLeft <= 0)
+                break;
+            auto *block = new CodeBlock();
+            BlockJson::readBlock(block, blockValue.toObject(), budget);
+
+            if (isBar(block->type) && !previous) {
+                // A chain never starts with a bar; one that does could be
+                // neither grabbed nor deleted on the canvas.
+                qDebug().noquote()
+                    << "EXCEPTION: chain starting with an else or end bar, bar left out";
+                CodeBlock::deleteTree(block);
+                continue;
+            }
+            if (isCompoundOpener(block->type)) {
+                openBlocks.append(block);
+            } else if (block->type == ElseBlock) {
+                if (!openBlocks.isEmpty())
+                    block->setCondParent(openBlocks.last());
+            } else if (block->type == EndBlock) {
+                if (!openBlocks.isEmpty())
+                    block->setCondParent(openBlocks.takeLast());
+            }
+
+            if (previous) {
+                previous->next = block;
+                block->prev = previous;
+            } else {
+                heads->append(block);
+                ++addedHeads;
+                if (pastePoint && block->position.x() < reference.x() &&
+                    block->position.y() < reference.y()) {
+                    reference = block->position;
+                }
+            }
+            previous = block;
+        }
+    }
+
+    if (pastePoint) {
+        // Only the chains added here move, never heads that were there before.
+        for (int i = heads->size() - addedHeads; i < heads->size(); ++i) {
+            CodeBlock *head = heads->at(i);
+            head->position = head->position - reference + *pastePoint;
+        }
+    }
+    return true;
+}
+
+bool CodeSaver::parseVariables(CodeField *field, const QJsonObject &root)
+{
+    if (!field || !field->library)
+        return true;
+    const QJsonArray variables = root.value(variablesKey).toArray();
+    for (const QJsonValue &value : variables) {
+        if (!value.isObject())
+            continue;
+        const QJsonObject json = value.toObject();
+        const QJsonValue typeValue = json.value(variableTypeKey);
+        const double typeNumber = typeValue.toDouble(0);
+        // Only whole numbers in the type table's neighbourhood are types; the
+        // library rejects the ones it has no tab for.
+        const int type = (typeNumber >= -1 && typeNumber < SlotType::Count)
+                             ? static_cast<int>(typeNumber)
+                             : SlotType::None;
+        field->library->addVariable(json.value(variableNameKey).toString(),
+                                    type,
+                                    QColor(json.value(variableColorKey).toString()));
+    }
+    return true;
+}
+
+bool CodeSaver::parseFunctionHeaders(BlocksLibrary *library, const QJsonObject &root)
+{
+    if (!library)
+        return true;
+    const QJsonArray headers = root.value(functionHeadersKey).toArray();
+    BlockJson::ReadBudget budget;
+    for (const QJsonValue &value : headers) {
+        if (!value.isObject())
+            continue;
+        if (budget.blocksLeft <= 0)
+            break;
+        auto *header = new CodeBlock();
+        BlockJson::readBlock(header, value.toObject(), budget);
+
+        QList<QString> paramNames;
+        for (int i = 0; i < header->getArgsCount(); ++i) {
+            const CodeBlock *param = header->args->at(i);
+            paramNames.append(param->labels.isEmpty() ? QString() : param->labels.first());
+        }
+        if (!library->isFuncHeaderExist(header->signature)) {
+            CodeBlock *call = library->addBlock(CallBlock,
+                                                header->signature,
+                                                header->codeCall,
+                                                BlocksLibrary::userBlocksTabIndex,
+                                                header->theme->getBodyColor());
+            if (call)
+                call->addParamsNames(&paramNames);
+        }
+        CodeBlock::deleteTree(header);
+    }
+    library->refreshAndRender();
+    return true;
+}

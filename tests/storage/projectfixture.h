@@ -1,0 +1,206 @@
+#pragma once
+
+// A canvas and palette as the studio builds them, never shown, for tests that
+// save and open projects, and helpers that describe a program as text so two
+// programs can be compared.
+
+#include "blocks/codeblock.h"
+#include "blocks/variable.h"
+#include "codegen/codegenerator.h"
+#include "editor/codeblocksdrawtheme.h"
+#include "editor/codefield.h"
+#include "library/blockslibrary.h"
+#include "storage/codesaver.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QSet>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <memory>
+
+struct StudioField
+{
+    StudioField() : palettePixmap(260, 600)
+    {
+        layout = new QVBoxLayout(&host);
+        painter.begin(&palettePixmap);
+        field.reset(new CodeField(&painter, QPoint(0, 0), QPoint(260, 0), layout));
+    }
+
+    BlocksLibrary &library() { return *field->library; }
+    QList<CodeBlock *> &heads() { return *field->codeBlocks; }
+
+    QString sketch(const QString &board = QStringLiteral("VANTOR_V8"))
+    {
+        CodeGenerator generator;
+        QList<CodeBlock *> headers = field->getFunctionHeaders();
+        return generator.generateCode(
+            field->getStartBlock(), &headers, &field->library->variables, board);
+    }
+
+    // A canvas copy of the palette entry with exactly this signature.
+    CodeBlock *copyOf(int tab, const QString &signature)
+    {
+        for (CodeBlock *entry : qAsConst(field->library->tabBlocks[tab])) {
+            if (entry->signature == signature)
+                return new CodeBlock(*entry);
+        }
+        qFatal("no palette entry %s", qPrintable(signature));
+        return nullptr;
+    }
+
+    QWidget host;
+    QVBoxLayout *layout = nullptr;
+    QPixmap palettePixmap;
+    QPainter painter;
+    std::unique_ptr<CodeField> field;
+};
+
+// Links block (with the bars it already carries) after anchor; returns the
+// last block of what was inserted.
+inline CodeBlock *insertAfter(CodeBlock *anchor, CodeBlock *block)
+{
+    CodeBlock *last = block->getLast();
+    CodeBlock *oldNext = anchor->next;
+    anchor->next = block;
+    block->prev = anchor;
+    last->next = oldNext;
+    if (oldNext)
+        oldNext->prev = last;
+    return last;
+}
+
+inline void placeInSlot(CodeBlock *holder, int index, CodeBlock *child)
+{
+    holder->setArgBlock(child, index);
+    child->setInSlot(true);
+    child->ownerBlock = holder;
+    child->slotIndex = index;
+}
+
+inline void typeIn(CodeBlock *holder, int index, const QString &text)
+{
+    holder->getArgBlock(index)->lineEditText = text;
+}
+
+// Everything a project file keeps of a block, slots included, as one line.
+inline QString describeBlock(const CodeBlock *block)
+{
+    QString text = QStringLiteral("%1|%2|%3|%4|%5|%6")
+                       .arg(block->type)
+                       .arg(block->signature, block->codeCall)
+                       .arg(block->theme ? block->theme->getBodyColor().name() : QString("-"))
+                       .arg(block->lineEditText)
+                       .arg(block->resultType);
+    if (block->args) {
+        text += QStringLiteral("[");
+        for (const CodeBlock *slotBlock : qAsConst(*block->args))
+            text += describeBlock(slotBlock) + QStringLiteral(";");
+        text += QStringLiteral("]");
+    }
+    return text;
+}
+
+// The chains of the canvas, heads with positions, bars with the index in their
+// chain of the block they belong to.
+inline QStringList describeProgram(const QList<CodeBlock *> &heads)
+{
+    QStringList lines;
+    for (const CodeBlock *head : heads) {
+        lines << QStringLiteral("chain at %1,%2").arg(head->position.x()).arg(head->position.y());
+        QList<const CodeBlock *> chain;
+        for (const CodeBlock *block = head; block; block = block->next)
+            chain << block;
+        for (const CodeBlock *block : qAsConst(chain)) {
+            QString line = QStringLiteral("  ") + describeBlock(block);
+            if (block->condParent)
+                line += QStringLiteral(" closes %1").arg(chain.indexOf(block->condParent));
+            lines << line;
+        }
+    }
+    return lines;
+}
+
+inline QStringList describeVariables(const BlocksLibrary &library)
+{
+    QStringList lines;
+    for (const Variable *variable : library.variables) {
+        lines << QStringLiteral("%1 %2 %3 %4 tab %5")
+                     .arg(variable->type)
+                     .arg(variable->name, variable->latinName, variable->color.name())
+                     .arg(variable->tab);
+    }
+    return lines;
+}
+
+inline QStringList describeUserBlocks(const BlocksLibrary &library)
+{
+    QStringList lines;
+    for (const CodeBlock *block : library.tabBlocks[BlocksLibrary::userBlocksTabIndex]) {
+        lines << describeBlock(block) + QStringLiteral(" params ") +
+                     (block->paramsNames ? QStringList(*block->paramsNames).join(',') : "-");
+    }
+    return lines;
+}
+
+inline QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return file.readAll();
+}
+
+inline bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Answers every modal box the palette shows while it lives (duplicate or
+// invalid variable names in a file) and remembers the texts.
+class ModalBoxAnswerer
+{
+public:
+    ModalBoxAnswerer()
+    {
+        timer.setInterval(1);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            texts << box->text();
+            box->done(QMessageBox::Ok);
+        });
+        timer.start();
+    }
+
+    QStringList texts;
+
+private:
+    QTimer timer;
+};
+
+// Records what CodeSaver would show in message boxes.
+class SaverMessages
+{
+public:
+    SaverMessages()
+    {
+        CodeSaver::messageHook = [this](const QString &title, const QString &text) {
+            titles << title;
+            texts << text;
+        };
+    }
+    ~SaverMessages() { CodeSaver::messageHook = nullptr; }
+
+    QStringList titles;
+    QStringList texts;
+};

@@ -1,0 +1,335 @@
+#include "projectfixture.h"
+
+#include "app/resources.h"
+#include "storage/blockjson.h"
+
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QtTest>
+
+namespace {
+
+QString damagedFolder()
+{
+    return QStringLiteral(KIVORA_TEST_DATA) + "/storage/damaged";
+}
+
+bool isOpener(const CodeBlock *block)
+{
+    return block->type == WhileBlock || block->type == IfBlock || block->type == IfElseBlock ||
+           block->type == FunctionHeaderBlock;
+}
+
+// What the canvas relies on, whatever file it came from. Returns the first
+// broken rule, or an empty text.
+QString brokenInvariant(const QList<CodeBlock *> &heads)
+{
+    QVector<QPair<const CodeBlock *, int>> pending; // block in a slot, its depth
+    for (const CodeBlock *head : heads) {
+        if (head->prev)
+            return "head with a previous block";
+        if (head->type == ElseBlock || head->type == EndBlock)
+            return "chain starts with a bar";
+        QSet<const CodeBlock *> chain;
+        for (const CodeBlock *block = head; block; block = block->next) {
+            if (chain.contains(block))
+                return "chain loops";
+            if (block->next && block->next->prev != block)
+                return "broken back link";
+            if (block->type < WhileBlock || block->type > ReturnBlock)
+                return QString("block type %1").arg(block->type);
+            if (block->condParent &&
+                (!chain.contains(block->condParent) || !isOpener(block->condParent)))
+                return "bar closes a block outside its chain";
+            chain.insert(block);
+            pending.append({block, 0});
+        }
+    }
+    while (!pending.isEmpty()) {
+        const auto [block, depth] = pending.takeLast();
+        if (depth > BlockJson::maxArgsNesting + 1)
+            return "slots nested too deep";
+        if (block->getArgsCount() != (block->defaultArgs ? block->defaultArgs->size() : 0))
+            return "more slot entries than slots";
+        for (int i = 0; i < block->getArgsCount(); ++i) {
+            const CodeBlock *slotBlock = block->args->at(i);
+            if (!slotBlock || slotBlock->ownerBlock != block || slotBlock->slotIndex != i ||
+                !slotBlock->inSlot)
+                return "slot entry not owned by its block";
+            pending.append({slotBlock, depth + 1});
+        }
+    }
+    return QString();
+}
+
+// A program on the canvas before the damaged file is opened.
+void buildCurrentProgram(StudioField &studio)
+{
+    studio.field->putNewStartBlock();
+    CodeBlock *move = studio.copyOf(0, "void:Вперед на %int см");
+    typeIn(move, 0, "70");
+    studio.heads().first()->next = move;
+    move->prev = studio.heads().first();
+    QVERIFY(studio.library().addVariable("высота", SlotType::Int, QColor(98, 178, 175)));
+}
+
+QByteArray compact(const QJsonObject &root)
+{
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject block(int type, const QString &signature, const QString &code = QString())
+{
+    return QJsonObject{{"ObjectType", type},
+                       {"SignatureString", signature},
+                       {"CodeCall", code},
+                       {"MainColor", "#668aeb"}};
+}
+
+QJsonObject project(const QJsonArray &heads)
+{
+    return QJsonObject{
+        {"heads", heads}, {"variables", QJsonArray()}, {"functionHeaders", QJsonArray()}};
+}
+
+// A project of one chain.
+QJsonObject projectOfChain(const QJsonArray &chain)
+{
+    QJsonArray heads;
+    heads.append(chain);
+    return project(heads);
+}
+
+} // namespace
+
+class tst_DamagedProject : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void damagedFileOpensWithoutHarm_data();
+    void damagedFileOpensWithoutHarm();
+    void extremeFileOpensWithinBounds_data();
+    void extremeFileOpensWithinBounds();
+    void unreadableFileKeepsTheCurrentProgram_data();
+    void unreadableFileKeepsTheCurrentProgram();
+    void pastingAnUnreadableClipboardAddsNothing();
+    void unreadableFileIsReportedInEnglishUnderTheEnglishTranslation();
+
+private:
+    QTemporaryDir dir;
+};
+
+void tst_DamagedProject::initTestCase()
+{
+    CodeBlocksDrawTheme::computeThemeSizes(10);
+    BlocksLibrary::initUISizes(1.0f);
+    QVERIFY(dir.isValid());
+}
+
+void tst_DamagedProject::damagedFileOpensWithoutHarm_data()
+{
+    QTest::addColumn<QString>("path");
+    QDirIterator files(damagedFolder(), {"*.kvsp"}, QDir::Files);
+    QStringList paths;
+    while (files.hasNext())
+        paths << files.next();
+    paths.sort();
+    QVERIFY(paths.size() >= 10);
+    for (const QString &path : qAsConst(paths))
+        QTest::newRow(qPrintable(QFileInfo(path).fileName())) << path;
+}
+
+// Files named unreadable-* are no project at all and must be refused without
+// touching the canvas; every other file opens with whatever can be read.
+void tst_DamagedProject::damagedFileOpensWithoutHarm()
+{
+    QFETCH(QString, path);
+    const bool unreadable = QFileInfo(path).fileName().startsWith("unreadable-");
+    ModalBoxAnswerer answerer;
+    SaverMessages messages;
+    StudioField studio;
+    buildCurrentProgram(studio);
+    const QStringList before = describeProgram(studio.heads());
+    CodeSaver saver(dir.path() + "/", "sketch");
+
+    const bool opened = saver.loadCode(studio.field.get(), path);
+
+    QCOMPARE(opened, !unreadable);
+    QCOMPARE(messages.texts.size(), unreadable ? 1 : 0);
+    if (unreadable) {
+        QCOMPARE(describeProgram(studio.heads()), before);
+        QCOMPARE(studio.library().variables.size(), 1);
+        return;
+    }
+    QCOMPARE(brokenInvariant(studio.heads()), QString());
+    studio.sketch(); // generating must cope with what was read
+
+    // What was read saves, and reopens as a program that saves the same way.
+    const QString copy = dir.filePath(QFileInfo(path).completeBaseName() + ".kvsp");
+    const QString again = dir.filePath(QFileInfo(path).completeBaseName() + "-again.kvsp");
+    QVERIFY(saver.saveCode(studio.field.get(), copy));
+    StudioField reopened;
+    QVERIFY(saver.loadCode(reopened.field.get(), copy));
+    QVERIFY(saver.saveCode(reopened.field.get(), again));
+    QCOMPARE(readBytes(again), readBytes(copy));
+    QVERIFY(saver.load(reopened.field.get(), reopened.field->codeBlocks, path, QPoint(5, 5)));
+    QCOMPARE(brokenInvariant(reopened.heads()), QString());
+}
+
+void tst_DamagedProject::extremeFileOpensWithinBounds_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("maxHeads");
+
+    const QString huge(1000000, QChar(0x0416)); // Ж
+    QJsonObject hugeBlock = block(8, "void:" + huge + " %int", huge);
+    hugeBlock.insert("Args",
+                     QJsonArray{QJsonObject{
+                         {"ObjectType", 15}, {"SignatureString", "int:"}, {"LineEditText", huge}}});
+    QTest::newRow("huge signature, template and typed text")
+        << compact(projectOfChain(QJsonArray{hugeBlock})) << 1;
+
+    QJsonObject manySlots = block(8, "void:" + QString("%int ").repeated(100000));
+    QTest::newRow("signature with a hundred thousand slots")
+        << compact(projectOfChain(QJsonArray{manySlots})) << 1;
+
+    QJsonArray longChain;
+    for (int i = 0; i < 20000; ++i)
+        longChain.append(block(8, "void:Автовзлет", "vantor.takeoff()"));
+    QTest::newRow("chain of twenty thousand blocks") << compact(projectOfChain(longChain)) << 1;
+
+    QJsonArray manyChains;
+    const QJsonArray tiny{QJsonObject()};
+    for (int i = 0; i < 250000; ++i)
+        manyChains.append(tiny);
+    QTest::newRow("more blocks than one reading creates")
+        << compact(project(manyChains)) << int(BlockJson::maxBlocksPerRead);
+
+    QJsonArray deepChain;
+    for (int i = 0; i < 1000; ++i)
+        deepChain.append(block(0, "void:Пока верно %bool выполнять:", "while(%b) {"));
+    for (int i = 0; i < 1000; ++i)
+        deepChain.append(block(13, "void:", "}"));
+    QTest::newRow("a thousand nested loops") << compact(projectOfChain(deepChain)) << 1;
+
+    QJsonObject nested = QJsonObject{{"ObjectType", 15}, {"SignatureString", "n:"}};
+    for (int i = 0; i < 400; ++i) {
+        QJsonObject outer = block(12, "n:%n  +  %n", "(%n + %n)");
+        outer.insert("Args", QJsonArray{nested});
+        nested = outer;
+    }
+    QJsonObject holder = block(8, "void:Вперед на %int см", "vantor.moveForward(%d * 0.01f)");
+    holder.insert("Args", QJsonArray{nested});
+    QTest::newRow("slots nested four hundred deep")
+        << compact(projectOfChain(QJsonArray{holder})) << 1;
+}
+
+void tst_DamagedProject::extremeFileOpensWithinBounds()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, maxHeads);
+    const QString path = dir.filePath(QString("extreme-%1.kvsp").arg(QTest::currentDataTag()));
+    QVERIFY(writeBytes(path, content));
+    SaverMessages messages;
+    StudioField studio;
+    CodeSaver saver(dir.path() + "/", "sketch");
+
+    QVERIFY(saver.loadCode(studio.field.get(), path));
+
+    QVERIFY(!studio.heads().isEmpty());
+    QVERIFY(studio.heads().size() <= maxHeads);
+    QCOMPARE(brokenInvariant(studio.heads()), QString());
+    QVERIFY(messages.texts.isEmpty());
+    studio.sketch();
+}
+
+void tst_DamagedProject::unreadableFileKeepsTheCurrentProgram_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content"); // null: nothing is written there
+    QTest::newRow("missing file") << "missing.kvsp" << QByteArray();
+    QTest::newRow("folder instead of a file") << "folder.kvsp" << QByteArray();
+    QTest::newRow("plain text") << "text.kvsp" << QByteArray("Вперед на 50 см");
+    QTest::newRow("json array") << "array.kvsp" << QByteArray("[[], []]");
+    QTest::newRow("cut off in the middle") << "cut.kvsp" << QByteArray("{\"heads\": [[{\"Obj");
+    QTest::newRow("larger than any project")
+        << "large.kvsp" << QByteArray("{\"x\": \"") + QByteArray(17 * 1024 * 1024, 'a') + "\"}";
+}
+
+void tst_DamagedProject::unreadableFileKeepsTheCurrentProgram()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    const QString path = dir.filePath(name);
+    if (name.startsWith("folder"))
+        QVERIFY(QDir(dir.path()).mkpath(name));
+    else if (!content.isNull())
+        QVERIFY(writeBytes(path, content));
+    ModalBoxAnswerer answerer;
+    SaverMessages messages;
+    StudioField studio;
+    buildCurrentProgram(studio);
+    const QList<CodeBlock *> heads = studio.heads();
+    const QStringList program = describeProgram(studio.heads());
+    studio.field->codeModified = true;
+    CodeSaver saver(dir.path() + "/", "sketch");
+
+    QVERIFY(!saver.loadCode(studio.field.get(), path));
+
+    QCOMPARE(studio.heads(), heads); // the very same blocks
+    QCOMPARE(describeProgram(studio.heads()), program);
+    QCOMPARE(describeVariables(studio.library()).size(), 1);
+    QVERIFY(studio.field->isCodeModified()); // still unsaved work
+    QCOMPARE(messages.titles, QStringList{"Ошибка открытия проекта"});
+    QCOMPARE(messages.texts.size(), 1);
+    QVERIFY(messages.texts.first().startsWith("Файл не удалось прочитать"));
+    QVERIFY(messages.texts.first().endsWith(path));
+}
+
+void tst_DamagedProject::pastingAnUnreadableClipboardAddsNothing()
+{
+    const QString path = dir.filePath("clipboard-garbage.kvsp");
+    QVERIFY(writeBytes(path, "not json"));
+    SaverMessages messages;
+    StudioField studio;
+    buildCurrentProgram(studio);
+    const QStringList program = describeProgram(studio.heads());
+    CodeSaver saver(dir.path() + "/", "sketch");
+
+    QVERIFY(saver.load(studio.field.get(), studio.field->codeBlocks, path, QPoint(10, 10)));
+    QVERIFY(!saver.load(
+        studio.field.get(), studio.field->codeBlocks, dir.filePath("none"), QPoint(10, 10)));
+
+    QCOMPARE(describeProgram(studio.heads()), program);
+    QVERIFY(messages.texts.isEmpty());
+}
+
+void tst_DamagedProject::unreadableFileIsReportedInEnglishUnderTheEnglishTranslation()
+{
+    initKivoraResources();
+    QTranslator english;
+    QVERIFY(english.load(":/Translations/KivoraStudio_en"));
+    QCoreApplication::installTranslator(&english);
+    SaverMessages messages;
+    StudioField studio;
+    CodeSaver saver(dir.path() + "/", "sketch");
+
+    QVERIFY(!saver.loadCode(studio.field.get(), dir.filePath("absent.kvsp")));
+    QCoreApplication::removeTranslator(&english);
+
+    QCOMPARE(messages.titles, QStringList{"Project open error"});
+    QCOMPARE(messages.texts,
+             QStringList{"The file cannot be read or is not a project file. "
+                         "The current program is unchanged.\n" +
+                         dir.filePath("absent.kvsp")});
+}
+
+QTEST_MAIN(tst_DamagedProject)
+#include "tst_damagedproject.moc"

@@ -1,0 +1,131 @@
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QtTest>
+
+namespace {
+
+const QString program = QStringLiteral(KIVORA_BINARY_DIR "/tools/kivora-sketch/kivora-sketch");
+
+QString dataPath(const QString &name)
+{
+    return QStringLiteral(KIVORA_TEST_DATA) + "/" + name;
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs the exporter without a display platform of its own choosing: it must
+// fall back to the offscreen one by itself.
+Run runExporter(const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("QT_QPA_PLATFORM");
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    Run run;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+} // namespace
+
+class tst_KivoraSketch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void printsTheSketchOfTheWorkedExample();
+    void boardSelectsTheDefine_data();
+    void boardSelectsTheDefine();
+    void badInputGivesOneLineAndExitCodeTwo_data();
+    void badInputGivesOneLineAndExitCodeTwo();
+    void messagesWhileOpeningGoToStandardErrorAndTheExportGoesOn();
+};
+
+void tst_KivoraSketch::printsTheSketchOfTheWorkedExample()
+{
+    const Run run = runExporter({dataPath("storage/sketch_worked_example.kvsp"), "Vantor v7"});
+
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(QString::fromUtf8(run.out),
+             QString::fromUtf8(readBytes(dataPath("codegen/worked_example.ino"))));
+}
+
+void tst_KivoraSketch::boardSelectsTheDefine_data()
+{
+    QTest::addColumn<QStringList>("board");
+    QTest::addColumn<QByteArray>("firstLine");
+    QTest::newRow("no board gives Vantor v8")
+        << QStringList() << QByteArray("#define VANTOR_V8 1\n");
+    QTest::newRow("Vantor v8") << QStringList{"Vantor v8"} << QByteArray("#define VANTOR_V8 1\n");
+    QTest::newRow("Vantor v7") << QStringList{"Vantor v7"} << QByteArray("#define VANTOR_V7 1\n");
+}
+
+void tst_KivoraSketch::boardSelectsTheDefine()
+{
+    QFETCH(QStringList, board);
+    QFETCH(QByteArray, firstLine);
+    const Run run = runExporter(QStringList{dataPath("storage/worked_example.kvsp")} + board);
+
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.out.startsWith(firstLine));
+    QVERIFY(run.out.contains("\n    vantor.moveForward(50 * 0.01f);\n}\n"));
+    QVERIFY(run.out.endsWith("}"));
+}
+
+void tst_KivoraSketch::badInputGivesOneLineAndExitCodeTwo_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("missing file") << QStringList{dataPath("storage/no-such-project.kvsp")};
+    QTest::newRow("file that is not a project")
+        << QStringList{dataPath("storage/damaged/unreadable-not-json.kvsp")};
+    QTest::newRow("unknown board")
+        << QStringList{dataPath("storage/worked_example.kvsp"), "Vantor v9"};
+    QTest::newRow("board name in another case")
+        << QStringList{dataPath("storage/worked_example.kvsp"), "vantor v7"};
+    QTest::newRow("no arguments") << QStringList();
+}
+
+void tst_KivoraSketch::badInputGivesOneLineAndExitCodeTwo()
+{
+    QFETCH(QStringList, arguments);
+    const Run run = runExporter(arguments);
+
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(run.err.count('\n'), 1);
+    QVERIFY(run.err.endsWith('\n'));
+    QVERIFY(run.err.startsWith("kivora-sketch: "));
+}
+
+void tst_KivoraSketch::messagesWhileOpeningGoToStandardErrorAndTheExportGoesOn()
+{
+    // Four of its five variables are refused by the palette, each with a box.
+    const Run run = runExporter({dataPath("storage/damaged/duplicate-and-invalid-variables.kvsp")});
+
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err.count('\n'), 4);
+    QCOMPARE(run.err.count("kivora-sketch: "), 4);
+    QVERIFY(run.out.startsWith("#define VANTOR_V8 1\n"));
+    QVERIFY(run.out.contains("\nint skorost;\n}\n"));
+}
+
+QTEST_GUILESS_MAIN(tst_KivoraSketch)
+#include "tst_kivorasketch.moc"

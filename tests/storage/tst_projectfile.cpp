@@ -1,0 +1,495 @@
+#include "projectfixture.h"
+
+#include "blocks/identifiers.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString dataPath(const QString &name)
+{
+    return QStringLiteral(KIVORA_TEST_DATA) + "/storage/" + name;
+}
+
+QJsonObject readRoot(const QString &path)
+{
+    return QJsonDocument::fromJson(readBytes(path)).object();
+}
+
+// The worked example: the start block at (100, 100) with "forward 50" below it.
+void buildWorkedExample(StudioField &studio)
+{
+    CodeBlock *start = studio.library().getNewStartBlock();
+    CodeBlock *move = studio.copyOf(0, "void:Вперед на %int см");
+    typeIn(move, 0, "50");
+    insertAfter(start, move);
+    studio.heads() << start;
+}
+
+// A program that uses every part of the format: Cyrillic variables, a user
+// function with parameters and a body, nested compound blocks, blocks inside
+// slots inside slots, typed numbers and text, and a loose chain.
+void buildRichProgram(StudioField &studio)
+{
+    BlocksLibrary &library = studio.library();
+    QVERIFY(library.addVariable("скорость", SlotType::Int, QColor(98, 178, 175)));
+    QVERIFY(library.addVariable("флаг", SlotType::Bool, QColor(22, 97, 58)));
+    QVERIFY(library.addVariable("имя", SlotType::String, QColor(188, 141, 10)));
+
+    CodeBlock *function = library.addBlock(CallBlock,
+                                           "int:полёт %int %bool",
+                                           toLatinString("полёт") + "(%d, %b)",
+                                           BlocksLibrary::userBlocksTabIndex,
+                                           QColor(255, 100, 50));
+    QList<QString> params{"высота", "вверх"};
+    function->addParamsNames(&params);
+
+    // The function definition on the canvas: return its first parameter.
+    auto *header = new CodeBlock(*function, FunctionHeaderBlock);
+    header->position = QPoint(420, 80);
+    CodeBlock *ret = studio.copyOf(2, "a: вернуть %a");
+    placeInSlot(ret, 0, new CodeBlock(*header->getArgBlock(0)));
+    insertAfter(header, ret);
+
+    CodeBlock *start = library.getNewStartBlock();
+    CodeBlock *move = studio.copyOf(0, "void:Вперед на %int см");
+    typeIn(move, 0, "50");
+    CodeBlock *loop = new CodeBlock(*library.tabBlocks[2].at(3)); // while
+    CodeBlock *less = studio.copyOf(2, "bool:  %a < %a  ");
+    placeInSlot(less, 0, studio.copyOf(4, "int:скорость"));
+    CodeBlock *plus = studio.copyOf(4, "n:%n  +  %n");
+    placeInSlot(plus, 0, studio.copyOf(1, "int:Высота"));
+    typeIn(plus, 1, "2.5");
+    placeInSlot(less, 1, plus);
+    placeInSlot(loop, 0, less);
+    CodeBlock *branch = new CodeBlock(*library.tabBlocks[2].at(2)); // if-else
+    placeInSlot(branch, 0, studio.copyOf(2, "bool: истина "));
+    CodeBlock *print = studio.copyOf(3, "void:Напечатать %a");
+    typeIn(print, 0, "Привет, мир");
+    CodeBlock *call = new CodeBlock(*function);
+    typeIn(call, 0, "10");
+    placeInSlot(call, 1, studio.copyOf(4, "bool:флаг"));
+    CodeBlock *assign = studio.copyOf(4, "a:%a  =  %a");
+    placeInSlot(assign, 0, studio.copyOf(4, "int:скорость"));
+    placeInSlot(assign, 1, call);
+
+    insertAfter(start, move);
+    insertAfter(move, loop);
+    insertAfter(loop, branch);
+    insertAfter(branch, print);
+    insertAfter(print->next, assign); // the else body
+    CodeBlock *elseBar = print->next;
+    QCOMPARE(elseBar->type, ElseBlock);
+    QCOMPARE(elseBar->next, assign);
+
+    CodeBlock *loose = studio.copyOf(0, "void:Автовзлет");
+    loose->position = QPoint(640, 420);
+    insertAfter(loose, studio.copyOf(0, "void:Автопосадка"));
+
+    studio.heads() << start << header << loose;
+}
+
+} // namespace
+
+class tst_ProjectFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void workedExampleIsWrittenAsTheGoldenFile();
+    void workedExampleOpensAndWritesBackUnchanged();
+    void roundTripKeepsProgramVariablesFunctionsAndSketch();
+    void functionHeaderIsWrittenTwiceWithPositionOnlyInTheChain();
+    void nestedCompoundBlocksAreFlatAndReconnectedOnReading();
+    void blockInSlotCarriesItsOwnArgs();
+    void argSlotSignatureComesFromItsType_data();
+    void argSlotSignatureComesFromItsType();
+    void projectExtensionIsAddedUnlessItIsTheCompleteSuffix_data();
+    void projectExtensionIsAddedUnlessItIsTheCompleteSuffix();
+    void countsLimitChainsLikeTheClipboard();
+    void pasteMovesOnlyThePastedChainsToThePoint();
+    void fileWrittenUnderTheOtherLanguageOpens();
+    void openingReplacesTheProgramVariablesAndFunctions();
+    void writeJsonDropsArgsAndTextWhenAnObjectIsReused();
+
+private:
+    QTemporaryDir dir;
+};
+
+void tst_ProjectFile::initTestCase()
+{
+    CodeBlocksDrawTheme::computeThemeSizes(10);
+    BlocksLibrary::initUISizes(1.0f);
+    QVERIFY(dir.isValid());
+}
+
+void tst_ProjectFile::workedExampleIsWrittenAsTheGoldenFile()
+{
+    StudioField studio;
+    buildWorkedExample(studio);
+    CodeSaver saver(dir.path() + "/", "sketch");
+
+    QVERIFY(saver.saveCode(studio.field.get(), dir.filePath("worked")));
+
+    const QByteArray written = readBytes(dir.filePath("worked.kvsp"));
+    QCOMPARE(QString::fromUtf8(written),
+             QString::fromUtf8(readBytes(dataPath("worked_example.kvsp"))));
+    QVERIFY(written.contains("Вперед на")); // characters, not \u escapes
+}
+
+void tst_ProjectFile::workedExampleOpensAndWritesBackUnchanged()
+{
+    StudioField studio;
+    CodeSaver saver(dir.path() + "/", "sketch");
+    QVERIFY(saver.loadCode(studio.field.get(), dataPath("worked_example.kvsp")));
+
+    QCOMPARE(studio.heads().size(), 1);
+    CodeBlock *start = studio.heads().first();
+    QCOMPARE(start->type, StartBlock);
+    QCOMPARE(start->position, QPoint(100, 100));
+    CodeBlock *move = start->next;
+    QVERIFY(move && !move->next);
+    QCOMPARE(move->prev, start);
+    QCOMPARE(move->position, QPoint(0, 0));
+    QCOMPARE(move->getArgsCount(), 1);
+    CodeBlock *slot = move->getArgBlock(0);
+    QCOMPARE(slot->type, ArgSlotBlock);
+    QCOMPARE(slot->lineEditText, QString("50"));
+    QCOMPARE(slot->resultType, int(SlotType::Int));
+    QCOMPARE(slot->ownerBlock, move);
+    QVERIFY(slot->inSlot);
+    QCOMPARE(move->defaultArgs->at(0), slot); // the typed slot is the slot again
+    QVERIFY(slot->theme->lineEditPixmap);     // the typed text is shown
+    QCOMPARE(slot->size, slot->theme->lineEditPixmapSize);
+    QVERIFY(studio.sketch().contains("    vantor.moveForward(50 * 0.01f);\n"));
+
+    QVERIFY(saver.saveCode(studio.field.get(), dir.filePath("again.kvsp")));
+    QCOMPARE(readBytes(dir.filePath("again.kvsp")), readBytes(dataPath("worked_example.kvsp")));
+}
+
+void tst_ProjectFile::roundTripKeepsProgramVariablesFunctionsAndSketch()
+{
+    ModalBoxAnswerer answerer;
+    StudioField original;
+    buildRichProgram(original);
+    if (QTest::currentTestFailed())
+        return;
+    CodeSaver saver(dir.path() + "/", "sketch");
+    QVERIFY(saver.saveCode(original.field.get(), dir.filePath("rich.kvsp")));
+
+    StudioField reopened;
+    reopened.field->putNewStartBlock(); // something to be replaced
+    QVERIFY(saver.loadCode(reopened.field.get(), dir.filePath("rich.kvsp")));
+
+    QCOMPARE(describeProgram(reopened.heads()), describeProgram(original.heads()));
+    QCOMPARE(describeVariables(reopened.library()), describeVariables(original.library()));
+    QCOMPARE(describeUserBlocks(reopened.library()), describeUserBlocks(original.library()));
+    const QString sketch = original.sketch();
+    QVERIFY(sketch.contains("skorost < (vantor.getAltitudeCentimeters() + 2.5)"));
+    QVERIFY(sketch.contains("int poljot(int vhisota, bool vverh) {"));
+    QCOMPARE(reopened.sketch(), sketch);
+    QVERIFY(answerer.texts.isEmpty());
+
+    // Saving what was opened gives the same bytes.
+    QVERIFY(saver.saveCode(reopened.field.get(), dir.filePath("rich2.kvsp")));
+    QCOMPARE(readBytes(dir.filePath("rich2.kvsp")), readBytes(dir.filePath("rich.kvsp")));
+}
+
+void tst_ProjectFile::functionHeaderIsWrittenTwiceWithPositionOnlyInTheChain()
+{
+    ModalBoxAnswerer answerer;
+    StudioField studio;
+    buildRichProgram(studio);
+    CodeSaver saver(dir.path() + "/", "sketch");
+    QVERIFY(saver.saveCode(studio.field.get(), dir.filePath("headers.kvsp")));
+
+    const QJsonObject root = readRoot(dir.filePath("headers.kvsp"));
+    const QJsonArray headers = root.value("functionHeaders").toArray();
+    QCOMPARE(headers.size(), 1);
+    QJsonObject inChain = root.value("heads").toArray().at(1).toArray().at(0).toObject();
+    QCOMPARE(inChain.value("Position_x").toInt(), 420);
+    QCOMPARE(inChain.value("Position_y").toInt(), 80);
+    inChain.remove("Position_x");
+    inChain.remove("Position_y");
+    QCOMPARE(headers.at(0).toObject(), inChain);
+    const QJsonArray params = inChain.value("Args").toArray();
+    QCOMPARE(params.at(0).toObject().value("SignatureString").toString(), QString("int:высота"));
+    QCOMPARE(params.at(1).toObject().value("SignatureString").toString(), QString("bool:вверх"));
+    QCOMPARE(root.value("variables").toArray().at(0).toObject(),
+             QJsonObject({{"Type", 1}, {"Name", "скорость"}, {"Color", "#62b2af"}}));
+    // Only heads carry positions.
+    for (const QJsonValue &chain : root.value("heads").toArray()) {
+        const QJsonArray blocks = chain.toArray();
+        for (int i = 1; i < blocks.size(); ++i)
+            QVERIFY(!blocks.at(i).toObject().contains("Position_x"));
+    }
+}
+
+void tst_ProjectFile::nestedCompoundBlocksAreFlatAndReconnectedOnReading()
+{
+    StudioField studio;
+    CodeBlock *start = studio.library().getNewStartBlock();
+    CodeBlock *loop = new CodeBlock(*studio.library().tabBlocks[2].at(3));
+    CodeBlock *branch = new CodeBlock(*studio.library().tabBlocks[2].at(2));
+    insertAfter(start, loop);
+    insertAfter(loop, branch);
+    insertAfter(branch, studio.copyOf(0, "void:Автовзлет"));
+    insertAfter(branch->next->next, studio.copyOf(0, "void:Автопосадка"));
+    studio.heads() << start;
+    CodeSaver saver(dir.path() + "/", "sketch");
+    QVERIFY(saver.saveCode(studio.field.get(), dir.filePath("nested.kvsp")));
+
+    QList<int> types;
+    for (const QJsonValue &block :
+         readRoot(dir.filePath("nested.kvsp")).value("heads").toArray().at(0).toArray())
+        types << block.toObject().value("ObjectType").toInt();
+    QCOMPARE(types,
+             QList<int>({StartBlock,
+                         WhileBlock,
+                         IfElseBlock,
+                         CallBlock,
+                         ElseBlock,
+                         CallBlock,
+                         EndBlock,
+                         EndBlock}));
+
+    StudioField reopened;
+    QVERIFY(saver.loadCode(reopened.field.get(), dir.filePath("nested.kvsp")));
+    QList<CodeBlock *> chain;
+    for (CodeBlock *block = reopened.heads().first(); block; block = block->next)
+        chain << block;
+    QCOMPARE(chain.size(), 8);
+    QCOMPARE(chain[4]->condParent, chain[2]); // else bar of the if-else
+    QCOMPARE(chain[6]->condParent, chain[2]); // first end closes the if-else
+    QCOMPARE(chain[7]->condParent, chain[1]); // second end closes the while
+    QCOMPARE(reopened.sketch(), studio.sketch());
+}
+
+void tst_ProjectFile::blockInSlotCarriesItsOwnArgs()
+{
+    StudioField studio;
+    CodeBlock *branch = new CodeBlock(*studio.library().tabBlocks[2].at(1));
+    CodeBlock *less = studio.copyOf(2, "bool:  %a < %a  ");
+    placeInSlot(less, 0, studio.copyOf(1, "int:Высота"));
+    typeIn(less, 1, "100");
+    placeInSlot(branch, 0, less);
+
+    QJsonObject json;
+    branch->writeJson(json);
+    const QJsonObject inSlot = json.value("Args").toArray().at(0).toObject();
+    QCOMPARE(inSlot.value("ObjectType").toInt(), int(CompareBlock));
+    const QJsonArray inner = inSlot.value("Args").toArray();
+    QCOMPARE(inner.size(), 2);
+    QCOMPARE(inner.at(0).toObject().value("SignatureString").toString(), QString("int:Высота"));
+    QCOMPARE(inner.at(1).toObject().value("LineEditText").toString(), QString("100"));
+
+    auto *read = new CodeBlock();
+    read->readJson(json);
+    CodeBlock *readLess = read->getArgBlock(0);
+    QCOMPARE(readLess->ownerBlock, read);
+    QCOMPARE(readLess->slotIndex, 0);
+    QCOMPARE(readLess->getArgBlock(0)->signature, QString("int:Высота"));
+    QCOMPARE(readLess->getArgBlock(0)->latinName, QString("Vhisota"));
+    QCOMPARE(readLess->getArgBlock(1)->lineEditText, QString("100"));
+    QCOMPARE(readLess->getArgBlock(1)->slotIndex, 1);
+    QCOMPARE(read->next, nullptr); // bars come from the file, not from reading a block
+    CodeBlock::deleteTree(read);
+    CodeBlock::deleteChain(branch);
+}
+
+void tst_ProjectFile::argSlotSignatureComesFromItsType_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("signature");
+    QTest::newRow("int slot written as int: even with an empty signature") << 1 << "int:";
+    QTest::newRow("number slot") << 3 << "n:";
+    QTest::newRow("condition socket") << 4 << "bool:";
+    QTest::newRow("char slot, last of the table") << 11 << "char:";
+    QTest::newRow("void slot keeps its signature") << 0 << "";
+    QTest::newRow("slot without a type keeps its signature") << -1 << "";
+}
+
+void tst_ProjectFile::argSlotSignatureComesFromItsType()
+{
+    QFETCH(int, type);
+    QFETCH(QString, signature);
+    auto *holder = new CodeBlock(CallBlock, QPoint(), "void:x %int", "x(%d)", Qt::red);
+    CodeBlock *slot = holder->getArgBlock(0);
+    slot->resultType = type;
+    QCOMPARE(slot->signature, QString());
+
+    QJsonObject json;
+    holder->writeJson(json);
+    QCOMPARE(json.value("Args").toArray().at(0).toObject().value("SignatureString").toString(),
+             signature);
+    QCOMPARE(json.value("Args").toArray().at(0).toObject().value("MainColor").toString(),
+             QString("#648ee4"));
+    CodeBlock::deleteTree(holder);
+}
+
+void tst_ProjectFile::projectExtensionIsAddedUnlessItIsTheCompleteSuffix_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no suffix") << "prog"
+                               << "prog.kvsp";
+    QTest::newRow("the extension") << "prog.kvsp"
+                                   << "prog.kvsp";
+    QTest::newRow("upper-case extension is another suffix") << "prog.KVSP"
+                                                            << "prog.KVSP.kvsp";
+    QTest::newRow("two dots") << "a.b.kvsp"
+                              << "a.b.kvsp.kvsp";
+    QTest::newRow("cyrillic name") << "полёт"
+                                   << "полёт.kvsp";
+}
+
+void tst_ProjectFile::projectExtensionIsAddedUnlessItIsTheCompleteSuffix()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, written);
+    QTemporaryDir target;
+    StudioField studio;
+    buildWorkedExample(studio);
+    CodeSaver saver(target.path() + "/", "sketch");
+
+    QVERIFY(saver.saveCode(studio.field.get(), target.filePath(name)));
+    QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{written});
+    QCOMPARE(CodeSaver::projectFilePath(name), written);
+}
+
+void tst_ProjectFile::countsLimitChainsLikeTheClipboard()
+{
+    StudioField studio;
+    CodeBlock *first = studio.copyOf(0, "void:Автовзлет");
+    first->position = QPoint(30, 40);
+    CodeBlock *last = first;
+    for (int i = 0; i < 4; ++i)
+        last = insertAfter(last, studio.copyOf(0, "void:Автопосадка"));
+    CodeBlock *other = studio.copyOf(0, "void:Автовзлет");
+    insertAfter(other, studio.copyOf(0, "void:Автопосадка"));
+    QList<CodeBlock *> heads{first->next, other};
+    QList<int> counts{2, 0};
+    CodeSaver saver(dir.path() + "/", "sketch");
+
+    QVERIFY(saver.saveListParts(&heads, &counts, nullptr, dir.filePath("clip.kvsp")));
+
+    const QJsonObject root = readRoot(dir.filePath("clip.kvsp"));
+    const QJsonArray chains = root.value("heads").toArray();
+    QCOMPARE(chains.size(), 2);
+    QCOMPARE(chains.at(0).toArray().size(), 2); // a run of two out of the middle
+    QCOMPARE(chains.at(1).toArray().size(), 2); // 0: the whole chain
+    QCOMPARE(chains.at(0).toArray().at(0).toObject().value("Position_x").toInt(),
+             first->next->position.x());
+    QCOMPARE(root.value("variables").toArray().size(), 0);
+    QVERIFY(root.contains("functionHeaders"));
+    CodeBlock::deleteChain(first);
+    CodeBlock::deleteChain(other);
+}
+
+void tst_ProjectFile::pasteMovesOnlyThePastedChainsToThePoint()
+{
+    StudioField studio;
+    CodeBlock *a = studio.copyOf(0, "void:Автовзлет");
+    a->position = QPoint(300, 200);
+    CodeBlock *b = studio.copyOf(0, "void:Автопосадка");
+    b->position = QPoint(250, 400);
+    QList<CodeBlock *> copied{a, b};
+    CodeSaver saver(dir.path() + "/", "sketch");
+    QVERIFY(saver.saveListParts(&copied, nullptr, nullptr, dir.filePath("clipboard.kvsp")));
+
+    CodeBlock *existing = studio.copyOf(0, "void:Автовзлет");
+    existing->position = QPoint(7, 9);
+    studio.heads() << existing;
+    QVERIFY(saver.load(studio.field.get(),
+                       studio.field->codeBlocks,
+                       dir.filePath("clipboard.kvsp"),
+                       QPoint(40, 60)));
+
+    QCOMPARE(studio.heads().size(), 3);
+    QCOMPARE(studio.heads().at(0)->position, QPoint(7, 9));
+    QCOMPARE(studio.heads().at(1)->position, QPoint(40, 60));
+    QCOMPARE(studio.heads().at(2)->position, QPoint(-10, 260));
+    QCOMPARE(studio.heads().at(2)->signature, QString("void:Автопосадка"));
+
+    // Pasting again adds another copy.
+    QVERIFY(saver.load(studio.field.get(),
+                       studio.field->codeBlocks,
+                       dir.filePath("clipboard.kvsp"),
+                       QPoint(0, 0)));
+    QCOMPARE(studio.heads().size(), 5);
+    QCOMPARE(studio.heads().at(4)->position, QPoint(-50, 200));
+    QCOMPARE(studio.heads().at(1)->position, QPoint(40, 60));
+    CodeBlock::deleteChain(a);
+    CodeBlock::deleteChain(b);
+}
+
+void tst_ProjectFile::fileWrittenUnderTheOtherLanguageOpens()
+{
+    StudioField studio;
+    CodeSaver saver(dir.path() + "/", "sketch");
+    QVERIFY(saver.loadCode(studio.field.get(), dataPath("english_interface.kvsp")));
+
+    QCOMPARE(studio.heads().size(), 1);
+    CodeBlock *start = studio.heads().first();
+    QCOMPARE(start->signature, QString("void: Start      "));
+    QCOMPARE(start->next->signature, QString("void:Forward %int cm"));
+    QCOMPARE(start->next->labels, QStringList({"Forward ", "", "cm"}));
+    QCOMPARE(start->next->next->condParent, nullptr);
+    QCOMPARE(start->next->next->next->next->condParent, start->next->next);
+    QCOMPARE(describeVariables(studio.library()), QStringList{"1 speed speed #62b2af tab 4"});
+    // The palette itself stays in the language of this run.
+    QCOMPARE(studio.library().tabBlocks[0].first()->signature, QString("void:Автовзлет"));
+    const QString sketch = studio.sketch("VANTOR_V7");
+    QVERIFY(sketch.contains("\nint speed;\n"
+                            "    vantor.moveForward(50 * 0.01f);\n"
+                            "    if(speed < 10) {\n"
+                            "        vantor.land();\n"
+                            "    }\n"));
+}
+
+void tst_ProjectFile::openingReplacesTheProgramVariablesAndFunctions()
+{
+    ModalBoxAnswerer answerer;
+    StudioField studio;
+    buildRichProgram(studio);
+    CodeSaver saver(dir.path() + "/", "sketch");
+    studio.field->codeModified = true;
+
+    QVERIFY(saver.loadCode(studio.field.get(), dataPath("worked_example.kvsp")));
+
+    QCOMPARE(studio.heads().size(), 1);
+    QVERIFY(studio.library().variables.isEmpty());
+    QVERIFY(studio.library().tabBlocks[BlocksLibrary::userBlocksTabIndex].isEmpty());
+    QVERIFY(!studio.field->isCodeModified());
+    QVERIFY(!studio.library().tabBlocks[4].last()->signature.contains("скорость"));
+}
+
+void tst_ProjectFile::writeJsonDropsArgsAndTextWhenAnObjectIsReused()
+{
+    auto *withArgs = new CodeBlock(CallBlock, QPoint(), "void:x %int", "x(%d)", Qt::red);
+    auto *plain = new CodeBlock(CallBlock, QPoint(), "void:y", "y()", Qt::red);
+    auto *typed = new CodeBlock(ArgSlotBlock, QPoint(), "", "", Qt::red);
+    typed->lineEditText = "7";
+
+    QJsonObject json;
+    withArgs->writeJson(json);
+    typed->writeJson(json);
+    QVERIFY(!json.contains("Args"));
+    QCOMPARE(json.value("LineEditText").toString(), QString("7"));
+    plain->writeJson(json);
+    QVERIFY(!json.contains("Args"));
+    QVERIFY(!json.contains("LineEditText"));
+    QCOMPARE(json.value("MainColor").toString(), QString("#ff0000"));
+    CodeBlock::deleteTree(withArgs);
+    CodeBlock::deleteTree(plain);
+    CodeBlock::deleteTree(typed);
+}
+
+QTEST_MAIN(tst_ProjectFile)
+#include "tst_projectfile.moc"

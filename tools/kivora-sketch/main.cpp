@@ -1,0 +1,126 @@
+// kivora-sketch PROJECT.kvsp [BOARD]: opens the project as the studio does and
+// prints the sketch the studio would generate for it.
+#include "messageboxprinter.h"
+
+#include "app/resources.h"
+#include "app/startup.h"
+#include "blocks/codeblock.h"
+#include "codegen/codegenerator.h"
+#include "editor/codeblocksdrawtheme.h"
+#include "editor/codefield.h"
+#include "library/blockslibrary.h"
+#include "storage/codesaver.h"
+#include "toolchain/programuploader.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <QStringList>
+#include <QTranslator>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace {
+
+const int exitBadInput = 2;
+const QPoint fieldOrigin(260, 0);
+
+// The studio's diagnostic lines go to its log file only; here they would mix
+// with the one-line messages on standard error, so they are dropped.
+void dropDiagnostics(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+int fail(const QString &text)
+{
+    MessageBoxPrinter::printLine(QString(), text);
+    return exitBadInput;
+}
+
+bool isKnownBoard(const QString &board)
+{
+    for (const QString &name : ProgramUploader::boardsNames) {
+        if (name == board)
+            return true;
+    }
+    return false;
+}
+
+// The board define of the run panel: upper case, spaces and "-" as "_".
+QString boardMacroName(const QString &board)
+{
+    QString name = board.toUpper();
+    name.replace(QLatin1Char(' '), QLatin1Char('_'));
+    name.replace(QLatin1Char('-'), QLatin1Char('_'));
+    return name;
+}
+
+void writeToStandardOutput(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+// Opens the project in a palette and canvas that are never shown and returns
+// the sketch; false when the studio could not open the file either.
+bool exportSketch(const QString &projectPath, const QString &board, QString &sketch)
+{
+    CodeBlocksDrawTheme::computeThemeSizes(10);
+    BlocksLibrary::initUISizes(1.0f);
+
+    QWidget host; // holds the palette controls; never shown
+    auto *layout = new QVBoxLayout(&host);
+    QPixmap palettePixmap(fieldOrigin.x(), 600);
+    QPainter palettePainter(&palettePixmap);
+    CodeField field(&palettePainter, QPoint(0, 0), fieldOrigin, layout);
+
+    CodeSaver saver(QString(), QStringLiteral("sketch"));
+    if (!saver.loadCode(&field, projectPath))
+        return false;
+
+    CodeGenerator generator;
+    QList<CodeBlock *> headers = field.getFunctionHeaders();
+    sketch = generator.generateCode(
+        field.getStartBlock(), &headers, &field.library->variables, boardMacroName(board));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qInstallMessageHandler(dropDiagnostics);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    initKivoraResources();
+    const QStringList arguments = app.arguments().mid(1);
+
+    QTranslator translator;
+    installSystemTranslation(app, translator);
+
+    if (arguments.isEmpty() || arguments.size() > 2)
+        return fail(QStringLiteral("usage: kivora-sketch PROJECT.kvsp [BOARD]"));
+    const QString board = arguments.value(1, ProgramUploader::boardsNames[0]);
+    if (!isKnownBoard(board)) {
+        return fail(QStringLiteral("unknown board \"%1\" (known: %2)")
+                        .arg(board,
+                             QStringList(std::begin(ProgramUploader::boardsNames),
+                                         std::end(ProgramUploader::boardsNames))
+                                 .join(QStringLiteral(", "))));
+    }
+
+    // Every box the studio would show goes to standard error and is closed.
+    MessageBoxPrinter printer;
+    app.installEventFilter(&printer);
+    CodeSaver::messageHook = [](const QString &title, const QString &text) {
+        MessageBoxPrinter::printLine(title, text);
+    };
+
+    QString sketch;
+    if (!exportSketch(arguments.first(), board, sketch))
+        return exitBadInput; // the reason is already on standard error
+    writeToStandardOutput(sketch);
+    return 0;
+}
