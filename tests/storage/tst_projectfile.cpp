@@ -425,6 +425,16 @@ void tst_ProjectFile::pasteMovesOnlyThePastedChainsToThePoint()
     QCOMPARE(studio.heads().size(), 5);
     QCOMPARE(studio.heads().at(4)->position, QPoint(-50, 200));
     QCOMPARE(studio.heads().at(1)->position, QPoint(40, 60));
+
+    // Empty chain entries add no head, so they must not move heads already there.
+    const QString withEmpty = dir.filePath("clipboard-empty.kvsp");
+    QVERIFY(writeBytes(withEmpty,
+                       R"({"heads": [[], [], [{"ObjectType": 8, "SignatureString": "void:x",
+                           "Position_x": 500, "Position_y": 500}]]})"));
+    QVERIFY(saver.load(studio.field.get(), studio.field->codeBlocks, withEmpty, QPoint(1, 2)));
+    QCOMPARE(studio.heads().size(), 6);
+    QCOMPARE(studio.heads().at(4)->position, QPoint(-50, 200));
+    QCOMPARE(studio.heads().at(5)->position, QPoint(1, 2));
     CodeBlock::deleteChain(a);
     CodeBlock::deleteChain(b);
 }
