@@ -70,6 +70,13 @@ MainWindow::MainWindow(const QString &projectPath, QWidget *parent) : QMainWindo
         uiManager->loadProject(projectPath);
     else
         uiManager->putDefaultBlocks();
+
+    // Work an earlier run lost replaces what was just opened only on yes.
+    if (uiManager->offerRecovery(projectPath) && !uiManager->isProjectLoaded()) {
+        // A restored new canvas belongs to no file, not to the one asked for.
+        projectTitle.clear();
+        setWindowTitle(baseTitle);
+    }
 }
 
 MainWindow::~MainWindow()
@@ -78,6 +85,9 @@ MainWindow::~MainWindow()
     PreferencesManager::windowSize = area.size();
     PreferencesManager::windowPosition = area.topLeft();
     PreferencesManager::saveAllPreferences();
+    // Leaving through the close question is a clean exit: the work is saved
+    // or the user chose to drop it, so no copy is offered next time.
+    uiManager->discardRecovery();
 
     // The workspace takes its surfaces and widgets out of the window before
     // Qt deletes the window's children.

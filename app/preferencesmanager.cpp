@@ -27,6 +27,7 @@ QString PreferencesManager::buildFolderPath;
 QSize PreferencesManager::windowSize = QSize(0, 0);
 QPoint PreferencesManager::windowPosition = QPoint(0, 0);
 float PreferencesManager::uiScaleFactor = 1.0f;
+int PreferencesManager::autosaveIntervalMs = PreferencesManager::defaultAutosaveIntervalMs;
 bool PreferencesManager::isLoaded = false;
 PreferencesManager::MessageHook PreferencesManager::messageHook;
 PreferencesManager::WriteHook PreferencesManager::writeHook;
@@ -127,6 +128,14 @@ void PreferencesManager::readMembers(const QJsonObject &json, const QString &app
         const QString folder = QDir::toNativeSeparators(stringMember(json, "build_folder"));
         buildFolderPath = QDir::isRelativePath(folder) ? appFolderNative : folder;
     }
+    const QJsonValue autosave = json.value(QLatin1String("autosave_interval_ms"));
+    if (autosave.isDouble()) {
+        // Shorter than a second would write the recovery file all the time.
+        const double interval = qBound(double(minAutosaveIntervalMs),
+                                       autosave.toDouble(),
+                                       double(std::numeric_limits<int>::max()));
+        autosaveIntervalMs = int(interval);
+    }
     if (hasString(json, "background_color")) {
         // An unknown colour name would paint the workspace with an invalid colour.
         const QColor color(stringMember(json, "background_color"));
@@ -151,6 +160,7 @@ QJsonObject PreferencesManager::membersToJson()
     json.insert(QStringLiteral("commit_hash"), commitHash);
     json.insert(QStringLiteral("build_folder"), buildFolderPath);
     json.insert(QStringLiteral("background_color"), backgroundColor.name());
+    json.insert(QStringLiteral("autosave_interval_ms"), autosaveIntervalMs);
     return json;
 }
 

@@ -635,4 +635,27 @@
         <translation>The file cannot be read or is not a project file. The current program is unchanged.</translation>
     </message>
 </context>
+<context>
+    <name>Autosaver</name>
+    <message>
+        <source>Студия была закрыта, не сохранив новую программу.
+Восстановить копию, сохранённую %1?</source>
+        <translation>The studio was closed without saving the new program.
+Restore the copy saved at %1?</translation>
+    </message>
+    <message>
+        <source>Студия была закрыта, не сохранив изменения проекта %1.
+Восстановить копию, сохранённую %2?</source>
+        <translation>The studio was closed without saving the changes to the project %1.
+Restore the copy saved at %2?</translation>
+    </message>
+    <message>
+        <source>Восстановить несохранённую работу?</source>
+        <translation>Restore unsaved work?</translation>
+    </message>
+    <message>
+        <source>Если отказаться, копию можно открыть как файл %1 до следующего сохранения или выхода из программы.</source>
+        <translation>If you decline, the copy can still be opened as the file %1 until the next save or until the studio is closed.</translation>
+    </message>
+</context>
 </TS>

@@ -86,7 +86,10 @@ bool SaveLoadPanel::saveCode()
 {
     if (projectPath.isEmpty())
         return saveCodeAs();
-    return saver != nullptr && saver->saveCode(codeField, projectPath);
+    const bool saved = saver != nullptr && saver->saveCode(codeField, projectPath);
+    if (saved)
+        emit projectSaved();
+    return saved;
 }
 
 bool SaveLoadPanel::saveCodeAs()
@@ -101,6 +104,8 @@ bool SaveLoadPanel::saveCodeAs()
     PreferencesManager::lastProjectPath = fileName;
     const bool saved = saver != nullptr && saver->saveCodeAs(codeField, projectPath);
     showProjectInTitle();
+    if (saved)
+        emit projectSaved();
     return saved;
 }
 

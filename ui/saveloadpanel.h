@@ -59,6 +59,8 @@ public:
 
 signals:
     void codeLoadComplete();
+    // The canvas was written to the project file.
+    void projectSaved();
 
 public slots:
     // Saves under the project path, or asks for a name when there is none.

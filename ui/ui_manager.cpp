@@ -8,6 +8,7 @@
 #include "library/blockslibrary.h"
 #include "storage/codesaver.h"
 #include "toolchain/programuploader.h"
+#include "ui/autosaver.h"
 #include "ui/codebrowserpanel.h"
 #include "ui/runpanel.h"
 #include "ui/saveloadpanel.h"
@@ -108,12 +109,20 @@ UI_Manager::UI_Manager(QSize size,
     lastMousePos = QPoint(0, 0);
     scrollTimer = new QTimer(this);
     connect(scrollTimer, &QTimer::timeout, this, &UI_Manager::smoothScrollUpdate);
+
+    autosaver = new Autosaver(
+        saver, codeField, [this] { return saveLoadPanel()->projectPath; }, this);
+    connect(saveLoadPanel(), &SaveLoadPanel::projectSaved, autosaver, &Autosaver::removeRecovery);
+    autosaver->start();
 }
 
 UI_Manager::~UI_Manager()
 {
     delete scrollTimer;
     scrollTimer = nullptr;
+    // Its timer must not write a copy of a canvas that is being taken apart.
+    delete autosaver;
+    autosaver = nullptr;
     // The code field releases the canvas and the palette, the renderer takes
     // its input field out of the layout; both before the surfaces go.
     delete codeField;
@@ -493,8 +502,11 @@ bool UI_Manager::saveProject()
 {
     SaveLoadPanel *panel = saveLoadPanel();
     if (panel->projectPath.isEmpty())
-        return panel->saveCodeAs();
-    return saver->saveCode(codeField, panel->projectPath);
+        return panel->saveCodeAs(); // removes the recovery copy through projectSaved
+    const bool saved = saver->saveCode(codeField, panel->projectPath);
+    if (saved)
+        autosaver->removeRecovery();
+    return saved;
 }
 
 bool UI_Manager::isProjectLoaded()
@@ -546,7 +558,37 @@ void UI_Manager::codeLoadComplete()
 
 void UI_Manager::uploadStarted()
 {
+    // An upload is where a hanging script or a pulled cable may end the session.
+    autosaver->autosave();
     codeField->unmarkErrorBlocks();
+}
+
+bool UI_Manager::offerRecovery(const QString &requestedProject)
+{
+    Autosaver::Recovery recovery;
+    if (!Autosaver::pendingRecovery(requestedProject, &recovery) ||
+        !Autosaver::askToRestore(recovery))
+        return false;
+    // A damaged copy is reported by the saver and leaves the canvas as it was.
+    if (!saver->loadCode(codeField, Autosaver::recoveryFilePath()))
+        return false;
+    // Ctrl+S saves into the project the copy belongs to, never over the
+    // project that was asked for when that is another one.
+    SaveLoadPanel *panel = saveLoadPanel();
+    panel->projectPath = recovery.projectPath;
+    if (!recovery.projectPath.isEmpty()) {
+        PreferencesManager::lastProjectPath = recovery.projectPath;
+        setProjectPathWinTitle(recovery.projectPath);
+    }
+    // Still unsaved: the close question must protect it.
+    codeField->codeModified = true;
+    codeLoadComplete();
+    return true;
+}
+
+void UI_Manager::discardRecovery()
+{
+    autosaver->removeRecovery();
 }
 
 void UI_Manager::uploadFinished(int errorCode, QList<SourceCodeError> &errors)

@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QString>
 
+class Autosaver;
 class CodeBrowserPanel;
 class CodeField;
 class CodeSaver;
@@ -70,6 +71,12 @@ public:
 
     void loadProject(QString path);
     void putDefaultBlocks();
+    // At start-up, after the project (or the empty canvas) is in place: offers
+    // the recovery copy an earlier run left behind and, on yes, puts it on the
+    // canvas as unsaved work of the project it belongs to. True when restored.
+    bool offerRecovery(const QString &requestedProject);
+    // A clean exit: the work is saved or the user chose to drop it.
+    void discardRecovery();
     void codeLoadComplete();
     void freeResources();
 
@@ -99,6 +106,7 @@ public:
     ProgramUploader *uploader = nullptr;
     QPoint lastMousePos;
     QTimer *scrollTimer = nullptr;
+    Autosaver *autosaver = nullptr;
     float scrollVelocity = 0.0f;
     int scrollElapsed = 0;
     float scrollSmoothing = 0.15f;

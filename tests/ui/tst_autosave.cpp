@@ -1,0 +1,475 @@
+// The recovery copy of unsaved work, driven through the real main window:
+// when it is written, that it never touches the saved project, that saving
+// and a clean exit remove it, that a full disk stays quiet, and the offer to
+// restore it at the next start.
+#define QTEST_QPA_MOUSE_HANDLING
+
+#include "studiodriver.h"
+
+#include "app/preferencesmanager.h"
+#include "storage/codesaver.h"
+#include "ui/autosaver.h"
+#include "ui/runpanel.h"
+#include "ui/saveloadpanel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace studiodriver;
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString infoProjectPath()
+{
+    return QJsonDocument::fromJson(fileBytes(Autosaver::recoveryInfoPath()))
+        .object()
+        .value(QStringLiteral("project_path"))
+        .toString();
+}
+
+// Leaves a recovery copy as a killed run would: the given project bytes, a
+// note of the project it belongs to, and the time it was written.
+void leaveRecovery(const QByteArray &project, const QString &belongsTo, const QDateTime &written)
+{
+    QDir().mkpath(PreferencesManager::appFolderPath());
+    QFile copy(Autosaver::recoveryFilePath());
+    QVERIFY(copy.open(QIODevice::WriteOnly));
+    copy.write(project);
+    copy.close();
+    QJsonObject info;
+    info.insert(QStringLiteral("project_path"), belongsTo);
+    QFile note(Autosaver::recoveryInfoPath());
+    QVERIFY(note.open(QIODevice::WriteOnly));
+    note.write(QJsonDocument(info).toJson());
+    note.close();
+    QVERIFY(copy.open(QIODevice::ReadWrite));
+    QVERIFY(copy.setFileTime(written, QFileDevice::FileModificationTime));
+}
+
+void setFileTime(const QString &path, const QDateTime &time)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
+QStringList autosaveWarnings;
+
+void recordAutosaveWarnings(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("Autosave failed")))
+        autosaveWarnings << text;
+}
+
+} // namespace
+
+class tst_Autosave : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void modifiedCanvasIsCopied_data();
+    void modifiedCanvasIsCopied();
+    void unmodifiedCanvasWritesNoCopy();
+    void copyNeverTouchesTheSavedProject();
+    void successfulSaveRemovesCopy_data();
+    void successfulSaveRemovesCopy();
+    void cleanExitRemovesCopy();
+    void fullDiskLogsOnceAndShowsNoBox();
+    void projectNamedLikeTheCopyIsNeverOverwritten();
+    void intervalComesFromPreferences_data();
+    void intervalComesFromPreferences();
+
+    void offerAtStart_data();
+    void offerAtStart();
+    void restoredCopyKeepsItsProjectAndStaysUnsaved();
+    void declinedCopyStaysUntilCleanExit();
+    void realQuestionBoxAnsweredByTimer();
+
+private:
+    MainWindow *openWindow(const QString &projectPath = QString());
+    UI_Manager *ui() const { return window->uiManager; }
+    QString copyOfWorkedExample(const QString &name);
+    void modify();
+
+    std::unique_ptr<MainWindow> window;
+    QTemporaryDir dir;
+};
+
+void tst_Autosave::init()
+{
+    QFile::remove(PreferencesManager::prefsFilePath());
+    QFile::remove(Autosaver::recoveryFilePath());
+    QFile::remove(Autosaver::recoveryInfoPath());
+    PreferencesManager::autosaveIntervalMs = PreferencesManager::defaultAutosaveIntervalMs;
+    Autosaver::offerHook = [](const Autosaver::Recovery &) {
+        qWarning("unexpected recovery offer");
+        return false;
+    };
+    // A box left open would block the test.
+    CodeSaver::messageHook = [](const QString &title, const QString &text) {
+        qWarning("unexpected message: %s %s", qPrintable(title), qPrintable(text));
+    };
+}
+
+void tst_Autosave::cleanup()
+{
+    window.reset();
+    Autosaver::offerHook = nullptr;
+    CodeSaver::writeHook = nullptr;
+    CodeSaver::messageHook = nullptr;
+}
+
+MainWindow *tst_Autosave::openWindow(const QString &projectPath)
+{
+    window.reset();
+    window.reset(new MainWindow(projectPath));
+    showWindow(window.get());
+    return window.get();
+}
+
+QString tst_Autosave::copyOfWorkedExample(const QString &name)
+{
+    const QString path = dir.filePath(name);
+    QFile::remove(path);
+    QFile::copy(QStringLiteral(KIVORA_TEST_DATA "/storage/worked_example.kvsp"), path);
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner);
+    return path;
+}
+
+void tst_Autosave::modify()
+{
+    QVERIFY2(dragForwardBlockBelowStart(window.get()) != nullptr, "no block under Start");
+    QVERIFY(ui()->isCodeModified());
+}
+
+// ---- Writing the copy ----
+
+void tst_Autosave::modifiedCanvasIsCopied_data()
+{
+    QTest::addColumn<bool>("byUploadStart");
+    QTest::newRow("timer tick") << false;
+    QTest::newRow("upload start") << true;
+}
+
+void tst_Autosave::modifiedCanvasIsCopied()
+{
+    QFETCH(bool, byUploadStart);
+    openWindow();
+    modify();
+    QVERIFY(!QFile::exists(Autosaver::recoveryFilePath()));
+
+    if (byUploadStart) {
+        emit ui()->runPanel()->uploadStarted();
+    } else {
+        ui()->autosaver->timer()->start(PreferencesManager::minAutosaveIntervalMs);
+        QVERIFY(QTest::qWaitFor([] { return QFile::exists(Autosaver::recoveryFilePath()); }));
+    }
+
+    // The copy is the project the canvas would be saved as, openable as one.
+    const QString reference = dir.filePath(QStringLiteral("reference.kvsp"));
+    QVERIFY(ui()->saver->saveCodeAs(ui()->codeField, reference));
+    QCOMPARE(fileBytes(Autosaver::recoveryFilePath()), fileBytes(reference));
+    QVERIFY(QFile::exists(Autosaver::recoveryInfoPath()));
+    QCOMPARE(infoProjectPath(), QString());
+}
+
+void tst_Autosave::unmodifiedCanvasWritesNoCopy()
+{
+    openWindow(copyOfWorkedExample(QStringLiteral("untouched.kvsp")));
+    QVERIFY(!ui()->isCodeModified());
+    QVERIFY(ui()->autosaver->autosave());
+    emit ui()->runPanel()->uploadStarted();
+    QVERIFY(!QFile::exists(Autosaver::recoveryFilePath()));
+}
+
+void tst_Autosave::copyNeverTouchesTheSavedProject()
+{
+    QTemporaryDir folder;
+    const QString project = folder.filePath(QStringLiteral("flight.kvsp"));
+    QVERIFY(QFile::copy(copyOfWorkedExample(QStringLiteral("flight.kvsp")), project));
+    const QByteArray saved = fileBytes(project);
+    openWindow(project);
+    modify();
+    QVERIFY(ui()->autosaver->autosave());
+
+    QCOMPARE(fileBytes(project), saved);
+    QVERIFY(fileBytes(Autosaver::recoveryFilePath()) != saved);
+    QCOMPARE(infoProjectPath(), project);
+    // Only the copy and its note were added beside the project.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files),
+             QStringList{QStringLiteral("flight.kvsp")});
+}
+
+void tst_Autosave::successfulSaveRemovesCopy_data()
+{
+    QTest::addColumn<bool>("byButton");
+    QTest::newRow("Ctrl+S") << false;
+    QTest::newRow("save button of the panel") << true;
+}
+
+void tst_Autosave::successfulSaveRemovesCopy()
+{
+    QFETCH(bool, byButton);
+    const QString project = copyOfWorkedExample(QStringLiteral("saved.kvsp"));
+    openWindow(project);
+    modify();
+    QVERIFY(ui()->autosaver->autosave());
+    QVERIFY(QFile::exists(Autosaver::recoveryFilePath()));
+
+    if (byButton)
+        ui()->saveLoadPanel()->saveButton->click();
+    else
+        QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!QFile::exists(Autosaver::recoveryFilePath()));
+    QVERIFY(!QFile::exists(Autosaver::recoveryInfoPath()));
+
+    // The canvas still counts as modified, but the project now holds it all.
+    QVERIFY(ui()->autosaver->autosave());
+    QVERIFY(!QFile::exists(Autosaver::recoveryFilePath()));
+}
+
+void tst_Autosave::cleanExitRemovesCopy()
+{
+    openWindow();
+    modify();
+    QVERIFY(ui()->autosaver->autosave());
+    QVERIFY(QFile::exists(Autosaver::recoveryFilePath()));
+    ModalAnswerer answerer(QMessageBox::No); // leave without saving
+    QVERIFY(window->close());
+    window.reset();
+    QVERIFY(!QFile::exists(Autosaver::recoveryFilePath()));
+    QVERIFY(!QFile::exists(Autosaver::recoveryInfoPath()));
+}
+
+void tst_Autosave::fullDiskLogsOnceAndShowsNoBox()
+{
+    openWindow();
+    modify();
+    QVERIFY(ui()->autosaver->autosave());
+    const QByteArray lastGoodCopy = fileBytes(Autosaver::recoveryFilePath());
+
+    // From now on every write stops part-way, as on a full disk.
+    QStringList boxes;
+    CodeSaver::messageHook = [&](const QString &title, const QString &) { boxes << title; };
+    const CodeSaver::WriteHook failing = [](QSaveFile &file, const QByteArray &data) {
+        file.write(data.left(10));
+        return false;
+    };
+    CodeSaver::writeHook = failing;
+    QVERIFY(dragForwardBlockBelowStart(window.get()) != nullptr); // a second change
+    autosaveWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordAutosaveWarnings);
+    for (int tick = 0; tick < 3; ++tick)
+        QVERIFY(!ui()->autosaver->autosave());
+    qInstallMessageHandler(previous);
+
+    QCOMPARE(autosaveWarnings.size(), 1);
+    QVERIFY(boxes.isEmpty());
+    QCOMPARE(fileBytes(Autosaver::recoveryFilePath()), lastGoodCopy);
+    // A save by the user still reports its failure.
+    QVERIFY(!ui()->saver->saveCodeAs(ui()->codeField, dir.filePath(QStringLiteral("user.kvsp"))));
+    QCOMPARE(boxes.size(), 1);
+
+    // Once the disk has room again the copy catches up, and a later failure is logged again.
+    CodeSaver::writeHook = nullptr;
+    QVERIFY(ui()->autosaver->autosave());
+    QVERIFY(fileBytes(Autosaver::recoveryFilePath()) != lastGoodCopy);
+    CodeSaver::writeHook = failing;
+    QVERIFY(dragForwardBlockBelowStart(window.get()) != nullptr);
+    autosaveWarnings.clear();
+    qInstallMessageHandler(recordAutosaveWarnings);
+    QVERIFY(!ui()->autosaver->autosave());
+    qInstallMessageHandler(previous);
+    QCOMPARE(autosaveWarnings.size(), 1);
+}
+
+void tst_Autosave::projectNamedLikeTheCopyIsNeverOverwritten()
+{
+    QDir().mkpath(PreferencesManager::appFolderPath());
+    const QString project = Autosaver::recoveryFilePath();
+    QVERIFY(QFile::copy(QStringLiteral(KIVORA_TEST_DATA "/storage/worked_example.kvsp"), project));
+    QFile::setPermissions(project, QFile::permissions(project) | QFile::WriteOwner);
+    const QByteArray saved = fileBytes(project);
+    openWindow(project); // opening the copy's file itself offers nothing
+    modify();
+
+    QVERIFY(!ui()->autosaver->autosave());
+    emit ui()->runPanel()->uploadStarted();
+    QCOMPARE(fileBytes(project), saved);
+    QVERIFY(!QFile::exists(Autosaver::recoveryInfoPath()));
+    window.reset(); // a clean exit leaves the user's project alone too
+    QCOMPARE(fileBytes(project), saved);
+}
+
+void tst_Autosave::intervalComesFromPreferences_data()
+{
+    QTest::addColumn<QByteArray>("prefs");
+    QTest::addColumn<int>("interval");
+    QTest::newRow("missing key keeps 30 s") << QByteArray("{}") << 30000;
+    QTest::newRow("short interval is used")
+        << QByteArray("{\"autosave_interval_ms\": 2500}") << 2500;
+    QTest::newRow("below a second is clamped")
+        << QByteArray("{\"autosave_interval_ms\": 10}") << 1000;
+    QTest::newRow("negative is clamped") << QByteArray("{\"autosave_interval_ms\": -5}") << 1000;
+    QTest::newRow("text is ignored") << QByteArray("{\"autosave_interval_ms\": \"fast\"}") << 30000;
+}
+
+void tst_Autosave::intervalComesFromPreferences()
+{
+    QFETCH(QByteArray, prefs);
+    QFETCH(int, interval);
+    QDir().mkpath(PreferencesManager::appFolderPath());
+    QFile file(PreferencesManager::prefsFilePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(prefs);
+    file.close();
+
+    openWindow();
+    QCOMPARE(ui()->autosaver->timer()->interval(), interval);
+    QVERIFY(ui()->autosaver->timer()->isActive());
+    window.reset();
+    // Kept for the next run.
+    const QJsonObject written =
+        QJsonDocument::fromJson(fileBytes(PreferencesManager::prefsFilePath())).object();
+    QCOMPARE(written.value(QStringLiteral("autosave_interval_ms")).toInt(), interval);
+}
+
+// ---- The offer at start ----
+
+void tst_Autosave::offerAtStart_data()
+{
+    QTest::addColumn<bool>("requestProject");
+    QTest::addColumn<bool>("copyBelongsToProject");
+    QTest::addColumn<int>("copyAgeToProject"); // seconds; positive: copy is newer
+    QTest::addColumn<bool>("copyEqualsProject");
+    QTest::addColumn<bool>("offered");
+    QTest::addColumn<bool>("copyKept");
+    QTest::newRow("any copy is offered when no project is asked for")
+        << false << false << 0 << false << true << true;
+    QTest::newRow("copy newer than the asked project is offered")
+        << true << true << 60 << false << true << true;
+    QTest::newRow("copy of another project newer than the asked one is offered")
+        << true << false << 60 << false << true << true;
+    QTest::newRow("project saved after the copy is opened without offer")
+        << true << true << -60 << false << false << true;
+    QTest::newRow("copy equal to its saved project is dropped silently")
+        << false << true << 60 << true << false << false;
+}
+
+void tst_Autosave::offerAtStart()
+{
+    QFETCH(bool, requestProject);
+    QFETCH(bool, copyBelongsToProject);
+    QFETCH(int, copyAgeToProject);
+    QFETCH(bool, copyEqualsProject);
+    QFETCH(bool, offered);
+    QFETCH(bool, copyKept);
+
+    const QString project = copyOfWorkedExample(QStringLiteral("asked.kvsp"));
+    const QDateTime projectTime = QDateTime::currentDateTime().addSecs(-3600);
+    setFileTime(project, projectTime);
+    QByteArray copy = fileBytes(project);
+    if (!copyEqualsProject)
+        copy.replace("\"50\"", "\"70\"");
+    leaveRecovery(
+        copy, copyBelongsToProject ? project : QString(), projectTime.addSecs(copyAgeToProject));
+
+    QStringList offers; // the project each offered copy belongs to
+    Autosaver::offerHook = [&](const Autosaver::Recovery &recovery) {
+        offers << recovery.projectPath;
+        return false;
+    };
+    openWindow(requestProject ? project : QString());
+    QCOMPARE(offers.size(), offered ? 1 : 0);
+    if (offered)
+        QCOMPARE(offers.first(), copyBelongsToProject ? project : QString());
+    QCOMPARE(QFile::exists(Autosaver::recoveryFilePath()), copyKept);
+    QVERIFY(!ui()->isCodeModified());
+}
+
+void tst_Autosave::restoredCopyKeepsItsProjectAndStaysUnsaved()
+{
+    const QString project = copyOfWorkedExample(QStringLiteral("belongs.kvsp"));
+    const QString other = copyOfWorkedExample(QStringLiteral("other.kvsp"));
+    setFileTime(project, QDateTime::currentDateTime().addSecs(-3600));
+    setFileTime(other, QDateTime::currentDateTime().addSecs(-3600));
+    const QByteArray saved = fileBytes(project);
+    QByteArray copy = saved;
+    copy.replace("\"50\"", "\"70\"");
+    leaveRecovery(copy, project, QDateTime::currentDateTime().addSecs(-60));
+
+    Autosaver::offerHook = [](const Autosaver::Recovery &) { return true; };
+    openWindow(other); // the copy belongs to another project than the one asked for
+
+    QVERIFY(sketchText(window.get()).contains(QLatin1String("vantor.moveForward(70 * 0.01f);")));
+    QCOMPARE(ui()->saveLoadPanel()->projectPath, project);
+    QCOMPARE(window->windowTitle(), window->baseTitle + " [" + project + "]");
+    QVERIFY(ui()->isCodeModified());
+    // Until it is saved the copy stays: a second crash must not lose it.
+    QVERIFY(QFile::exists(Autosaver::recoveryFilePath()));
+    QCOMPARE(fileBytes(project), saved);
+
+    // Ctrl+S writes it into its own project, and the copy goes.
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(fileBytes(project).contains("\"70\""));
+    QVERIFY(!fileBytes(other).contains("\"70\""));
+    QVERIFY(!QFile::exists(Autosaver::recoveryFilePath()));
+}
+
+void tst_Autosave::declinedCopyStaysUntilCleanExit()
+{
+    const QString project = copyOfWorkedExample(QStringLiteral("declined.kvsp"));
+    QByteArray copy = fileBytes(project);
+    copy.replace("\"50\"", "\"70\"");
+    leaveRecovery(copy, QString(), QDateTime::currentDateTime());
+
+    Autosaver::offerHook = [](const Autosaver::Recovery &) { return false; };
+    openWindow();
+    QVERIFY(!sketchText(window.get()).contains(QLatin1String("70 * 0.01f")));
+    // Kept while the studio runs: a mis-click can still be undone by opening it.
+    QCOMPARE(fileBytes(Autosaver::recoveryFilePath()), copy);
+    QVERIFY(ui()->autosaver->autosave()); // an unmodified canvas leaves it alone
+    QCOMPARE(fileBytes(Autosaver::recoveryFilePath()), copy);
+    window.reset();
+    QVERIFY(!QFile::exists(Autosaver::recoveryFilePath()));
+}
+
+void tst_Autosave::realQuestionBoxAnsweredByTimer()
+{
+    const QString project = copyOfWorkedExample(QStringLiteral("boxed.kvsp"));
+    setFileTime(project, QDateTime::currentDateTime().addSecs(-3600));
+    QByteArray copy = fileBytes(project);
+    copy.replace("\"50\"", "\"70\"");
+    leaveRecovery(copy, QString(), QDateTime::currentDateTime());
+
+    Autosaver::offerHook = nullptr;
+    ModalAnswerer answerer(QMessageBox::Yes);
+    openWindow(project);
+    QCOMPARE(answerer.titles, QStringList{QStringLiteral("Восстановить несохранённую работу?")});
+    QVERIFY(answerer.texts.first().contains(QStringLiteral("новую программу")));
+    QVERIFY(sketchText(window.get()).contains(QLatin1String("vantor.moveForward(70 * 0.01f);")));
+    // A restored new canvas is no longer the project that was asked for.
+    QVERIFY(ui()->saveLoadPanel()->projectPath.isEmpty());
+    QCOMPARE(window->windowTitle(), window->baseTitle);
+    QVERIFY(ui()->isCodeModified());
+}
+
+QTEST_MAIN(tst_Autosave)
+#include "tst_autosave.moc"

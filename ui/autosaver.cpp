@@ -1,0 +1,251 @@
+#include "ui/autosaver.h"
+
+#include "app/preferencesmanager.h"
+#include "editor/codefield.h"
+#include "storage/codesaver.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QTimer>
+
+Autosaver::OfferHook Autosaver::offerHook;
+
+namespace {
+
+const QString projectPathKey = QStringLiteral("project_path");
+// Larger than any project: a file this size is not compared byte for byte.
+const qint64 maxComparedSize = 16 * 1024 * 1024;
+
+QByteArray readSmallFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxComparedSize)
+        return QByteArray();
+    return file.readAll();
+}
+
+bool samePath(const QString &a, const QString &b)
+{
+    const QFileInfo first(a);
+    const QFileInfo second(b);
+    if (first.exists() && second.exists())
+        return first.canonicalFilePath() == second.canonicalFilePath();
+    return first.absoluteFilePath() == second.absoluteFilePath();
+}
+
+QString readInfoProjectPath()
+{
+    const QJsonObject info =
+        QJsonDocument::fromJson(readSmallFile(Autosaver::recoveryInfoPath())).object();
+    return info.value(projectPathKey).toString();
+}
+
+// The recovery copy is written through the project writer, whose failures
+// would show a box on every tick; these hooks keep them quiet for one write
+// and put the previous hooks back afterwards.
+class QuietSaverHooks
+{
+public:
+    QuietSaverHooks() : message(CodeSaver::messageHook), write(CodeSaver::writeHook) {}
+    ~QuietSaverHooks()
+    {
+        CodeSaver::messageHook = message;
+        CodeSaver::writeHook = write;
+    }
+    QuietSaverHooks(const QuietSaverHooks &) = delete;
+    QuietSaverHooks &operator=(const QuietSaverHooks &) = delete;
+
+    const CodeSaver::MessageHook message;
+    const CodeSaver::WriteHook write;
+};
+
+} // namespace
+
+Autosaver::Autosaver(CodeSaver *saver,
+                     CodeField *codeField,
+                     ProjectPathSource projectPath,
+                     QObject *parent)
+    : QObject(parent), saver(saver), codeField(codeField), projectPath(std::move(projectPath))
+{
+    autosaveTimer = new QTimer(this);
+    connect(autosaveTimer, &QTimer::timeout, this, &Autosaver::autosave);
+}
+
+QString Autosaver::recoveryFilePath()
+{
+    return PreferencesManager::appFolderPath() + QStringLiteral("recovery.") +
+           PreferencesManager::fileExtension;
+}
+
+QString Autosaver::recoveryInfoPath()
+{
+    return PreferencesManager::appFolderPath() + QStringLiteral("recovery.json");
+}
+
+int Autosaver::intervalMs()
+{
+    return qMax(PreferencesManager::autosaveIntervalMs, PreferencesManager::minAutosaveIntervalMs);
+}
+
+void Autosaver::start()
+{
+    autosaveTimer->start(intervalMs());
+}
+
+bool Autosaver::autosave()
+{
+    if (saver == nullptr || codeField == nullptr || !codeField->isCodeModified())
+        return true;
+    const QString project = projectPath ? projectPath() : QString();
+    const QString projectFile = project.isEmpty() ? QString() : CodeSaver::projectFilePath(project);
+    const QString recovery = recoveryFilePath();
+    if (!projectFile.isEmpty() && samePath(projectFile, recovery)) {
+        // The user keeps the project itself under the recovery file's name:
+        // a copy written there would overwrite the saved project.
+        reportFailure(QStringLiteral("the project file is the recovery file: ") + projectFile);
+        return false;
+    }
+
+    const QByteArray saved = projectFile.isEmpty() ? QByteArray() : readSmallFile(projectFile);
+    QByteArray document;
+    bool unchanged = false;
+    QString failure;
+    bool written = false;
+    {
+        QuietSaverHooks hooks;
+        const CodeSaver::WriteHook write = hooks.write;
+        const bool recoveryExists = QFile::exists(recovery);
+        CodeSaver::writeHook = [&](QSaveFile &file, const QByteArray &data) {
+            document = data;
+            if (data == saved || (recoveryExists && data == lastWritten)) {
+                // Nothing new: the temporary file is dropped, the old copy stays.
+                unchanged = true;
+                return false;
+            }
+            return write ? write(file, data) : file.write(data) == data.size();
+        };
+        CodeSaver::messageHook = [&](const QString &, const QString &text) { failure = text; };
+        written = saver->saveCodeAs(codeField, recovery);
+    }
+
+    if (unchanged) {
+        // The saved project holds the whole canvas: there is nothing to recover.
+        if (document == saved)
+            removeRecovery();
+        return true;
+    }
+    if (!written) {
+        reportFailure(failure);
+        return false;
+    }
+    lastWritten = document;
+    if (!writeInfo(project))
+        return false;
+    failureLogged = false;
+    return true;
+}
+
+bool Autosaver::writeInfo(const QString &project)
+{
+    QJsonObject info;
+    info.insert(projectPathKey, project);
+    info.insert(QStringLiteral("studio_version"), PreferencesManager::studioVersion);
+    const QByteArray data = QJsonDocument(info).toJson(QJsonDocument::Indented);
+    QSaveFile file(recoveryInfoPath());
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        file.commit(); // drops the temporary file
+        reportFailure(error);
+        return false;
+    }
+    if (!file.commit()) {
+        reportFailure(file.errorString());
+        return false;
+    }
+    return true;
+}
+
+void Autosaver::reportFailure(const QString &what)
+{
+    if (failureLogged)
+        return;
+    failureLogged = true;
+    qWarning().noquote() << "Autosave failed, the recovery copy is not up to date:" << what;
+}
+
+void Autosaver::removeRecovery()
+{
+    lastWritten.clear();
+    QFile::remove(recoveryInfoPath());
+    const QString project = projectPath ? projectPath() : QString();
+    // A project the user saved under the copy's name is the user's file.
+    if (!project.isEmpty() && samePath(CodeSaver::projectFilePath(project), recoveryFilePath()))
+        return;
+    QFile::remove(recoveryFilePath());
+}
+
+bool Autosaver::pendingRecovery(const QString &requestedProject, Recovery *found)
+{
+    const QString recovery = recoveryFilePath();
+    const QFileInfo copy(recovery);
+    if (!copy.isFile())
+        return false;
+    Recovery candidate;
+    candidate.written = copy.lastModified();
+    candidate.projectPath = readInfoProjectPath();
+
+    if (!requestedProject.isEmpty()) {
+        const QFileInfo requested(requestedProject);
+        // Opening the recovery file itself, or a project saved after the copy.
+        if (samePath(requestedProject, recovery) ||
+            (requested.isFile() && requested.lastModified() >= candidate.written))
+            return false;
+    }
+    if (!candidate.projectPath.isEmpty()) {
+        const QByteArray saved = readSmallFile(CodeSaver::projectFilePath(candidate.projectPath));
+        if (!saved.isEmpty() && saved == readSmallFile(recovery)) {
+            QFile::remove(recovery);
+            QFile::remove(recoveryInfoPath());
+            return false;
+        }
+    }
+    if (found != nullptr)
+        *found = candidate;
+    return true;
+}
+
+bool Autosaver::askToRestore(const Recovery &recovery)
+{
+    if (offerHook)
+        return offerHook(recovery);
+
+    const QString when = recovery.written.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    const QString text = recovery.projectPath.isEmpty()
+                             ? tr("Студия была закрыта, не сохранив новую программу.\n"
+                                  "Восстановить копию, сохранённую %1?")
+                                   .arg(when)
+                             : tr("Студия была закрыта, не сохранив изменения проекта %1.\n"
+                                  "Восстановить копию, сохранённую %2?")
+                                   .arg(recovery.projectPath, when);
+    QMessageBox box(QMessageBox::Question,
+                    tr("Восстановить несохранённую работу?"),
+                    text,
+                    QMessageBox::Yes | QMessageBox::No);
+    box.setInformativeText(tr("Если отказаться, копию можно открыть как файл %1 до следующего "
+                              "сохранения или выхода из программы.")
+                               .arg(recoveryFilePath()));
+    box.button(QMessageBox::Yes)->setText(QCoreApplication::translate("QMessageBox", "Да"));
+    box.button(QMessageBox::No)->setText(QCoreApplication::translate("QMessageBox", "Нет"));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    box.exec();
+    return box.clickedButton() == box.button(QMessageBox::Yes);
+}
