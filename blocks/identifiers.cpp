@@ -67,6 +67,14 @@ bool isKept(QChar c)
 
 QString toLatinString(QString text)
 {
+    // Numbers and Latin names, most of what slots hold, need no alphabet and
+    // so no translation lookup.
+    bool plain = true;
+    for (const QChar c : qAsConst(text))
+        plain = plain && (isKept(c) || c == QLatin1Char(' '));
+    if (plain)
+        return text.replace(QLatin1Char(' '), QLatin1Char('_'));
+
     const QString upper = alphabet(upperAlphabet);
     const QString lower = alphabet(lowerAlphabet);
     QString result;

@@ -44,6 +44,13 @@ int bodyIndent()
     return Theme::controlLineWidth + Theme::controlTabWidth;
 }
 
+// How far painting may reach beyond a block's own rectangle: the tab below
+// it, the error outline, the else bar drawn further left.
+int paintOverhang()
+{
+    return Theme::defaultCodeSlotHeight + Theme::controlLineWidth + 4;
+}
+
 } // namespace
 
 QSize BlocksDrawer::computeArgsSize(CodeBlock *block)
@@ -153,9 +160,35 @@ void BlocksDrawer::drawChamferedBody(QPainter *painter, CodeBlock *block, int ch
     painter->drawPath(path);
 }
 
+bool BlocksDrawer::isInPaintArea(const QRect &rect) const
+{
+    return paintArea.isNull() || rect.intersects(paintArea);
+}
+
+bool BlocksDrawer::isBlockInPaintArea(const CodeBlock *block) const
+{
+    if (paintArea.isNull())
+        return true;
+    const int margin = paintOverhang();
+    return QRect(block->position, block->size)
+        .adjusted(-margin, -margin, margin, margin)
+        .intersects(paintArea);
+}
+
+const QFont &BlocksDrawer::labelFont()
+{
+    // Built once per family and size, not once per label piece.
+    if (cachedLabelSize != Theme::labelsFontSize || cachedLabelFamily != Theme::labelsFontFamily) {
+        cachedLabelFont = QFont(Theme::labelsFontFamily, Theme::labelsFontSize);
+        cachedLabelFamily = Theme::labelsFontFamily;
+        cachedLabelSize = Theme::labelsFontSize;
+    }
+    return cachedLabelFont;
+}
+
 QSize BlocksDrawer::drawString(QPainter *painter, QString text, int width, QPoint point)
 {
-    painter->setFont(QFont(Theme::labelsFontFamily, Theme::labelsFontSize));
+    painter->setFont(labelFont());
     painter->setPen(Theme::defaultBlockTextColor);
     painter->drawText(
         QRectF(point.x(), point.y(), width + 1, Theme::textHeight + 1), text, QTextOption());
@@ -181,10 +214,13 @@ void BlocksDrawer::drawBlockBody(
 
 void BlocksDrawer::drawLabelsAndArgs(CodeBlock *block, QPainter *painter)
 {
-    drawLabelsAndArgsAtDepth(block, painter, 0);
+    drawLabelsAndArgsAtDepth(block, painter, 0, true);
 }
 
-void BlocksDrawer::drawLabelsAndArgsAtDepth(CodeBlock *block, QPainter *painter, int depth)
+void BlocksDrawer::drawLabelsAndArgsAtDepth(CodeBlock *block,
+                                            QPainter *painter,
+                                            int depth,
+                                            bool paint)
 {
     if (!block->theme)
         return;
@@ -199,7 +235,8 @@ void BlocksDrawer::drawLabelsAndArgsAtDepth(CodeBlock *block, QPainter *painter,
         const QString &piece = block->labels.at(i);
         if (!piece.isEmpty()) {
             const int width = widths.value(i, 0);
-            drawString(painter, piece, width, QPoint(cursor, y + (h - Theme::textHeight) / 2));
+            if (paint)
+                drawString(painter, piece, width, QPoint(cursor, y + (h - Theme::textHeight) / 2));
             cursor += width;
             continue;
         }
@@ -233,6 +270,8 @@ void BlocksDrawer::drawControlBar(CodeBlock *endBlock, QPainter *painter)
     // A stroked rectangle covers one pixel more than its size; shrink it so
     // both corners are the last pixels painted.
     const QRect bar = QRect(from, to).normalized();
+    if (!isInPaintArea(bar.adjusted(-2, -2, 2, 2)))
+        return;
     painter->drawRect(bar.adjusted(0, 0, -1, -1));
 }
 
@@ -252,16 +291,23 @@ QSize BlocksDrawer::drawCodeBlockAtDepth(CodeBlock *block, QPainter *painter, in
         penWidth = 3;
     }
 
+    // Out of view the block is only laid out: the same positions, sizes and
+    // connection points as a paint would leave.
+    const bool paint = isBlockInPaintArea(block);
     if (isFieldSlot(block)) {
         updateConnectionPoints(block);
-        if (block->theme->lineEditPixmap)
+        if (paint && block->theme->lineEditPixmap)
             painter->drawPixmap(block->position, *block->theme->lineEditPixmap);
-    } else {
+    } else if (paint) {
         drawBlockBody(block, painter, block->theme->getBodyColor(), border, penWidth);
+    } else {
+        updateConnectionPoints(block);
+        if (block->type == ElseBlock)
+            block->position.setX(block->position.x() - Theme::controlLineWidth);
     }
     if (block->type == EndBlock)
         drawControlBar(block, painter);
-    drawLabelsAndArgsAtDepth(block, painter, depth);
+    drawLabelsAndArgsAtDepth(block, painter, depth, paint);
 
     if (block->inSlot)
         return QSize(block->size.width(), 0);

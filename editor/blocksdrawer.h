@@ -1,19 +1,28 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
 class CodeBlock;
 class QPainter;
 
-// Measures, lays out and paints blocks. It keeps no state: every paint
-// recomputes the size and position of each painted block and writes them back
-// into the block, where the editing code finds them for hit tests and snapping.
+// Measures, lays out and paints blocks. Every paint recomputes the size and
+// position of each block and writes them back into the block, where the
+// editing code finds them for hit tests and snapping. The only thing it keeps
+// is the area worth painting and the label font.
 class BlocksDrawer
 {
 public:
+    // Blocks wholly outside this rectangle (painter coordinates) are laid out
+    // but not painted, so a long program costs little beyond what is in view.
+    // A null rectangle, the default, paints everything.
+    void setPaintArea(const QRect &area) { paintArea = area; }
+    QRect getPaintArea() const { return paintArea; }
+
     // Argument slots nested deeper than this are neither measured nor painted;
     // a sane program never comes near it, a damaged one must not overflow the stack.
     static const int maxArgsDepth = 64;
@@ -36,6 +45,14 @@ public:
 
 private:
     QSize drawCodeBlockAtDepth(CodeBlock *block, QPainter *painter, int depth);
-    void drawLabelsAndArgsAtDepth(CodeBlock *block, QPainter *painter, int depth);
+    void drawLabelsAndArgsAtDepth(CodeBlock *block, QPainter *painter, int depth, bool paint);
     void drawControlBar(CodeBlock *endBlock, QPainter *painter);
+    bool isInPaintArea(const QRect &rect) const;
+    bool isBlockInPaintArea(const CodeBlock *block) const;
+    const QFont &labelFont();
+
+    QRect paintArea;
+    QFont cachedLabelFont;
+    QString cachedLabelFamily;
+    int cachedLabelSize = -1;
 };

@@ -132,6 +132,9 @@ void CodefieldRenderer::redraw()
     const QRect visible(QPoint(0, 0), fieldSize);
     CodeBlock *dragged = codeField->catchedBlock;
 
+    // Everything is laid out; only what reaches into view is painted.
+    drawer.setPaintArea(visible);
+
     // Extents are rebuilt every frame, so released chains leave no entries.
     QHash<CodeBlock *, QRect> extents;
     extents.reserve(codeField->codeBlocks->size());
@@ -144,10 +147,13 @@ void CodefieldRenderer::redraw()
     if (!dragged)
         return;
     clearOverlay();
+    // The overlay spans palette and canvas; its painter works in canvas coordinates.
+    drawer.setPaintArea(QRect(-fieldOffset, overlayPixmap->size()));
     if (dragged->type == ArgSlotBlock)
         drawer.drawCodeBlock(dragged, overlayPainter);
     else
         drawer.drawBlocksList(dragged, overlayPainter);
+    drawer.setPaintArea(visible);
 }
 
 void CodefieldRenderer::mouseDown(QPoint p, Qt::MouseButton button)

@@ -8,9 +8,12 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QPalette>
+#include <QPixmap>
 
 #include <cmath>
 #include <limits>
@@ -60,16 +63,67 @@ ObjectType readObjectType(const QJsonValue &value)
     return CallBlock;
 }
 
+// The field image of a typed text, as a fresh field renders it. Programs
+// repeat the same few numbers in many slots: they share one image.
+struct TypedTextImage
+{
+    QPixmap pixmap;
+    QSize size;
+    QString fieldText;
+};
+
+// Held by pointer and dropped with the application: pixmaps must not outlive it.
+QHash<QString, TypedTextImage> *typedTextImages = nullptr;
+// Enough for every distinct number of a large program; beyond it images are
+// rendered each time rather than kept.
+const int maxTypedTextImages = 4096;
+
+void dropTypedTextImages()
+{
+    delete typedTextImages;
+    typedTextImages = nullptr;
+}
+
+// What the image depends on besides the text: the field font and height and
+// the colours of the application.
+QString typedTextImageKey(const QString &text)
+{
+    return QStringLiteral("%1|%2|%3|%4|")
+               .arg(CodeBlocksDrawTheme::editFontFamily)
+               .arg(CodeBlocksDrawTheme::editFontSize)
+               .arg(CodeBlocksDrawTheme::argDefaultSize.height())
+               .arg(QApplication::palette().cacheKey()) +
+           text;
+}
+
 // Renders the typed text once through a field like the canvas one, so that the
 // slot shows it and takes its size before the user ever edits it.
 void renderTypedText(CodeBlock *block, const QString &text)
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return; // no widgets in this process: keep the text without an image
+    if (!block->theme)
+        return;
+    if (!typedTextImages) {
+        typedTextImages = new QHash<QString, TypedTextImage>;
+        qAddPostRoutine(dropTypedTextImages);
+    }
+    const QString key = typedTextImageKey(text);
+    const auto known = typedTextImages->constFind(key);
+    if (known != typedTextImages->constEnd()) {
+        block->theme->setLineEditPixmap(new QPixmap(known->pixmap), known->size);
+        block->lineEditUpdated(known->size, known->fieldText);
+        return;
+    }
+
     ArgLineEdit field(text);
     field.block = block;
     field.resizeWithoutRefresh();
     field.block = nullptr;
+    if (block->theme->lineEditPixmap && typedTextImages->size() < maxTypedTextImages) {
+        typedTextImages->insert(
+            key, {*block->theme->lineEditPixmap, block->theme->lineEditPixmapSize, field.text()});
+    }
 }
 
 void readArgs(CodeBlock *block, const QJsonArray &array, int depth, BlockJson::ReadBudget &budget);

@@ -83,9 +83,6 @@ QJsonObject variableToJson(const Variable &variable)
 QJsonArray chainToJson(CodeBlock *head, int limit, QJsonArray &functionHeaders)
 {
     QJsonArray chain;
-    QJsonObject json; // reused for every block, as each write replaces its members
-    json.insert(positionXKey, head->position.x());
-    json.insert(positionYKey, head->position.y());
     if (head->type == FunctionHeaderBlock) {
         QJsonObject header;
         head->writeJson(header);
@@ -96,12 +93,17 @@ QJsonArray chainToJson(CodeBlock *head, int limit, QJsonArray &functionHeaders)
     int count = 0;
     for (CodeBlock *block = head; block && !written.contains(block); block = block->next) {
         written.insert(block);
+        // A fresh object for every block: one object reused across the chain
+        // keeps the text of every value it ever held, and each copy appended
+        // to the chain carries all of it, which grows with the square of the
+        // chain length.
+        QJsonObject json;
+        if (block == head) {
+            json.insert(positionXKey, head->position.x());
+            json.insert(positionYKey, head->position.y());
+        }
         block->writeJson(json);
         chain.append(json);
-        if (block == head) {
-            json.remove(positionXKey);
-            json.remove(positionYKey);
-        }
         ++count;
         if (limit > 0 && count == limit)
             break;

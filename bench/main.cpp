@@ -1,0 +1,467 @@
+// kivora-bench: times the studio on programs of 100, 1,000 and 5,000 blocks
+// (open, save, sketch generation, one drag frame), its start-up and its memory
+// per block, and checks that a single chain of 100,000 blocks opens, paints,
+// generates and saves. Prints a table, or with --json one JSON object a line.
+//
+// Everything runs offscreen in a temporary home folder, so the user's
+// preferences and projects are never touched.
+
+#include "app/mainwindow.h"
+#include "app/resources.h"
+#include "app/startup.h"
+#include "bench/benchreport.h"
+#include "bench/programfactory.h"
+#include "blocks/codeblock.h"
+#include "editor/codefield.h"
+#include "library/blockslibrary.h"
+#include "storage/codesaver.h"
+#include "ui/surface.h"
+#include "ui/ui_manager.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+#include <QTranslator>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+const QSize windowSize(1728, 972); // a full-HD screen less the desktop's bars
+const QString boardMacro = QStringLiteral("VANTOR_V8");
+
+struct Options
+{
+    bool json = false;
+    bool quick = false;
+    QList<int> sizes{100, 1000, 5000};
+    int stressBlocks = 100000;
+};
+
+double msSince(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1.0e6;
+}
+
+// Notes the paint events of one widget, so a frame counts as painted only
+// once the label that shows the canvas has really painted.
+class PaintWatcher : public QObject
+{
+public:
+    explicit PaintWatcher(QWidget *widget) : widget(widget) { widget->installEventFilter(this); }
+    ~PaintWatcher() override
+    {
+        if (widget)
+            widget->removeEventFilter(this);
+    }
+
+    // Handles events until the watched widget has painted (one second at most).
+    void waitForPaint()
+    {
+        painted = false;
+        QElapsedTimer timer;
+        timer.start();
+        while (!painted && timer.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == widget && event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> widget;
+};
+
+long residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().simplified().split(' ');
+    return fields.value(1).toLong() * sysconf(_SC_PAGESIZE);
+}
+
+// A canvas and palette as the studio builds them, never shown: the program
+// factory fills it and the saver writes it.
+struct HiddenField
+{
+    HiddenField() : palettePixmap(260, 600)
+    {
+        layout = new QVBoxLayout(&host);
+        painter.begin(&palettePixmap);
+        field.reset(new CodeField(&painter, QPoint(0, 0), QPoint(260, 0), layout));
+    }
+    ~HiddenField()
+    {
+        field.reset();
+        painter.end();
+    }
+
+    QWidget host;
+    QVBoxLayout *layout = nullptr;
+    QPixmap palettePixmap;
+    QPainter painter;
+    std::unique_ptr<CodeField> field;
+};
+
+void clearProject(CodeField *field)
+{
+    field->resetState();
+    field->clearCodeBlocks();
+    field->library->removeAllVariables();
+    field->library->clearUserFunctionsTab();
+}
+
+QString generate(CodeGenerator &generator, CodeField *field)
+{
+    QList<CodeBlock *> headers = field->getFunctionHeaders();
+    return generator.generateCode(
+        field->getStartBlock(), &headers, &field->library->variables, boardMacro);
+}
+
+class Bench
+{
+public:
+    Bench(const Options &options, const QString &folder, Report &report)
+        : options(options), folder(folder), saver(folder + QLatin1Char('/'), "sketch"),
+          report(report)
+    {
+        window.reset(new MainWindow(QString()));
+        window->resize(windowSize);
+        window->show();
+        canvasWatcher.reset(new PaintWatcher(ui()->canvasSurface));
+        canvasWatcher->waitForPaint();
+    }
+
+    UI_Manager *ui() const { return window->uiManager; }
+    CodeField *field() const { return ui()->codeField; }
+
+    QString writeProject(int size, int &chainBlocks)
+    {
+        HiddenField hidden;
+        ProgramFactory factory(hidden.field.get());
+        chainBlocks = factory.buildFlightScript(size);
+        const QString path = folder + QStringLiteral("/flight-%1.kvsp").arg(size);
+        if (!saver.saveCode(hidden.field.get(), path))
+            qFatal("kivora-bench: cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    void measureSize(int size)
+    {
+        int chainBlocks = 0;
+        const QString path = writeProject(size, chainBlocks);
+        const int heavyRuns = options.quick ? 3 : (size >= 5000 ? 7 : 11);
+
+        Figure load(QStringLiteral("open (loadCode)"), chainBlocks, QStringLiteral("ms"));
+        Figure openFrame(QStringLiteral("open + first frame"), chainBlocks, QStringLiteral("ms"));
+        for (int run = 0; run < heavyRuns; ++run) {
+            clearProject(field());
+            QElapsedTimer timer;
+            timer.start();
+            saver.loadCode(field(), path);
+            load.add(msSince(timer));
+
+            clearProject(field());
+            ui()->redraw();
+            ui()->renderPixmaps();
+            canvasWatcher->waitForPaint();
+            timer.start();
+            ui()->loadProject(path);
+            canvasWatcher->waitForPaint();
+            openFrame.add(msSince(timer));
+        }
+        report.add(load);
+        report.add(openFrame);
+        if (ProgramFactory::countChainBlocks(field()) != chainBlocks)
+            qFatal("kivora-bench: the project opened with another block count");
+
+        Figure save(QStringLiteral("save"), chainBlocks, QStringLiteral("ms"));
+        const QString copyPath = folder + QStringLiteral("/copy-%1.kvsp").arg(size);
+        for (int run = 0; run < heavyRuns; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            saver.saveCode(field(), copyPath);
+            save.add(msSince(timer));
+        }
+        report.add(save);
+
+        Figure generation(QStringLiteral("generate"), chainBlocks, QStringLiteral("ms"));
+        CodeGenerator generator;
+        for (int run = 0; run < (options.quick ? 5 : 21); ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            const QString code = generate(generator, field());
+            generation.add(msSince(timer));
+        }
+        report.add(generation);
+
+        report.add(measureDragFrames(chainBlocks));
+    }
+
+    // Takes a block from the palette and moves it over the canvas beside the
+    // program, each move through the UI manager as the window delivers it.
+    Figure measureDragFrames(int chainBlocks)
+    {
+        Figure frame(QStringLiteral("drag frame"), chainBlocks, QStringLiteral("ms"));
+        const QList<CodeBlock *> &motion = field()->library->tabBlocks[0];
+        const QPoint grip = motion.at(2)->position + QPoint(6, 6);
+        QMouseEvent press(
+            QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        ui()->windowMousePress(&press);
+        canvasWatcher->waitForPaint();
+
+        const int moves = options.quick ? 20 : 60;
+        for (int i = 0; i < moves + 5; ++i) {
+            const QPoint p(820 + (i % 20) * 4, 250 + (i % 20) * 6);
+            QElapsedTimer timer;
+            timer.start();
+            ui()->windowMouseMove(p);
+            canvasWatcher->waitForPaint();
+            if (i >= 5) // the first moves warm the caches up
+                frame.add(msSince(timer));
+        }
+        // Dropped back on the palette: the block is released.
+        QMouseEvent release(QEvent::MouseButtonRelease,
+                            QPointF(100, 300),
+                            Qt::LeftButton,
+                            Qt::NoButton,
+                            Qt::NoModifier);
+        ui()->windowMouseMove(QPoint(100, 300));
+        ui()->windowMouseRelease(&release);
+        canvasWatcher->waitForPaint();
+        return frame;
+    }
+
+    // A single chain of 100,000 blocks: opens, paints, generates and saves
+    // without overflowing the stack (a crash ends the program instead).
+    void measureStress()
+    {
+        const QString path = folder + QStringLiteral("/chain-%1.kvsp").arg(options.stressBlocks);
+        int chainBlocks = 0;
+        {
+            HiddenField hidden;
+            ProgramFactory factory(hidden.field.get());
+            chainBlocks = factory.buildPlainChain(options.stressBlocks);
+            if (!saver.saveCode(hidden.field.get(), path))
+                qFatal("kivora-bench: cannot write %s", qPrintable(path));
+        }
+        clearProject(field());
+        ui()->redraw();
+        ui()->renderPixmaps();
+        canvasWatcher->waitForPaint();
+
+        QElapsedTimer timer;
+        timer.start();
+        ui()->loadProject(path);
+        canvasWatcher->waitForPaint();
+        report.add(Figure::single(
+            QStringLiteral("single chain: open + first frame"), chainBlocks, msSince(timer)));
+        if (ProgramFactory::countChainBlocks(field()) != chainBlocks)
+            qFatal("kivora-bench: the long chain opened with another block count");
+
+        CodeGenerator generator;
+        timer.start();
+        const QString code = generate(generator, field());
+        report.add(
+            Figure::single(QStringLiteral("single chain: generate"), chainBlocks, msSince(timer)));
+        timer.start();
+        if (!saver.saveCode(field(), folder + QStringLiteral("/chain-copy.kvsp")))
+            qFatal("kivora-bench: cannot save the long chain");
+        report.add(
+            Figure::single(QStringLiteral("single chain: save"), chainBlocks, msSince(timer)));
+        clearProject(field());
+    }
+
+    const Options &options;
+    QString folder;
+    CodeSaver saver;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<PaintWatcher> canvasWatcher;
+    Report &report;
+};
+
+// ---- Child processes: start-up and memory are measured in fresh processes ----
+
+int runStartupChild(QApplication &app)
+{
+    QTranslator translator;
+    installSystemTranslation(app, translator);
+    MainWindow window{QString()};
+    window.resize(windowSize);
+    window.show();
+    PaintWatcher watcher(window.uiManager->canvasSurface);
+    watcher.waitForPaint();
+    std::printf("painted\n");
+    std::fflush(stdout);
+    return watcher.painted ? 0 : 1;
+}
+
+int runMemoryChild(const QString &path)
+{
+    MainWindow window{QString()};
+    window.resize(windowSize);
+    window.show();
+    PaintWatcher watcher(window.uiManager->canvasSurface);
+    watcher.waitForPaint();
+    clearProject(window.uiManager->codeField);
+    window.uiManager->redraw();
+    window.uiManager->renderPixmaps();
+    watcher.waitForPaint();
+
+    // The blocks alone, then with the first frame (layout, sketch, code browser),
+    // opened the way loadProject opens them.
+    const long before = residentBytes();
+    window.uiManager->saver->loadCode(window.uiManager->codeField, path);
+    const long loaded = residentBytes();
+    window.uiManager->codeLoadComplete();
+    watcher.waitForPaint();
+    const long painted = residentBytes();
+    const int blocks = ProgramFactory::countChainBlocks(window.uiManager->codeField);
+    std::printf("%ld %ld %ld %d\n", before, loaded, painted, blocks);
+    std::fflush(stdout);
+    return 0;
+}
+
+QProcess *startChild(const QStringList &arguments)
+{
+    auto *child = new QProcess;
+    child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child->start(QCoreApplication::applicationFilePath(), arguments);
+    return child;
+}
+
+Figure measureStartup(bool quick)
+{
+    Figure startup(QStringLiteral("start-up to first frame"), 0, QStringLiteral("ms"));
+    for (int run = 0; run < (quick ? 3 : 7); ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        std::unique_ptr<QProcess> child(startChild({QStringLiteral("--startup-child")}));
+        while (!child->canReadLine() && child->state() != QProcess::NotRunning)
+            child->waitForReadyRead(10000);
+        const double elapsed = msSince(timer);
+        if (child->readLine().trimmed() != "painted")
+            qFatal("kivora-bench: the start-up probe painted no frame");
+        startup.add(elapsed);
+        child->waitForFinished(10000);
+    }
+    return startup;
+}
+
+QList<Figure> measureMemory(const QString &path)
+{
+    std::unique_ptr<QProcess> child(startChild({QStringLiteral("--memory-child"), path}));
+    child->waitForFinished(600000);
+    const QList<QByteArray> fields = child->readAllStandardOutput().simplified().split(' ');
+    const long before = fields.value(0).toLong();
+    const long loaded = fields.value(1).toLong();
+    const long painted = fields.value(2).toLong();
+    const int blocks = fields.value(3).toInt();
+    if (blocks <= 0)
+        qFatal("kivora-bench: the memory probe opened no blocks");
+    return {Figure::single(QStringLiteral("resident memory per block"),
+                           blocks,
+                           double(painted - before) / blocks / 1024.0,
+                           QStringLiteral("KB")),
+            Figure::single(QStringLiteral("  of it the blocks alone"),
+                           blocks,
+                           double(loaded - before) / blocks / 1024.0,
+                           QStringLiteral("KB"))};
+}
+
+Options parseOptions(const QStringList &arguments)
+{
+    Options options;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--json")) {
+            options.json = true;
+        } else if (argument == QLatin1String("--quick")) {
+            options.quick = true;
+        } else if (argument == QLatin1String("--stress") && i + 1 < arguments.size()) {
+            options.stressBlocks = arguments.at(++i).toInt();
+        } else if (argument == QLatin1String("--sizes") && i + 1 < arguments.size()) {
+            options.sizes.clear();
+            for (const QString &size : arguments.at(++i).split(QLatin1Char(',')))
+                options.sizes.append(size.toInt());
+        } else {
+            std::fprintf(stderr,
+                         "usage: kivora-bench [--json] [--quick] [--sizes 100,1000,5000] [--stress "
+                         "100000]\n");
+            std::exit(2);
+        }
+    }
+    return options;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool child = argc > 1 && (qstrcmp(argv[1], "--startup-child") == 0 ||
+                                    qstrcmp(argv[1], "--memory-child") == 0);
+    // The studio keeps its preferences and build folder in the home folder:
+    // a temporary one, inherited by the child processes.
+    std::unique_ptr<QTemporaryDir> home;
+    if (!child) {
+        home.reset(new QTemporaryDir);
+        qputenv("HOME", home->path().toLocal8Bit());
+    }
+    // Diagnostic lines would only disturb the table.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+        if (type == QtFatalMsg || type == QtCriticalMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+    });
+
+    QApplication app(argc, argv);
+    initKivoraResources();
+    if (argc > 1 && qstrcmp(argv[1], "--startup-child") == 0)
+        return runStartupChild(app);
+    if (argc > 2 && qstrcmp(argv[1], "--memory-child") == 0)
+        return runMemoryChild(QString::fromLocal8Bit(argv[2]));
+
+    const Options options = parseOptions(app.arguments());
+    QTemporaryDir projects;
+    Report report(options.json);
+    {
+        Bench bench(options, projects.path(), report);
+        for (int size : options.sizes)
+            bench.measureSize(size);
+        bench.measureStress();
+    }
+    report.add(measureStartup(options.quick));
+    {
+        HiddenField hidden;
+        ProgramFactory factory(hidden.field.get());
+        factory.buildFlightScript(5000);
+        CodeSaver saver(projects.path() + QLatin1Char('/'), "sketch");
+        saver.saveCode(hidden.field.get(), projects.path() + QStringLiteral("/memory.kvsp"));
+    }
+    for (const Figure &figure : measureMemory(projects.path() + QStringLiteral("/memory.kvsp")))
+        report.add(figure);
+    report.printTable();
+    return 0;
+}
