@@ -38,9 +38,10 @@ const QString variableColorKey = QStringLiteral("Color");
 const QString positionXKey = QStringLiteral("Position_x");
 const QString positionYKey = QStringLiteral("Position_y");
 
-// A project made with the studio is a few hundred kilobytes at most; a larger
-// file is not one, and parsing it could take all the memory there is.
-const qint64 maxProjectFileSize = 16 * 1024 * 1024;
+// Large enough for the most blocks a reading takes (BlockJson::maxBlocksPerRead)
+// in the indented form the studio writes, so every project it saves opens again;
+// a larger file is not a project, and parsing it could take all the memory there is.
+const qint64 maxProjectFileSize = 64 * 1024 * 1024;
 // Where the paste reference starts: right of and below any real chain.
 const QPoint pasteReferenceStart(100000, 100000);
 
@@ -156,7 +157,8 @@ bool readProjectText(const QString &path, QByteArray &text)
         qWarning().noquote() << "Can't open file: larger than any project" << path;
         return false;
     }
-    text = file.read(maxProjectFileSize + 1);
+    // No more than the file holds: the limit itself would be reserved on every open.
+    text = file.read(qMin(file.size(), maxProjectFileSize) + 1);
     if (text.size() > maxProjectFileSize) {
         qWarning().noquote() << "Can't open file: larger than any project" << path;
         return false;

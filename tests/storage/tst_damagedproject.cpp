@@ -260,7 +260,7 @@ void tst_DamagedProject::unreadableFileKeepsTheCurrentProgram_data()
     QTest::newRow("json array") << "array.kvsp" << QByteArray("[[], []]");
     QTest::newRow("cut off in the middle") << "cut.kvsp" << QByteArray("{\"heads\": [[{\"Obj");
     QTest::newRow("larger than any project")
-        << "large.kvsp" << QByteArray("{\"x\": \"") + QByteArray(17 * 1024 * 1024, 'a') + "\"}";
+        << "large.kvsp" << QByteArray("{\"x\": \"") + QByteArray(65 * 1024 * 1024, 'a') + "\"}";
 }
 
 void tst_DamagedProject::unreadableFileKeepsTheCurrentProgram()
