@@ -36,8 +36,8 @@ public:
     static float uiScaleFactor;
     // How often a modified canvas is copied to the recovery file, in ms.
     static int autosaveIntervalMs;
-    static const int defaultAutosaveIntervalMs = 30000;
-    static const int minAutosaveIntervalMs = 1000;
+    static constexpr int defaultAutosaveIntervalMs = 30000;
+    static constexpr int minAutosaveIntervalMs = 1000;
 
     static void loadAllPreferences();
     static void saveAllPreferences();

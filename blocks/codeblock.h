@@ -29,7 +29,7 @@ class CodeBlock
 {
 public:
     // Deepest slot nesting that hit tests descend into.
-    static const int maxSlotNesting = 64;
+    static constexpr int maxSlotNesting = 64;
 
     CodeBlock();
     CodeBlock(ObjectType type, QPoint position, QString signature, QString codeCall, QColor color);

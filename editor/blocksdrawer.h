@@ -25,7 +25,7 @@ public:
 
     // Argument slots nested deeper than this are neither measured nor painted;
     // a sane program never comes near it, a damaged one must not overflow the stack.
-    static const int maxArgsDepth = 64;
+    static constexpr int maxArgsDepth = 64;
 
     QSize computeArgsSize(CodeBlock *block);
     void updateSizes(CodeBlock *block);

@@ -30,12 +30,12 @@ public:
     // Squared-pixel thresholds: closer than 15 px attaches, farther than 15 px
     // pulls an attached block away, within about 10 px a press and release on
     // a slot count as a click.
-    static const int snapDistanceSqr = 224;
-    static const int pullAwayDistanceSqr = 225;
-    static const int slotClickDistanceSqr = 99;
+    static constexpr int snapDistanceSqr = 224;
+    static constexpr int pullAwayDistanceSqr = 225;
+    static constexpr int slotClickDistanceSqr = 99;
     // Deepest slot nesting searched for a free slot; a sane program never
     // comes near it, a damaged one must not overflow the stack.
-    static const int maxSlotDepth = 64;
+    static constexpr int maxSlotDepth = 64;
 
     // Attraction modes besides a slot index + 2.
     enum AttractionMode { NoAttraction = -1, AttachBelow = 0, AttachAbove = 1, FirstSlotMode = 2 };

@@ -86,7 +86,7 @@ private:
     static constexpr double scrollPixelsPerStep = 15.0;
     // Extra room around a chain's last extent when deciding whether it may be
     // visible: nested sizes follow their arguments one paint late.
-    static const int visibilityMargin = 64;
+    static constexpr int visibilityMargin = 64;
 
     void clearOverlay();
     void paintChain(CodeBlock *head, const QRect &visible, QHash<CodeBlock *, QRect> &extents);

@@ -28,9 +28,9 @@ class BlocksLibrary : public QObject
     Q_OBJECT
 
 public:
-    static const int tabCount = 6;
-    static const int mathTabIndex = 4;
-    static const int userBlocksTabIndex = 5;
+    static constexpr int tabCount = 6;
+    static constexpr int mathTabIndex = 4;
+    static constexpr int userBlocksTabIndex = 5;
 
     // Layout values before scaling.
     static QPoint blocksDefaultStartPoint;
@@ -104,12 +104,12 @@ public:
     void drawLibraryTabs();
     void drawString(QString text, QColor color, QPoint point, float angle);
     // Fixed pixel numbers of the removal cross and the My blocks controls area.
-    static const int userBlocksControlsHeight = 160;
-    static const int removeMarkClearLeft = 40;
-    static const int removeMarkLeft = 30;
-    static const int removeMarkRight = 15;
-    static const int removeMarkHitRight = 14;
-    static const int removeMarkClearRight = 11;
+    static constexpr int userBlocksControlsHeight = 160;
+    static constexpr int removeMarkClearLeft = 40;
+    static constexpr int removeMarkLeft = 30;
+    static constexpr int removeMarkRight = 15;
+    static constexpr int removeMarkHitRight = 14;
+    static constexpr int removeMarkClearRight = 11;
     // Paints the background over the cross last drawn, if any.
     void clearRemoveMark();
     // Where the cross was painted, so it can be wiped even after a tab switch.

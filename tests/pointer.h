@@ -23,8 +23,8 @@
 class CanvasWorkspace
 {
 public:
-    static const int paletteWidth = 300;
-    static const int height = 600;
+    static constexpr int paletteWidth = 300;
+    static constexpr int height = 600;
 
     explicit CanvasWorkspace(int paletteHeight = height)
         : palettePixmap(paletteWidth, paletteHeight), canvasPixmap(800, paletteHeight)

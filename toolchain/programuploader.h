@@ -33,7 +33,7 @@ protected:
     QByteArray logFileContent() const override;
 
 private:
-    static const int countingState = 1;
+    static constexpr int countingState = 1;
 
     QString matchFailureTexts(const QByteArray &chunk);
 

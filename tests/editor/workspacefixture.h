@@ -77,9 +77,9 @@ private:
 
 struct Workspace
 {
-    static const int paletteWidth = 260;
-    static const int canvasWidth = 700;
-    static const int height = 600;
+    static constexpr int paletteWidth = 260;
+    static constexpr int canvasWidth = 700;
+    static constexpr int height = 600;
 
     Workspace()
         : palettePixmap(paletteWidth, height), canvasPixmap(canvasWidth, height),
