@@ -36,6 +36,7 @@
 #include <functional>
 #include <memory>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -337,8 +338,11 @@ int runMemoryChild(const QString &path)
     window.uiManager->codeLoadComplete();
     watcher.waitForPaint();
     const long painted = residentBytes();
+    // What stays once the heap has handed back what reading the file freed.
+    malloc_trim(0);
+    const long trimmed = residentBytes();
     const int blocks = ProgramFactory::countChainBlocks(window.uiManager->codeField);
-    std::printf("%ld %ld %ld %d\n", before, loaded, painted, blocks);
+    std::printf("%ld %ld %ld %ld %d\n", before, loaded, painted, trimmed, blocks);
     std::fflush(stdout);
     return 0;
 }
@@ -377,7 +381,8 @@ QList<Figure> measureMemory(const QString &path)
     const long before = fields.value(0).toLong();
     const long loaded = fields.value(1).toLong();
     const long painted = fields.value(2).toLong();
-    const int blocks = fields.value(3).toInt();
+    const long trimmed = fields.value(3).toLong();
+    const int blocks = fields.value(4).toInt();
     if (blocks <= 0)
         qFatal("kivora-bench: the memory probe opened no blocks");
     return {Figure::single(QStringLiteral("resident memory per block"),
@@ -387,6 +392,10 @@ QList<Figure> measureMemory(const QString &path)
             Figure::single(QStringLiteral("  of it the blocks alone"),
                            blocks,
                            double(loaded - before) / blocks / 1024.0,
+                           QStringLiteral("KB")),
+            Figure::single(QStringLiteral("  live, after malloc_trim"),
+                           blocks,
+                           double(trimmed - before) / blocks / 1024.0,
                            QStringLiteral("KB"))};
 }
 
