@@ -46,8 +46,8 @@ public:
     static QColor errorBorderColor;
 
     // Fixed pixel minimums that do not follow the scale.
-    static const int minBlockWidth = 30;
-    static const int minFunctionHeaderWidth = 50;
+    static constexpr int minBlockWidth = 30;
+    static constexpr int minFunctionHeaderWidth = 50;
 
     explicit CodeBlocksDrawTheme(QColor color);
     ~CodeBlocksDrawTheme();

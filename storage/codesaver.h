@@ -73,8 +73,9 @@ public:
     using MessageHook = std::function<void(const QString &title, const QString &message)>;
     static MessageHook messageHook;
 
-    // Writes the project document into the opened file; false on failure.
-    // Null means QIODevice::write. Tests inject a writer that fails part-way.
+    // Writes the project document, or the sketch text, into the opened file;
+    // false on failure. Null means QIODevice::write. Tests inject a writer
+    // that fails part-way.
     using WriteHook = std::function<bool(QSaveFile &file, const QByteArray &data)>;
     static WriteHook writeHook;
 

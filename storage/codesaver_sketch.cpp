@@ -8,6 +8,10 @@ namespace {
 
 void showInoFileError(const QString &text)
 {
+    if (CodeSaver::messageHook) {
+        CodeSaver::messageHook(QStringLiteral("ino file error"), text);
+        return;
+    }
     QMessageBox box(
         QMessageBox::Information, QStringLiteral("ino file error"), text, QMessageBox::Ok);
     box.exec();
@@ -32,7 +36,16 @@ bool CodeSaver::saveInoCode(const QString &code, QString folder, QString name)
         showInoFileError(file.errorString());
         return false;
     }
-    file.write(code.toUtf8());
+    const QByteArray data = code.toUtf8();
+    const bool written =
+        CodeSaver::writeHook ? CodeSaver::writeHook(file, data) : file.write(data) == data.size();
+    if (!written) {
+        const QString errorText = file.errorString();
+        file.cancelWriting();
+        file.commit(); // drops the temporary file
+        showInoFileError(errorText);
+        return false;
+    }
     if (!file.commit()) {
         showInoFileError(file.errorString());
         return false;

@@ -11,6 +11,7 @@
 #include <QSaveFile>
 
 const char *const BuildScriptRunner::scriptName = "run-platformio.py";
+BuildScriptRunner::WriteHook BuildScriptRunner::writeHook;
 
 namespace {
 
@@ -240,10 +241,19 @@ QByteArray BuildScriptRunner::logFileContent() const
 void BuildScriptRunner::saveLog(const QString &fileName)
 {
     QSaveFile file(buildFolder + fileName);
+    QString errorText;
     if (file.open(QIODevice::WriteOnly)) {
-        file.write(logFileContent());
-        if (file.commit())
+        const QByteArray data = logFileContent();
+        const bool written = writeHook ? writeHook(file, data) : file.write(data) == data.size();
+        if (written && file.commit())
             return;
+        errorText = file.errorString();
+        if (!written) {
+            file.cancelWriting();
+            file.commit(); // drops the temporary file
+        }
+    } else {
+        errorText = file.errorString();
     }
     // One box per run is enough: the same folder fails for every chunk.
     if (logFailureShown)
@@ -252,7 +262,7 @@ void BuildScriptRunner::saveLog(const QString &fileName)
     showMessage(MessageKind::Information,
                 QCoreApplication::translate("QMessageBox", "Не удается открыть файл лога: ") +
                     file.fileName(),
-                file.errorString());
+                errorText);
 }
 
 void BuildScriptRunner::showMessage(MessageKind kind, const QString &title, const QString &text)

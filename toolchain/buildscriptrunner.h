@@ -12,6 +12,7 @@
 #include <functional>
 
 class IErrorParser;
+class QSaveFile;
 
 // Runs the build script "run-platformio.py" with the Python 3 interpreter and
 // follows its output: the log files, the failure message, the compiler error
@@ -32,6 +33,11 @@ public:
     };
     using MessagePresenter =
         std::function<void(MessageKind kind, const QString &title, const QString &text)>;
+
+    // Writes a log file's content into the opened file; false on failure. Null
+    // means QIODevice::write. Tests inject a writer that fails part-way.
+    using WriteHook = std::function<bool(QSaveFile &file, const QByteArray &data)>;
+    static WriteHook writeHook;
 
     // Announced as the exit code of a run whose script crashed, was killed or
     // could not be started at all.
