@@ -5,6 +5,7 @@
 #include "blocks/codeblock.h"
 #include "editor/arglineedit.h"
 #include "editor/codeblocksdrawtheme.h"
+#include "storage/jsonwriter.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -247,7 +248,55 @@ void writeBlockAt(CodeBlock *block, QJsonObject &json, int depth)
         json.remove(lineEditTextKey);
 }
 
+// The same object as writeBlockAt, members in the sorted order QJsonObject keeps.
+void writeBlockDirect(JsonWriter &writer, CodeBlock *block, const QPoint *position, int depth)
+{
+    if (block->type == ArgSlotBlock && block->resultType >= SlotType::Int &&
+        block->resultType < SlotType::Count) {
+        block->signature = objectTypesNames.at(block->resultType) + QLatin1Char(':');
+    }
+
+    writer.beginObject();
+    if (block->getArgsCount() > 0 && depth < maxWriteNesting) {
+        writer.key(QLatin1String("Args"));
+        writer.beginArray();
+        for (CodeBlock *slotBlock : qAsConst(*block->args)) {
+            if (slotBlock) {
+                writeBlockDirect(writer, slotBlock, nullptr, depth + 1);
+            } else {
+                writer.beginObject();
+                writer.endObject();
+            }
+        }
+        writer.endArray();
+    }
+    writer.key(QLatin1String("CodeCall"));
+    writer.value(block->codeCall);
+    if (!block->lineEditText.isEmpty()) {
+        writer.key(QLatin1String("LineEditText"));
+        writer.value(block->lineEditText);
+    }
+    writer.key(QLatin1String("MainColor"));
+    writer.value(block->theme ? block->theme->getBodyColor().name() : QColor().name());
+    writer.key(QLatin1String("ObjectType"));
+    writer.value(static_cast<int>(block->type));
+    if (position) {
+        writer.key(QLatin1String("Position_x"));
+        writer.value(position->x());
+        writer.key(QLatin1String("Position_y"));
+        writer.value(position->y());
+    }
+    writer.key(QLatin1String("SignatureString"));
+    writer.value(block->signature);
+    writer.endObject();
+}
+
 } // namespace
+
+void BlockJson::writeBlock(JsonWriter &writer, CodeBlock *block, const QPoint *position)
+{
+    writeBlockDirect(writer, block, position, 0);
+}
 
 void BlockJson::readBlock(CodeBlock *block, const QJsonObject &json, ReadBudget &budget)
 {

@@ -3,7 +3,9 @@
 #include <QtGlobal>
 
 class CodeBlock;
+class JsonWriter;
 class QJsonObject;
+class QPoint;
 
 // Bounds that keep reading a project file finite whatever the file holds. A
 // project made with the studio never comes near them; a damaged or hand-made
@@ -31,5 +33,9 @@ struct ReadBudget
 
 // CodeBlock::readJson with a budget shared across the blocks of one file.
 void readBlock(CodeBlock *block, const QJsonObject &json, ReadBudget &budget);
+
+// Writes the block as CodeBlock::writeJson forms it, as the next value of the
+// writer; a chain head passes its position, which the object then holds too.
+void writeBlock(JsonWriter &writer, CodeBlock *block, const QPoint *position = nullptr);
 
 } // namespace BlockJson

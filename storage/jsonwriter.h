@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QVarLengthArray>
+
+class QString;
+class QLatin1String;
+
+// Writes indented JSON straight into one buffer, byte for byte as
+// QJsonDocument::toJson(QJsonDocument::Indented) lays it out, without building
+// a document first. Members are written in the order given: callers give them
+// in the sorted order a QJsonObject would keep.
+class JsonWriter
+{
+public:
+    explicit JsonWriter(QByteArray &out);
+
+    void beginObject();
+    void endObject();
+    void beginArray();
+    void endArray();
+    // A member name of plain ASCII that needs no escaping; its value follows.
+    void key(QLatin1String name);
+    void value(int number);
+    void value(const QString &text);
+
+    // Appends text as a JSON string body: UTF-8, with the escapes Qt uses.
+    static void appendEscaped(QByteArray &out, const QString &text);
+
+private:
+    void beforeValue();
+    void appendIndent(int depth);
+
+    QByteArray &out;
+    // One entry per open container: whether it holds nothing yet.
+    QVarLengthArray<bool, 64> emptyContainers;
+    bool afterKey = false;
+};
