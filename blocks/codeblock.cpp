@@ -14,29 +14,6 @@ namespace {
 
 const QColor argSlotColor(100, 142, 228, 255);
 
-// Value blocks never take part in chains.
-bool isValueBlockType(ObjectType type)
-{
-    switch (type) {
-    case VariableBlock:
-    case HardwareBlock:
-    case CompareBlock:
-    case LogicBlock:
-    case ReservedBlock:
-    case ArithmeticBlock:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Openers whose body hangs indented below them.
-bool isCompoundOpener(ObjectType type)
-{
-    return type == WhileBlock || type == IfBlock || type == IfElseBlock ||
-           type == FunctionHeaderBlock;
-}
-
 void logDebug(const QString &message)
 {
     qDebug().noquote() << message;

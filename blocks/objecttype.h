@@ -21,3 +21,32 @@ enum ObjectType : int {
     FunctionHeaderBlock = 16,
     ReturnBlock = 17
 };
+
+// Value blocks never take part in chains; they only stand in argument slots.
+inline bool isValueBlockType(ObjectType type)
+{
+    switch (type) {
+    case VariableBlock:
+    case HardwareBlock:
+    case CompareBlock:
+    case LogicBlock:
+    case ReservedBlock:
+    case ArithmeticBlock:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Openers whose body hangs indented below them, closed by an end bar.
+inline bool isCompoundOpener(ObjectType type)
+{
+    return type == WhileBlock || type == IfBlock || type == IfElseBlock ||
+           type == FunctionHeaderBlock;
+}
+
+// The else and end bars that belong to a compound opener.
+inline bool isBarType(ObjectType type)
+{
+    return type == ElseBlock || type == EndBlock;
+}

@@ -12,31 +12,9 @@
 
 namespace {
 
-// Value blocks never chain; they only go into slots.
-bool isValueType(ObjectType type)
-{
-    switch (type) {
-    case VariableBlock:
-    case HardwareBlock:
-    case CompareBlock:
-    case LogicBlock:
-    case ReservedBlock:
-    case ArithmeticBlock:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isCompoundOpener(ObjectType type)
-{
-    return type == WhileBlock || type == IfBlock || type == IfElseBlock ||
-           type == FunctionHeaderBlock;
-}
-
 bool isBar(const CodeBlock *block)
 {
-    return block->type == ElseBlock || block->type == EndBlock;
+    return isBarType(block->type);
 }
 
 bool retypesBothSlots(const CodeBlock *block)
@@ -320,7 +298,7 @@ CodeField::checkBlockAttractionAt(CodeBlock *target, CodeBlock *dragged, int &mo
     mode = NoAttraction;
     // Blocks in slots and value blocks never chain; a call that yields a value
     // still chains like a statement.
-    if (target->inSlot || isValueType(target->type) || isValueType(dragged->type))
+    if (target->inSlot || isValueBlockType(target->type) || isValueBlockType(dragged->type))
         return nullptr;
     return checkTopBottomAttraction(target, dragged, mode);
 }

@@ -9,6 +9,7 @@
 #include "editor/codefield.h"
 #include "library/blockslibrary.h"
 #include "storage/blockjson.h"
+#include "storage/jsonwriter.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -30,13 +31,9 @@ namespace {
 const QString variablesKey = QStringLiteral("variables");
 const QString headsKey = QStringLiteral("heads");
 const QString functionHeadersKey = QStringLiteral("functionHeaders");
-const QString studioVersionKey = QStringLiteral("studio_version");
-const QString commitHashKey = QStringLiteral("commit_hash");
 const QString variableTypeKey = QStringLiteral("Type");
 const QString variableNameKey = QStringLiteral("Name");
 const QString variableColorKey = QStringLiteral("Color");
-const QString positionXKey = QStringLiteral("Position_x");
-const QString positionYKey = QStringLiteral("Position_y");
 
 // Large enough for the most blocks a reading takes (BlockJson::maxBlocksPerRead)
 // in the indented form the studio writes, so every project it saves opens again;
@@ -60,88 +57,84 @@ void reportWriteFailure(const QString &errorText)
     showMessage(QStringLiteral("json file open error"), errorText);
 }
 
-bool isCompoundOpener(ObjectType type)
+void writeVariable(JsonWriter &writer, const Variable &variable)
 {
-    return type == WhileBlock || type == IfBlock || type == IfElseBlock ||
-           type == FunctionHeaderBlock;
-}
-
-bool isBar(ObjectType type)
-{
-    return type == ElseBlock || type == EndBlock;
-}
-
-QJsonObject variableToJson(const Variable &variable)
-{
-    QJsonObject json;
-    json.insert(variableTypeKey, variable.type);
-    json.insert(variableNameKey, variable.name);
-    json.insert(variableColorKey, variable.color.name());
-    return json;
+    writer.beginObject();
+    writer.key(QLatin1String("Color"));
+    writer.value(variable.color.name());
+    writer.key(QLatin1String("Name"));
+    writer.value(variable.name);
+    writer.key(QLatin1String("Type"));
+    writer.value(static_cast<int>(variable.type));
+    writer.endObject();
 }
 
 // Writes the chain from head, stopping after limit blocks when limit > 0.
-QJsonArray chainToJson(CodeBlock *head, int limit, QJsonArray &functionHeaders)
+void writeChain(JsonWriter &writer, CodeBlock *head, int limit)
 {
-    QJsonArray chain;
-    if (head->type == FunctionHeaderBlock) {
-        QJsonObject header;
-        head->writeJson(header);
-        functionHeaders.append(header);
-    }
-
+    writer.beginArray();
     QSet<CodeBlock *> written; // a damaged chain in memory must not loop forever
     int count = 0;
     for (CodeBlock *block = head; block && !written.contains(block); block = block->next) {
         written.insert(block);
-        // A fresh object for every block: one object reused across the chain
-        // keeps the text of every value it ever held, and each copy appended
-        // to the chain carries all of it, which grows with the square of the
-        // chain length.
-        QJsonObject json;
-        if (block == head) {
-            json.insert(positionXKey, head->position.x());
-            json.insert(positionYKey, head->position.y());
-        }
-        block->writeJson(json);
-        chain.append(json);
+        const QPoint position = head->position;
+        BlockJson::writeBlock(writer, block, block == head ? &position : nullptr);
         ++count;
         if (limit > 0 && count == limit)
             break;
     }
-    return chain;
+    writer.endArray();
 }
 
+// The indented JSON QJsonDocument would make of the project, written directly:
+// members in the sorted order a QJsonObject keeps, so the function headers,
+// found while the chains are written there, come first here.
 QByteArray
 projectDocument(QList<CodeBlock *> *heads, QList<int> *counts, QList<Variable *> *variables)
 {
-    QJsonArray variablesJson;
-    QJsonArray chainsJson;
-    QJsonArray functionHeadersJson;
+    QByteArray document;
+    // About 400 bytes a block in the indented form; one allocation for most saves.
+    document.reserve(64 * 1024);
+    JsonWriter writer(document);
+    writer.beginObject();
+    writer.key(QLatin1String("commit_hash"));
+    writer.value(PreferencesManager::commitHash);
 
-    if (variables) {
-        for (const Variable *variable : qAsConst(*variables)) {
-            if (variable)
-                variablesJson.append(variableToJson(*variable));
+    writer.key(QLatin1String("functionHeaders"));
+    writer.beginArray();
+    if (heads) {
+        for (CodeBlock *head : qAsConst(*heads)) {
+            if (head && head->type == FunctionHeaderBlock)
+                BlockJson::writeBlock(writer, head);
         }
     }
+    writer.endArray();
+
+    writer.key(QLatin1String("heads"));
+    writer.beginArray();
     if (heads) {
         for (int i = 0; i < heads->size(); ++i) {
             CodeBlock *head = heads->at(i);
-            if (!head)
-                continue;
-            const int limit = counts ? counts->value(i, 0) : 0;
-            chainsJson.append(chainToJson(head, limit, functionHeadersJson));
+            if (head)
+                writeChain(writer, head, counts ? counts->value(i, 0) : 0);
         }
     }
+    writer.endArray();
 
-    QJsonObject root;
-    root.insert(variablesKey, variablesJson);
-    root.insert(headsKey, chainsJson);
-    root.insert(functionHeadersKey, functionHeadersJson);
-    root.insert(studioVersionKey, PreferencesManager::studioVersion);
-    root.insert(commitHashKey, PreferencesManager::commitHash);
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+    writer.key(QLatin1String("studio_version"));
+    writer.value(PreferencesManager::studioVersion);
+
+    writer.key(QLatin1String("variables"));
+    writer.beginArray();
+    if (variables) {
+        for (const Variable *variable : qAsConst(*variables)) {
+            if (variable)
+                writeVariable(writer, *variable);
+        }
+    }
+    writer.endArray();
+    writer.endObject();
+    return document;
 }
 
 // Reads the file's text. False, with a log line, when it cannot be opened or
@@ -306,7 +299,7 @@ bool CodeSaver::parseCodeBlocks(QList<CodeBlock *> *heads,
             auto *block = new CodeBlock();
             BlockJson::readBlock(block, blockValue.toObject(), budget);
 
-            if (isBar(block->type) && !previous) {
+            if (isBarType(block->type) && !previous) {
                 // A chain never starts with a bar; one that does could be
                 // neither grabbed nor deleted on the canvas.
                 qDebug().noquote()
