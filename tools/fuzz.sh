@@ -32,7 +32,8 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DKIVORA_FUZZ=ON >/dev/null
 cmake --build "$build" -j"$jobs" --target fuzz_project
 
 corpus=$build/fuzz-corpus
-artifacts=$build/fuzz-artifacts
+# A folder of this run's own: what it holds was found by this run.
+artifacts=$build/fuzz-artifacts/$(date +%Y%m%d-%H%M%S)
 regressions=$root/tests/data/fuzz-regressions
 mkdir -p "$corpus" "$artifacts" "$regressions"
 log=$build/fuzz.log
