@@ -138,6 +138,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     const QString folder =
         QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
     inputPath = QStringLiteral("%1/kivora-fuzz-%2.kvsp").arg(folder).arg(getpid());
+    static const QByteArray inputFile = QFile::encodeName(inputPath);
+    atexit([] { unlink(inputFile.constData()); });
     saver = new CodeSaver(folder + QLatin1Char('/'), QStringLiteral("sketch"));
     studio = new FuzzStudio;
     return 0;
