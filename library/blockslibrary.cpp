@@ -42,6 +42,11 @@ BlocksLibrary::~BlocksLibrary()
     }
     qDeleteAll(variables);
     variables.clear();
+    // The parameter rows themselves belong to the window holding the layout.
+    delete paramTypeBoxes;
+    paramTypeBoxes = nullptr;
+    delete paramNameEdits;
+    paramNameEdits = nullptr;
 }
 
 void BlocksLibrary::addBlock(CodeBlock *block, int tab)

@@ -123,12 +123,13 @@ UI_Manager::~UI_Manager()
     // Its timer must not write a copy of a canvas that is being taken apart.
     delete autosaver;
     autosaver = nullptr;
-    // The code field releases the canvas and the palette, the renderer takes
-    // its input field out of the layout; both before the surfaces go.
-    delete codeField;
-    codeField = nullptr;
+    // The renderer takes its input field out of the layout and out of the
+    // code field, so it goes while the code field still exists; the code
+    // field then releases the canvas and the palette. Both before the surfaces go.
     delete codeRenderer;
     codeRenderer = nullptr;
+    delete codeField;
+    codeField = nullptr;
     qDeleteAll(panels);
     panels.clear();
     freeResources();
