@@ -1,9 +1,14 @@
 # Two commands for a fresh Debian 12 machine (run as root or with sudo):
 #   make run    installs what is missing, builds and starts the studio
-#   make test   installs what is missing, builds and runs every test headless
-# Further targets: make build, make bench, make deps.
+#   make test   installs what is missing, builds and runs every test headless:
+#               the suite, the suite again under AddressSanitizer and
+#               UndefinedBehaviorSanitizer, and a 60-second fuzzing run
+# Further targets: make build, make test-fast, make test-sanitize, make fuzz,
+# make bench, make deps.
 
 BUILD_DIR ?= build
+SANITIZE_DIR ?= build-asan
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 # Lets ccache share compiled objects between clones and build folders.
@@ -13,7 +18,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 PACKAGES = cmake g++ make ccache python3 qtbase5-dev libqt5serialport5-dev \
            qttools5-dev qttools5-dev-tools fonts-liberation xvfb xauth
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test test-fast test-sanitize fuzz bench clean
 
 all: build
 
@@ -29,11 +34,21 @@ build: configure
 run: build
 	cd $(BUILD_DIR) && ./KivoraStudio
 
-test: build
+test: test-fast test-sanitize fuzz
+
+test-fast: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+test-sanitize: deps
+	@cmake -S . -B $(SANITIZE_DIR) -DKIVORA_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	cd $(SANITIZE_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 900
+
+fuzz: deps
+	sh tools/fuzz.sh $(FUZZ_SECONDS)
 
 bench: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ./bench/kivora-bench
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) build-fuzz
