@@ -18,20 +18,20 @@ using BlockCatalogue::MathTab;
 using BlockCatalogue::MotionTab;
 using BlockCatalogue::SensorTab;
 
-struct VariableSpec
+struct VariableRow
 {
     const char *name;
     SlotObjectType type;
     QRgb color;
 };
 
-const VariableSpec variableSpecs[] = {
+const VariableRow variableRows[] = {
     {"скорость", SlotType::Int, qRgb(98, 178, 175)},
     {"высота_цели", SlotType::Int, qRgb(98, 178, 175)},
     {"круг", SlotType::Int, qRgb(98, 178, 175)},
     {"k", SlotType::Float, qRgb(130, 120, 120)},
 };
-const int variableCount = int(sizeof(variableSpecs) / sizeof(variableSpecs[0]));
+const int variableCount = int(sizeof(variableRows) / sizeof(variableRows[0]));
 
 const char *const numbers[] = {"50", "100", "150", "30", "200", "75", "20", "90", "45", "120"};
 const int numberCount = int(sizeof(numbers) / sizeof(numbers[0]));
@@ -108,8 +108,8 @@ void ProgramFactory::clearCanvas()
 
 void ProgramFactory::addVariables()
 {
-    for (const VariableSpec &spec : variableSpecs)
-        field->library->addVariable(QString::fromUtf8(spec.name), spec.type, QColor(spec.color));
+    for (const VariableRow &row : variableRows)
+        field->library->addVariable(QString::fromUtf8(row.name), row.type, QColor(row.color));
 }
 
 CodeBlock *ProgramFactory::addUserFunction(int bodyStatements)
