@@ -2,6 +2,7 @@
 // that our build script compiles against the aircraft headers: a template that
 // calls a method the core lacks, or misplaces a parenthesis, fails here.
 #include "blocks/codeblock.h"
+#include "codegen/chainbuilder.h"
 #include "codegen/codegenerator.h"
 #include "editor/codeblocksdrawtheme.h"
 #include "library/blockslibrary.h"
@@ -11,6 +12,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+using ChainBuilder::placeInSlot;
 
 namespace {
 
@@ -43,14 +46,6 @@ CodeBlock *copyOfKind(BlocksLibrary &library, ObjectType type)
         if (entry->type == type)
             return new CodeBlock(*entry);
     return nullptr;
-}
-
-void placeInSlot(CodeBlock *holder, int index, CodeBlock *child)
-{
-    holder->setArgBlock(child, index);
-    child->setInSlot(true);
-    child->ownerBlock = holder;
-    child->slotIndex = index;
 }
 
 // Types sample text into every empty slot; bool sockets get the "true" block.

@@ -6,6 +6,7 @@
 
 #include "blocks/codeblock.h"
 #include "blocks/variable.h"
+#include "codegen/chainbuilder.h"
 #include "codegen/codegenerator.h"
 #include "editor/codeblocksdrawtheme.h"
 #include "editor/codefield.h"
@@ -63,32 +64,9 @@ struct StudioField
     std::unique_ptr<CodeField> field;
 };
 
-// Links block (with the bars it already carries) after anchor; returns the
-// last block of what was inserted.
-inline CodeBlock *insertAfter(CodeBlock *anchor, CodeBlock *block)
-{
-    CodeBlock *last = block->getLast();
-    CodeBlock *oldNext = anchor->next;
-    anchor->next = block;
-    block->prev = anchor;
-    last->next = oldNext;
-    if (oldNext)
-        oldNext->prev = last;
-    return last;
-}
-
-inline void placeInSlot(CodeBlock *holder, int index, CodeBlock *child)
-{
-    holder->setArgBlock(child, index);
-    child->setInSlot(true);
-    child->ownerBlock = holder;
-    child->slotIndex = index;
-}
-
-inline void typeIn(CodeBlock *holder, int index, const QString &text)
-{
-    holder->getArgBlock(index)->lineEditText = text;
-}
+using ChainBuilder::insertAfter;
+using ChainBuilder::placeInSlot;
+using ChainBuilder::typeIn;
 
 // Everything a project file keeps of a block, slots included, as one line.
 inline QString describeBlock(const CodeBlock *block)

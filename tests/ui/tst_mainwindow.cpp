@@ -10,6 +10,7 @@
 #include "editor/codefieldrenderer.h"
 #include "library/blockslibrary.h"
 #include "storage/codesaver.h"
+#include "studiodriver.h"
 #include "ui/codebrowserpanel.h"
 #include "ui/runpanel.h"
 #include "ui/saveloadpanel.h"
@@ -39,38 +40,7 @@ namespace {
 const char *forwardSignature = "void:Вперед на %int см";
 const char *forwardLine = "vantor.moveForward(50 * 0.01f);";
 
-// Answers every modal message box that appears while it lives with one
-// button, and remembers the boxes it saw.
-class ModalAnswerer : public QObject
-{
-public:
-    explicit ModalAnswerer(QMessageBox::StandardButton answer) : answer(answer)
-    {
-        connect(&timer, &QTimer::timeout, this, [this] { answerModal(); });
-        timer.start(10);
-    }
-
-    QStringList titles;
-    QStringList texts;
-
-private:
-    void answerModal()
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (box == nullptr)
-            return;
-        titles << box->windowTitle();
-        texts << box->text();
-        QAbstractButton *button = box->button(answer);
-        if (button != nullptr)
-            button->click();
-        else
-            box->reject();
-    }
-
-    QMessageBox::StandardButton answer;
-    QTimer timer;
-};
+using studiodriver::ModalAnswerer;
 
 } // namespace
 
