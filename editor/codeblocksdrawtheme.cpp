@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPixmap>
 
 int CodeBlocksDrawTheme::labelsFontSize = 0;
@@ -142,6 +143,30 @@ CodeBlocksDrawTheme::~CodeBlocksDrawTheme()
     delete lineEditPixmap;
 }
 
+namespace {
+
+// Text shaping is the dearest part of laying out a block, and a program
+// repeats the same few labels thousands of times: each label is measured once
+// per label font. Names typed by users make the set open, hence the cap.
+int labelWidth(const QString &label, const QFont &font)
+{
+    static const int remembered = 4096;
+    static QFont measuredFont;
+    static QHash<QString, int> widths;
+    if (font != measuredFont || widths.size() >= remembered) {
+        widths.clear();
+        measuredFont = font;
+    }
+    auto known = widths.constFind(label);
+    if (known != widths.constEnd())
+        return known.value();
+    const int width = getStringWidth(label, font);
+    widths.insert(label, width);
+    return width;
+}
+
+} // namespace
+
 int CodeBlocksDrawTheme::initLabelsWidth(QList<QString> *labels)
 {
     labelsWidth.clear();
@@ -150,7 +175,7 @@ int CodeBlocksDrawTheme::initLabelsWidth(QList<QString> *labels)
         return 0;
     const QFont font = ThemeManager::getBlockLabelFont();
     for (const QString &piece : qAsConst(*labels)) {
-        const int width = piece.isEmpty() ? 0 : getStringWidth(piece, font);
+        const int width = piece.isEmpty() ? 0 : labelWidth(piece, font);
         labelsWidth.append(width);
         labelsTotalWidth += width;
     }

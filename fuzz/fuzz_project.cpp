@@ -34,10 +34,9 @@
 
 namespace {
 
-// Rejects every modal dialog as soon as it is shown: the palette tells about
-// duplicate or invalid variable names with boxes that have no hook of their
-// own, and a waiting box would stop the fuzzer. The reject is queued so that
-// it runs inside the dialog's own event loop.
+// Rejects every modal dialog as soon as it is shown, should any open despite
+// the message hooks: a waiting box would stop the fuzzer. The reject is queued
+// so that it runs inside the dialog's own event loop.
 class ModalDialogCloser : public QObject
 {
 public:
@@ -132,6 +131,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     CodeBlocksDrawTheme::computeThemeSizes(10);
     BlocksLibrary::initUISizes(1.0f);
     CodeSaver::messageHook = [](const QString &, const QString &) {};
+    // Files often repeat a variable name; a message box laid out and shown
+    // for each would be most of the work per input.
+    BlocksLibrary::messageHook = [](const QString &) {};
     CodeSaver::writeHook = nullptr;
 
     // One input file per process, in memory when /dev/shm is there.

@@ -110,6 +110,10 @@ void fillTypeBox(QComboBox *box)
 // Failures the user must see: a plain modal box without parent or title.
 void showMessage(const QString &text)
 {
+    if (BlocksLibrary::messageHook) {
+        BlocksLibrary::messageHook(text);
+        return;
+    }
     QMessageBox box;
     box.setText(text);
     box.exec();

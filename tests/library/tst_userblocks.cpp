@@ -235,6 +235,7 @@ private slots:
     void variableOfEachMathTypeBecomesAMathBlock();
     void refusedVariableNamesShowTheirMessage_data();
     void refusedVariableNamesShowTheirMessage();
+    void messageHookTakesTheMessageInsteadOfABox();
     void namesDifferingInLetterCaseAreTwoVariables();
     void untouchedNameFieldOffersItsInitialText();
     void hardwareVariablesGoToMotionAndSensors_data();
@@ -364,6 +365,21 @@ void tst_UserBlocks::refusedVariableNamesShowTheirMessage()
     QCOMPARE(addVariableThroughControls(library, name, 1), QStringList{message});
     QCOMPARE(library.variables.size(), variableCount);
     QCOMPARE(library.tabBlocks[BlocksLibrary::mathTabIndex].size(), blockCount);
+}
+
+void tst_UserBlocks::messageHookTakesTheMessageInsteadOfABox()
+{
+    Palette palette;
+    BlocksLibrary &library = palette.library;
+    palette.selectTab(BlocksLibrary::mathTabIndex);
+    QStringList hooked;
+    BlocksLibrary::messageHook = [&hooked](const QString &text) { hooked << text; };
+    const QStringList boxes = addVariableThroughControls(library, "while", 1);
+    BlocksLibrary::messageHook = nullptr;
+
+    QCOMPARE(hooked, QStringList{invalidVariableMessage});
+    QCOMPARE(boxes, QStringList());
+    QVERIFY(library.variables.isEmpty());
 }
 
 void tst_UserBlocks::namesDifferingInLetterCaseAreTwoVariables()
