@@ -19,6 +19,7 @@
 #include "ui/ui_manager.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
@@ -50,6 +51,9 @@ struct Options
     bool quick = false;
     QList<int> sizes{100, 1000, 5000};
     int stressBlocks = 100000;
+    // Where the projects are written and kept, for profiling; a temporary
+    // folder when empty.
+    QString projectsFolder;
 };
 
 double msSince(const QElapsedTimer &timer)
@@ -92,6 +96,16 @@ protected:
 private:
     QPointer<QWidget> widget;
 };
+
+// Lets the studio run what it queued for when it is idle, as it would
+// between the user's actions.
+void settle()
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 50)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
 
 long residentBytes()
 {
@@ -330,15 +344,17 @@ int runMemoryChild(const QString &path)
     window.uiManager->renderPixmaps();
     watcher.waitForPaint();
 
-    // The blocks alone, then with the first frame (layout, sketch, code browser),
-    // opened the way loadProject opens them.
+    // Right after reading, then with the first frame (layout, sketch, code
+    // browser) once the studio is idle again, opened the way loadProject
+    // opens them; the studio hands back what reading freed after that frame.
     const long before = residentBytes();
     window.uiManager->saver->loadCode(window.uiManager->codeField, path);
     const long loaded = residentBytes();
     window.uiManager->codeLoadComplete();
     watcher.waitForPaint();
+    settle();
     const long painted = residentBytes();
-    // What stays once the heap has handed back what reading the file freed.
+    // What stays when the heap has handed back everything free.
     malloc_trim(0);
     const long trimmed = residentBytes();
     const int blocks = ProgramFactory::countChainBlocks(window.uiManager->codeField);
@@ -389,7 +405,7 @@ QList<Figure> measureMemory(const QString &path)
                            blocks,
                            double(painted - before) / blocks / 1024.0,
                            QStringLiteral("KB")),
-            Figure::single(QStringLiteral("  of it the blocks alone"),
+            Figure::single(QStringLiteral("  just after loadCode"),
                            blocks,
                            double(loaded - before) / blocks / 1024.0,
                            QStringLiteral("KB")),
@@ -410,6 +426,8 @@ Options parseOptions(const QStringList &arguments)
             options.quick = true;
         } else if (argument == QLatin1String("--stress") && i + 1 < arguments.size()) {
             options.stressBlocks = arguments.at(++i).toInt();
+        } else if (argument == QLatin1String("--projects") && i + 1 < arguments.size()) {
+            options.projectsFolder = arguments.at(++i);
         } else if (argument == QLatin1String("--sizes") && i + 1 < arguments.size()) {
             options.sizes.clear();
             for (const QString &size : arguments.at(++i).split(QLatin1Char(',')))
@@ -417,7 +435,7 @@ Options parseOptions(const QStringList &arguments)
         } else {
             std::fprintf(stderr,
                          "usage: kivora-bench [--json] [--quick] [--sizes 100,1000,5000] [--stress "
-                         "100000]\n");
+                         "100000] [--projects FOLDER]\n");
             std::exit(2);
         }
     }
@@ -453,10 +471,13 @@ int main(int argc, char *argv[])
         return runMemoryChild(QString::fromLocal8Bit(argv[2]));
 
     const Options options = parseOptions(app.arguments());
-    QTemporaryDir projects;
+    QTemporaryDir temporaryProjects;
+    const QString projectsPath =
+        options.projectsFolder.isEmpty() ? temporaryProjects.path() : options.projectsFolder;
+    QDir().mkpath(projectsPath);
     Report report(options.json);
     {
-        Bench bench(options, projects.path(), report);
+        Bench bench(options, projectsPath, report);
         for (int size : options.sizes)
             bench.measureSize(size);
         bench.measureStress();
@@ -466,10 +487,10 @@ int main(int argc, char *argv[])
         HiddenField hidden;
         ProgramFactory factory(hidden.field.get());
         factory.buildFlightScript(5000);
-        CodeSaver saver(projects.path() + QLatin1Char('/'), "sketch");
-        saver.saveCode(hidden.field.get(), projects.path() + QStringLiteral("/memory.kvsp"));
+        CodeSaver saver(projectsPath + QLatin1Char('/'), "sketch");
+        saver.saveCode(hidden.field.get(), projectsPath + QStringLiteral("/memory.kvsp"));
     }
-    for (const Figure &figure : measureMemory(projects.path() + QStringLiteral("/memory.kvsp")))
+    for (const Figure &figure : measureMemory(projectsPath + QStringLiteral("/memory.kvsp")))
         report.add(figure);
     report.printTable();
     return 0;

@@ -1,6 +1,7 @@
 #include "blocks/codeblock.h"
 
 #include "blocks/identifiers.h"
+#include "blocks/signatureshape.h"
 #include "editor/codeblocksdrawtheme.h"
 #include "editor/thememanager.h"
 
@@ -98,7 +99,7 @@ void CodeBlock::init(
     paramsNames = nullptr;
     labels.clear();
 
-    this->codeCall = std::move(codeCall);
+    this->codeCall = sharedText(codeCall);
     theme = new CodeBlocksDrawTheme(color);
     this->position = position;
     this->type = type;
@@ -372,57 +373,20 @@ int CodeBlock::getObjectTypeNumber(QString name)
 
 void CodeBlock::parseSignature(QString signatureText)
 {
-    signature = signatureText;
-    resultType = SlotType::None;
-
-    const int colon = signatureText.indexOf(QLatin1Char(':'));
-    if (colon < 0)
-        return; // the whole text is a prefix: no type, no labels, no slots
-    resultType = getObjectTypeNumber(signatureText.left(colon));
-
-    const int length = signatureText.size();
-    QString label;
-    QString typeName;
-    int i = colon + 1;
-    while (i < length) {
-        const QChar c = signatureText.at(i);
-        if (c != QLatin1Char('%')) {
-            label += c;
-            ++i;
-            if (i == length && !label.isEmpty())
-                labels.append(label);
-            continue;
-        }
-        ++i; // over the "%"
-        if (i == length) {
-            // A lone "%" at the very end names no slot; keep the text before it
-            // so that labels and slots stay in step.
-            if (!label.isEmpty())
-                labels.append(label);
-            return;
-        }
-        if (!label.isEmpty())
-            labels.append(label);
-        labels.append(QString());
-        label.clear();
-        while (i < length && signatureText.at(i) != QLatin1Char(' ') &&
-               signatureText.at(i) != QLatin1Char('%')) {
-            typeName += signatureText.at(i);
-            ++i;
-        }
-        if (i == length)
-            break;
-        addNewArg(getObjectTypeNumber(typeName));
-        typeName.clear();
-        ++i; // the space or "%" that ended the type name belongs to no label
-    }
-    if (!typeName.isEmpty())
-        addNewArg(getObjectTypeNumber(typeName));
+    const SignatureShape &shape = signatureShape(signatureText);
+    for (const QString &name : shape.unknownTypeNames)
+        getObjectTypeNumber(name); // tells about the unknown name as parsing it did
+    signature = shape.signature;
+    resultType = shape.resultType;
+    labels = shape.labels;
+    for (int slotType : shape.slotTypes)
+        addNewArg(slotType);
 }
 
 void CodeBlock::createLatinName()
 {
-    latinName = labels.isEmpty() ? QString() : toLatinString(spacesEndStrip(labels.first()));
+    latinName = labels.isEmpty() ? QString()
+                                 : sharedText(toLatinString(spacesEndStrip(labels.constFirst())));
 }
 
 void CodeBlock::addParamsNames(QList<QString> *names)

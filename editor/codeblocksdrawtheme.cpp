@@ -143,42 +143,34 @@ CodeBlocksDrawTheme::~CodeBlocksDrawTheme()
     delete lineEditPixmap;
 }
 
-namespace {
-
-// Text shaping is the dearest part of laying out a block, and a program
-// repeats the same few labels thousands of times: each label is measured once
-// per label font. Names typed by users make the set open, hence the cap.
-int labelWidth(const QString &label, const QFont &font)
-{
-    static const int remembered = 4096;
-    static QFont measuredFont;
-    static QHash<QString, int> widths;
-    if (font != measuredFont || widths.size() >= remembered) {
-        widths.clear();
-        measuredFont = font;
-    }
-    auto known = widths.constFind(label);
-    if (known != widths.constEnd())
-        return known.value();
-    const int width = getStringWidth(label, font);
-    widths.insert(label, width);
-    return width;
-}
-
-} // namespace
-
 int CodeBlocksDrawTheme::initLabelsWidth(QList<QString> *labels)
 {
     labelsWidth.clear();
     labelsTotalWidth = 0;
     if (!labels)
         return 0;
+    // Text shaping is the dearest part of laying out a block, and a program
+    // repeats a few dozen label lists thousands of times: each list is
+    // measured once per label font, and blocks of one signature share the
+    // widths. Names typed by users make the set open, hence the cap.
+    static const int rememberedLists = 4096;
+    static QHash<QStringList, QList<int>> widthLists;
+    static QFont measuredFont;
     const QFont font = ThemeManager::getBlockLabelFont();
-    for (const QString &piece : qAsConst(*labels)) {
-        const int width = piece.isEmpty() ? 0 : labelWidth(piece, font);
-        labelsWidth.append(width);
-        labelsTotalWidth += width;
+    if (font != measuredFont || widthLists.size() >= rememberedLists) {
+        widthLists.clear();
+        measuredFont = font;
     }
+    auto known = widthLists.constFind(*labels);
+    if (known == widthLists.constEnd()) {
+        QList<int> widths;
+        for (const QString &piece : qAsConst(*labels))
+            widths.append(piece.isEmpty() ? 0 : getStringWidth(piece, font));
+        known = widthLists.insert(*labels, widths);
+    }
+    labelsWidth = known.value();
+    for (int width : qAsConst(labelsWidth))
+        labelsTotalWidth += width;
     return labelsTotalWidth;
 }
 

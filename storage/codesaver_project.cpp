@@ -382,7 +382,7 @@ bool CodeSaver::parseFunctionHeaders(BlocksLibrary *library, const QJsonObject &
         QList<QString> paramNames;
         for (int i = 0; i < header->getArgsCount(); ++i) {
             const CodeBlock *param = header->args->at(i);
-            paramNames.append(param->labels.isEmpty() ? QString() : param->labels.first());
+            paramNames.append(param->labels.isEmpty() ? QString() : param->labels.constFirst());
         }
         if (!library->isFuncHeaderExist(header->signature)) {
             CodeBlock *call = library->addBlock(CallBlock,

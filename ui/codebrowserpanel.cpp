@@ -67,8 +67,12 @@ void CodeBrowserPanel::placeCodeView()
 
 void CodeBrowserPanel::setCodeText(const QString &code)
 {
-    if (code == shownCode && !codeView->document()->isModified())
+    if (code == shownCode && !codeView->document()->isModified()) {
+        // Hold the caller's copy instead: the generator keeps that one anyway,
+        // and two equal sketches of a large program are worth dropping one.
+        shownCode = code;
         return;
+    }
     QScrollBar *scrollBar = codeView->verticalScrollBar();
     const int scrollPosition = scrollBar->value();
     codeView->setPlainText(code);

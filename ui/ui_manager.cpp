@@ -28,6 +28,10 @@
 
 #include <cmath>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 int UI_Manager::rightTicketWidth = 50;
 int UI_Manager::libraryDefaultWidth = 260;
 
@@ -54,6 +58,17 @@ QPoint roundedPosition(const QMouseEvent *event)
 {
     const QPointF local = event->localPos();
     return QPoint(qRound(local.x()), qRound(local.y()));
+}
+
+// Reading a project frees the file's text and its parsed document, several
+// times the size of the blocks they became; glibc would keep those pages for
+// later allocations. Handed back once the first frame is up, so that opening
+// does not wait for it.
+void returnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 } // namespace
@@ -555,6 +570,7 @@ void UI_Manager::codeLoadComplete()
     redraw();
     redraw();
     renderPixmaps();
+    QTimer::singleShot(0, this, returnFreedMemory);
 }
 
 void UI_Manager::uploadStarted()

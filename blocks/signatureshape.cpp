@@ -1,0 +1,98 @@
+#include "blocks/signatureshape.h"
+
+#include "blocks/slotobjecttype.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace {
+
+// Names typed by users make both sets open: past these sizes they start over,
+// which costs a parse, never a wrong shape.
+const int rememberedShapes = 4096;
+const int rememberedTexts = 8192;
+
+int typeNumber(const QString &name, SignatureShape &shape)
+{
+    const int index = objectTypesNames.indexOf(name);
+    if (index < 0)
+        shape.unknownTypeNames.append(name);
+    return index;
+}
+
+// The body after the first colon is label text, with "%type" placeholders for
+// slots. The space or "%" that ends a type name belongs to no label; a lone "%"
+// at the very end names no slot.
+SignatureShape parse(const QString &signatureText)
+{
+    SignatureShape shape;
+    shape.signature = signatureText;
+    const int colon = signatureText.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return shape; // the whole text is a prefix: no type, no labels, no slots
+    shape.resultType = typeNumber(signatureText.left(colon), shape);
+
+    const int length = signatureText.size();
+    QString label;
+    QString typeName;
+    int i = colon + 1;
+    while (i < length) {
+        const QChar c = signatureText.at(i);
+        if (c != QLatin1Char('%')) {
+            label += c;
+            ++i;
+            if (i == length && !label.isEmpty())
+                shape.labels.append(label);
+            continue;
+        }
+        ++i; // over the "%"
+        if (i == length) {
+            // Keep the text before it so that labels and slots stay in step.
+            if (!label.isEmpty())
+                shape.labels.append(label);
+            return shape;
+        }
+        if (!label.isEmpty())
+            shape.labels.append(label);
+        shape.labels.append(QString());
+        label.clear();
+        while (i < length && signatureText.at(i) != QLatin1Char(' ') &&
+               signatureText.at(i) != QLatin1Char('%')) {
+            typeName += signatureText.at(i);
+            ++i;
+        }
+        if (i == length)
+            break;
+        shape.slotTypes.append(typeNumber(typeName, shape));
+        typeName.clear();
+        ++i;
+    }
+    if (!typeName.isEmpty())
+        shape.slotTypes.append(typeNumber(typeName, shape));
+    return shape;
+}
+
+} // namespace
+
+const SignatureShape &signatureShape(const QString &signature)
+{
+    static QHash<QString, SignatureShape> shapes;
+    auto known = shapes.constFind(signature);
+    if (known != shapes.constEnd())
+        return known.value();
+    if (shapes.size() >= rememberedShapes)
+        shapes.clear();
+    return shapes.insert(signature, parse(signature)).value();
+}
+
+QString sharedText(const QString &text)
+{
+    static QSet<QString> texts;
+    auto known = texts.constFind(text);
+    if (known != texts.constEnd())
+        return *known;
+    if (texts.size() >= rememberedTexts)
+        texts.clear();
+    texts.insert(text);
+    return text;
+}
