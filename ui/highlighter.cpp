@@ -46,22 +46,32 @@ Highlighter::Highlighter(QTextDocument *parent)
     stringFormat = colourFormat(Qt::darkGreen);
     functionCallFormat = colourFormat(Qt::blue, false, true);
 
-    for (const char *pattern : keywordPatterns)
-        addRule(QString::fromLatin1(pattern), keywordFormat);
-    addRule(QStringLiteral("\\bQ[A-Za-z]+\\b"), qtClassFormat);
-    addRule(QStringLiteral("//[^\n]*"), lineCommentFormat);
-    addRule(QStringLiteral("\".*\""), stringFormat);
-    addRule(QStringLiteral("\\b[A-Za-z0-9_]+(?=\\()"), functionCallFormat);
+    for (const char *pattern : keywordPatterns) {
+        const QString keyword = QString::fromLatin1(pattern);
+        addRule(keyword, keywordFormat, QString(keyword).remove(QStringLiteral("\\b")));
+    }
+    addRule(QStringLiteral("\\bQ[A-Za-z]+\\b"), qtClassFormat, QStringLiteral("Q"));
+    addRule(QStringLiteral("//[^\n]*"), lineCommentFormat, QStringLiteral("//"));
+    addRule(QStringLiteral("\".*\""), stringFormat, QStringLiteral("\""));
+    addRule(QStringLiteral("\\b[A-Za-z0-9_]+(?=\\()"), functionCallFormat, QStringLiteral("("));
 }
 
-void Highlighter::addRule(const QString &pattern, const QTextCharFormat &format)
+void Highlighter::addRule(const QString &pattern,
+                          const QTextCharFormat &format,
+                          const QString &literal)
 {
-    rules.append({QRegExp(pattern), format});
+    rules.append({QRegExp(pattern), format, QStringMatcher(literal)});
 }
 
 void Highlighter::applyRule(const HighlightingRule &rule, const QString &text)
 {
-    QRegExp pattern = rule.pattern;
+    // Most lines hold none of the 40-odd keywords; a plain search says so
+    // far faster than the expression would.
+    if (rule.literal.indexIn(text) < 0)
+        return;
+    // Matched on the rule's own expression: a copy would look its compiled
+    // form up again for every rule and line.
+    const QRegExp &pattern = rule.pattern;
     int index = pattern.indexIn(text);
     while (index >= 0) {
         const int length = pattern.matchedLength();

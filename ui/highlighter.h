@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRegExp>
+#include <QStringMatcher>
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
 #include <QVector>
@@ -19,13 +20,15 @@ public:
     {
         QRegExp pattern;
         QTextCharFormat format;
+        // Text that every match contains: a line without it is not searched.
+        QStringMatcher literal;
     };
 
 protected:
     void highlightBlock(const QString &text) override;
 
 private:
-    void addRule(const QString &pattern, const QTextCharFormat &format);
+    void addRule(const QString &pattern, const QTextCharFormat &format, const QString &literal);
     void applyRule(const HighlightingRule &rule, const QString &text);
     void highlightBlockComments(const QString &text);
 
