@@ -98,12 +98,12 @@ private:
 };
 
 // Lets the studio run what it queued for when it is idle, as it would
-// between the user's actions.
+// between the user's actions (it hands memory back 200 ms after opening).
 void settle()
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 50)
+    while (timer.elapsed() < 400)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
@@ -205,6 +205,7 @@ public:
             ui()->loadProject(path);
             canvasWatcher->waitForPaint();
             openFrame.add(msSince(timer));
+            settle();
         }
         report.add(load);
         report.add(openFrame);

@@ -385,8 +385,7 @@ void CodeBlock::parseSignature(QString signatureText)
 
 void CodeBlock::createLatinName()
 {
-    latinName = labels.isEmpty() ? QString()
-                                 : sharedText(toLatinString(spacesEndStrip(labels.constFirst())));
+    latinName = labels.isEmpty() ? QString() : sharedLatinName(labels.constFirst());
 }
 
 void CodeBlock::addParamsNames(QList<QString> *names)

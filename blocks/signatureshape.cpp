@@ -1,5 +1,6 @@
 #include "blocks/signatureshape.h"
 
+#include "blocks/identifiers.h"
 #include "blocks/slotobjecttype.h"
 
 #include <QHash>
@@ -95,4 +96,15 @@ QString sharedText(const QString &text)
         texts.clear();
     texts.insert(text);
     return text;
+}
+
+QString sharedLatinName(const QString &label)
+{
+    static QHash<QString, QString> names;
+    auto known = names.constFind(label);
+    if (known != names.constEnd())
+        return known.value();
+    if (names.size() >= rememberedTexts)
+        names.clear();
+    return names.insert(label, toLatinString(spacesEndStrip(label))).value();
 }

@@ -21,5 +21,9 @@ struct SignatureShape
 // The shape of the signature, parsed on first use and remembered.
 const SignatureShape &signatureShape(const QString &signature);
 
-// One shared copy of a text that many blocks hold (code calls, Latin names).
+// One shared copy of a text that many blocks hold (code calls).
 QString sharedText(const QString &text);
+
+// The Latin name of a block whose first label piece is label, transliterated
+// once per label and shared.
+QString sharedLatinName(const QString &label);

@@ -64,6 +64,8 @@ QPoint roundedPosition(const QMouseEvent *event)
 // times the size of the blocks they became; glibc would keep those pages for
 // later allocations. Handed back once the first frame is up, so that opening
 // does not wait for it.
+const int freedMemoryDelayMs = 200;
+
 void returnFreedMemory()
 {
 #ifdef __GLIBC__
@@ -570,7 +572,8 @@ void UI_Manager::codeLoadComplete()
     redraw();
     redraw();
     renderPixmaps();
-    QTimer::singleShot(0, this, returnFreedMemory);
+    // A moment later, so that the first frame is on screen before it.
+    QTimer::singleShot(freedMemoryDelayMs, this, returnFreedMemory);
 }
 
 void UI_Manager::uploadStarted()
