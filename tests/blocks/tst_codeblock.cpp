@@ -77,6 +77,7 @@ private slots:
 
     void parseSignature_data();
     void parseSignature();
+    void repeatedSignatureMakesAFreshBlock();
     void slotsBelongToTheirBlock();
     void createLatinName_data();
     void createLatinName();
@@ -200,6 +201,29 @@ void tst_CodeBlock::parseSignature()
     QCOMPARE(slotTypes(block.get()), expectedSlots);
     QCOMPARE(block->isArgsNotNull(), !expectedSlots.isEmpty());
     QCOMPARE(block->theme->labelsWidth.size(), labels.size());
+}
+
+// Signatures are parsed once and shared: the second block must still tell
+// about an unknown type, get slots of its own, and keep its labels apart.
+void tst_CodeBlock::repeatedSignatureMakesAFreshBlock()
+{
+    const QString signature = QStringLiteral("bar:x %int y %baz");
+    ExceptionCatcher catcher;
+    BlockPtr first = makeBlock(CallBlock, signature);
+    BlockPtr second = makeBlock(CallBlock, signature);
+    const QStringList once{
+        QStringLiteral("EXCEPTION: Type name bar not found! Check your library definitions"),
+        QStringLiteral("EXCEPTION: Type name baz not found! Check your library definitions")};
+    QCOMPARE(catcher.messages(), once + once);
+
+    QCOMPARE(second->labels, first->labels);
+    QCOMPARE(slotTypes(second.get()), QList<int>({SlotType::Int, SlotType::None}));
+    QVERIFY(second->getArgBlock(0) != first->getArgBlock(0));
+    QCOMPARE(second->getArgBlock(0)->ownerBlock, second.get());
+
+    second->labels[0] = QStringLiteral("changed");
+    QCOMPARE(first->labels.constFirst(), QStringLiteral("x "));
+    QCOMPARE(makeBlock(CallBlock, signature)->labels.constFirst(), QStringLiteral("x "));
 }
 
 void tst_CodeBlock::slotsBelongToTheirBlock()

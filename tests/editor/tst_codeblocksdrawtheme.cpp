@@ -216,6 +216,17 @@ void tst_CodeBlocksDrawTheme::labelWidthsMeasureEachPiece()
     QList<QString> shorter{QStringLiteral("см")};
     QCOMPARE(theme.initLabelsWidth(&shorter), last);
     QCOMPARE(theme.labelsWidth, QList<int>({last}));
+
+    // Widths are remembered per label list, but a new block size measures anew.
+    Theme::computeThemeSizes(20);
+    const QFont bigFont = ThemeManager::getBlockLabelFont();
+    const int bigFirst = getStringWidth(labels.at(0), bigFont);
+    const int bigTotal = bigFirst + getStringWidth(labels.at(2), bigFont);
+    const int measured = theme.initLabelsWidth(&labels);
+    Theme::computeThemeSizes(10);
+    QVERIFY(bigFirst > first);
+    QCOMPARE(measured, bigTotal);
+    QCOMPARE(theme.labelsWidth.first(), bigFirst);
 }
 
 void tst_CodeBlocksDrawTheme::lineEditMinimumAndGrowth()
