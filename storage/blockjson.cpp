@@ -76,13 +76,22 @@ struct TypedTextImage
 // Held by pointer and dropped with the application: pixmaps must not outlive it.
 QHash<QString, TypedTextImage> *typedTextImages = nullptr;
 // Enough for every distinct number of a large program; beyond it images are
-// rendered each time rather than kept.
+// rendered each time rather than kept. The byte cap matters for long texts,
+// whose images are wide: opening file after file must not pile them up.
 const int maxTypedTextImages = 4096;
+const qint64 maxTypedTextImageBytes = 8 * 1024 * 1024;
+qint64 typedTextImageBytes = 0;
 
 void dropTypedTextImages()
 {
     delete typedTextImages;
     typedTextImages = nullptr;
+    typedTextImageBytes = 0;
+}
+
+qint64 imageBytes(const QPixmap &pixmap)
+{
+    return qint64(pixmap.width()) * pixmap.height() * qMax(1, pixmap.depth() / 8);
 }
 
 // What the image depends on besides the text: the field font and height and
@@ -121,10 +130,14 @@ void renderTypedText(CodeBlock *block, const QString &text)
     field.block = block;
     field.resizeWithoutRefresh();
     field.block = nullptr;
-    if (block->theme->lineEditPixmap && typedTextImages->size() < maxTypedTextImages) {
-        typedTextImages->insert(
-            key, {*block->theme->lineEditPixmap, block->theme->lineEditPixmapSize, field.text()});
-    }
+    const QPixmap *image = block->theme->lineEditPixmap;
+    if (!image || typedTextImages->size() >= maxTypedTextImages)
+        return;
+    const qint64 bytes = imageBytes(*image);
+    if (typedTextImageBytes + bytes > maxTypedTextImageBytes)
+        return;
+    typedTextImageBytes += bytes;
+    typedTextImages->insert(key, {*image, block->theme->lineEditPixmapSize, field.text()});
 }
 
 void readArgs(CodeBlock *block, const QJsonArray &array, int depth, BlockJson::ReadBudget &budget);
