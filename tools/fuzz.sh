@@ -36,7 +36,8 @@ corpus=$build/fuzz-corpus
 artifacts=$build/fuzz-artifacts/$(date +%Y%m%d-%H%M%S)
 regressions=$root/tests/data/fuzz-regressions
 mkdir -p "$corpus" "$artifacts" "$regressions"
-log=$build/fuzz.log
+# A second run at once needs a log of its own (KIVORA_FUZZ_LOG).
+log=${KIVORA_FUZZ_LOG:-$build/fuzz.log}
 
 # The first folder collects what the fuzzer finds; the others are only read.
 status=0
