@@ -19,8 +19,10 @@
 #include "storage/codesaver.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QPainter>
 #include <QPixmap>
@@ -160,5 +162,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     checkProgram("pasting");
 
     studio->clear();
+
+    // The studio runs an event loop between the user's actions; without one,
+    // deferred deletions and Qt's own cache clean-ups would never happen and
+    // a long run would grow for reasons of its own.
+    static unsigned inputs = 0;
+    if (++inputs % 256 == 0) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
     return 0;
 }
