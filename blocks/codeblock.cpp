@@ -373,7 +373,7 @@ int CodeBlock::getObjectTypeNumber(QString name)
 
 void CodeBlock::parseSignature(QString signatureText)
 {
-    const SignatureShape &shape = signatureShape(signatureText);
+    const SignatureShape shape = signatureShape(signatureText);
     for (const QString &name : shape.unknownTypeNames)
         getObjectTypeNumber(name); // tells about the unknown name as parsing it did
     signature = shape.signature;

@@ -8,10 +8,12 @@
 
 namespace {
 
-// Names typed by users make both sets open: past these sizes they start over,
-// which costs a parse, never a wrong shape.
+// Names typed by users make the sets open: past these sizes they start over,
+// which costs a parse, never a wrong shape. Texts longer than any the studio
+// makes (a hand-made or damaged file) are not remembered at all.
 const int rememberedShapes = 4096;
 const int rememberedTexts = 8192;
+const int longestRemembered = 256;
 
 int typeNumber(const QString &name, SignatureShape &shape)
 {
@@ -75,8 +77,10 @@ SignatureShape parse(const QString &signatureText)
 
 } // namespace
 
-const SignatureShape &signatureShape(const QString &signature)
+SignatureShape signatureShape(const QString &signature)
 {
+    if (signature.size() > longestRemembered)
+        return parse(signature);
     static QHash<QString, SignatureShape> shapes;
     auto known = shapes.constFind(signature);
     if (known != shapes.constEnd())
@@ -88,6 +92,8 @@ const SignatureShape &signatureShape(const QString &signature)
 
 QString sharedText(const QString &text)
 {
+    if (text.size() > longestRemembered)
+        return text;
     static QSet<QString> texts;
     auto known = texts.constFind(text);
     if (known != texts.constEnd())
@@ -100,6 +106,8 @@ QString sharedText(const QString &text)
 
 QString sharedLatinName(const QString &label)
 {
+    if (label.size() > longestRemembered)
+        return toLatinString(spacesEndStrip(label));
     static QHash<QString, QString> names;
     auto known = names.constFind(label);
     if (known != names.constEnd())

@@ -19,7 +19,7 @@ struct SignatureShape
 };
 
 // The shape of the signature, parsed on first use and remembered.
-const SignatureShape &signatureShape(const QString &signature);
+SignatureShape signatureShape(const QString &signature);
 
 // One shared copy of a text that many blocks hold (code calls).
 QString sharedText(const QString &text);

@@ -152,8 +152,9 @@ int CodeBlocksDrawTheme::initLabelsWidth(QList<QString> *labels)
     // Text shaping is the dearest part of laying out a block, and a program
     // repeats a few dozen label lists thousands of times: each list is
     // measured once per label font, and blocks of one signature share the
-    // widths. Names typed by users make the set open, hence the cap.
+    // widths. Names typed by users make the set open, hence the caps.
     static const int rememberedLists = 4096;
+    static const int longestRememberedLabels = 256;
     static QHash<QStringList, QList<int>> widthLists;
     static QFont measuredFont;
     const QFont font = ThemeManager::getBlockLabelFont();
@@ -162,13 +163,17 @@ int CodeBlocksDrawTheme::initLabelsWidth(QList<QString> *labels)
         measuredFont = font;
     }
     auto known = widthLists.constFind(*labels);
-    if (known == widthLists.constEnd()) {
-        QList<int> widths;
-        for (const QString &piece : qAsConst(*labels))
-            widths.append(piece.isEmpty() ? 0 : getStringWidth(piece, font));
-        known = widthLists.insert(*labels, widths);
+    if (known != widthLists.constEnd()) {
+        labelsWidth = known.value();
+    } else {
+        int characters = 0;
+        for (const QString &piece : qAsConst(*labels)) {
+            labelsWidth.append(piece.isEmpty() ? 0 : getStringWidth(piece, font));
+            characters += piece.size();
+        }
+        if (characters <= longestRememberedLabels)
+            widthLists.insert(*labels, labelsWidth);
     }
-    labelsWidth = known.value();
     for (int width : qAsConst(labelsWidth))
         labelsTotalWidth += width;
     return labelsTotalWidth;

@@ -80,6 +80,7 @@ QHash<QString, TypedTextImage> *typedTextImages = nullptr;
 // whose images are wide: opening file after file must not pile them up.
 const int maxTypedTextImages = 4096;
 const qint64 maxTypedTextImageBytes = 8 * 1024 * 1024;
+const int maxRememberedTextLength = 256;
 qint64 typedTextImageBytes = 0;
 
 void dropTypedTextImages()
@@ -118,8 +119,11 @@ void renderTypedText(CodeBlock *block, const QString &text)
         typedTextImages = new QHash<QString, TypedTextImage>;
         qAddPostRoutine(dropTypedTextImages);
     }
-    const QString key = typedTextImageKey(text);
-    const auto known = typedTextImages->constFind(key);
+    // A long text is its own: rendered, never remembered, so that keys and
+    // images of hand-made files cannot pile up.
+    const bool remembered = text.size() <= maxRememberedTextLength;
+    const QString key = remembered ? typedTextImageKey(text) : QString();
+    const auto known = remembered ? typedTextImages->constFind(key) : typedTextImages->constEnd();
     if (known != typedTextImages->constEnd()) {
         block->theme->setLineEditPixmap(new QPixmap(known->pixmap), known->size);
         block->lineEditUpdated(known->size, known->fieldText);
@@ -131,7 +135,7 @@ void renderTypedText(CodeBlock *block, const QString &text)
     field.resizeWithoutRefresh();
     field.block = nullptr;
     const QPixmap *image = block->theme->lineEditPixmap;
-    if (!image || typedTextImages->size() >= maxTypedTextImages)
+    if (!remembered || !image || typedTextImages->size() >= maxTypedTextImages)
         return;
     const qint64 bytes = imageBytes(*image);
     if (typedTextImageBytes + bytes > maxTypedTextImageBytes)

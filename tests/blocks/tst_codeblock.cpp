@@ -179,6 +179,10 @@ void tst_CodeBlock::parseSignature_data()
         << none;
     QTest::newRow("lone percent at the end names no slot")
         << "void:abc %" << int(SlotType::Void) << QStringList{"abc "} << QList<int>{} << none;
+    const QString longLabel(300, QLatin1Char('x'));
+    QTest::newRow("signature longer than those remembered")
+        << "void:" + longLabel + " %int" << int(SlotType::Void) << QStringList{longLabel + " ", ""}
+        << QList<int>{SlotType::Int} << none;
     QTest::newRow("hardware and char slots")
         << "void:%Servo угол %char" << int(SlotType::Void) << QStringList{"", "угол ", ""}
         << QList<int>{SlotType::Servo, SlotType::Char} << none;
