@@ -1,4 +1,5 @@
 #include "preferencesmanager.h"
+#include "storage/wholefile.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -8,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QScreen>
 
 #include <limits>
@@ -170,20 +170,9 @@ void PreferencesManager::saveAllPreferences()
 
     // The new content goes to a temporary file that replaces the old one only
     // when completely written, so a failed save keeps the previous preferences.
-    QSaveFile file(prefsFilePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        reportSaveFailure(file.errorString());
-        return;
-    }
-    const bool written = writeHook ? writeHook(file, data) : file.write(data) == data.size();
-    if (!written) {
-        const QString errorText = file.errorString();
-        file.cancelWriting();
+    QString errorText;
+    if (!writeWholeFile(prefsFilePath(), data, writeHook, &errorText))
         reportSaveFailure(errorText);
-        return;
-    }
-    if (!file.commit())
-        reportSaveFailure(file.errorString());
 }
 
 void PreferencesManager::reportSaveFailure(const QString &errorText)

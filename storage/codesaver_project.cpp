@@ -10,6 +10,7 @@
 #include "library/blockslibrary.h"
 #include "storage/blockjson.h"
 #include "storage/jsonwriter.h"
+#include "storage/wholefile.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -175,24 +176,10 @@ bool CodeSaver::saveListParts(QList<CodeBlock *> *heads,
 {
     const QByteArray document = projectDocument(heads, counts, variables);
 
-    // Written beside the old file and renamed over it only when complete, so a
-    // failed save (missing folder, full disk) never costs the saved project.
-    QSaveFile file(projectFilePath(path));
-    if (!file.open(QIODevice::WriteOnly)) {
-        reportWriteFailure(file.errorString());
-        return false;
-    }
-    const bool written =
-        writeHook ? writeHook(file, document) : file.write(document) == document.size();
-    if (!written) {
-        const QString errorText = file.errorString();
-        file.cancelWriting();
-        file.commit(); // drops the temporary file
+    // A failed save (missing folder, full disk) never costs the saved project.
+    QString errorText;
+    if (!writeWholeFile(projectFilePath(path), document, writeHook, &errorText)) {
         reportWriteFailure(errorText);
-        return false;
-    }
-    if (!file.commit()) {
-        reportWriteFailure(file.errorString());
         return false;
     }
     return true;

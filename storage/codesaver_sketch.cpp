@@ -1,8 +1,9 @@
 #include "storage/codesaver.h"
 
+#include "storage/wholefile.h"
+
 #include <QDir>
 #include <QMessageBox>
-#include <QSaveFile>
 
 namespace {
 
@@ -29,25 +30,11 @@ bool CodeSaver::saveInoCode(const QString &code, QString folder, QString name)
     if (!QDir(sketchFolder).exists())
         QDir().mkdir(sketchFolder);
 
-    // A save file keeps the previous sketch intact when the new one cannot be
-    // written completely (full disk), so the build never sees half a sketch.
-    QSaveFile file(sketchFolder + sketchName + ".ino");
-    if (!file.open(QIODevice::WriteOnly)) {
-        showInoFileError(file.errorString());
-        return false;
-    }
-    const QByteArray data = code.toUtf8();
-    const bool written =
-        CodeSaver::writeHook ? CodeSaver::writeHook(file, data) : file.write(data) == data.size();
-    if (!written) {
-        const QString errorText = file.errorString();
-        file.cancelWriting();
-        file.commit(); // drops the temporary file
+    // The previous sketch stays intact when the new one cannot be written
+    // completely (full disk), so the build never sees half a sketch.
+    QString errorText;
+    if (!writeWholeFile(sketchFolder + sketchName + ".ino", code.toUtf8(), writeHook, &errorText)) {
         showInoFileError(errorText);
-        return false;
-    }
-    if (!file.commit()) {
-        showInoFileError(file.errorString());
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "toolchain/buildscriptrunner.h"
 
+#include "storage/wholefile.h"
 #include "toolchain/errorparsergcc.h"
 
 #include <QCoreApplication>
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QSaveFile>
 
 const char *const BuildScriptRunner::scriptName = "run-platformio.py";
 BuildScriptRunner::WriteHook BuildScriptRunner::writeHook;
@@ -240,28 +240,16 @@ QByteArray BuildScriptRunner::logFileContent() const
 
 void BuildScriptRunner::saveLog(const QString &fileName)
 {
-    QSaveFile file(buildFolder + fileName);
+    const QString path = buildFolder + fileName;
     QString errorText;
-    if (file.open(QIODevice::WriteOnly)) {
-        const QByteArray data = logFileContent();
-        const bool written = writeHook ? writeHook(file, data) : file.write(data) == data.size();
-        if (written && file.commit())
-            return;
-        errorText = file.errorString();
-        if (!written) {
-            file.cancelWriting();
-            file.commit(); // drops the temporary file
-        }
-    } else {
-        errorText = file.errorString();
-    }
+    if (writeWholeFile(path, logFileContent(), writeHook, &errorText))
+        return;
     // One box per run is enough: the same folder fails for every chunk.
     if (logFailureShown)
         return;
     logFailureShown = true;
     showMessage(MessageKind::Information,
-                QCoreApplication::translate("QMessageBox", "Не удается открыть файл лога: ") +
-                    file.fileName(),
+                QCoreApplication::translate("QMessageBox", "Не удается открыть файл лога: ") + path,
                 errorText);
 }
 

@@ -3,6 +3,7 @@
 #include "app/preferencesmanager.h"
 #include "editor/codefield.h"
 #include "storage/codesaver.h"
+#include "storage/wholefile.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -158,16 +159,9 @@ bool Autosaver::writeInfo(const QString &project)
     info.insert(projectPathKey, project);
     info.insert(QStringLiteral("studio_version"), PreferencesManager::studioVersion);
     const QByteArray data = QJsonDocument(info).toJson(QJsonDocument::Indented);
-    QSaveFile file(recoveryInfoPath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        file.commit(); // drops the temporary file
+    QString error;
+    if (!writeWholeFile(recoveryInfoPath(), data, nullptr, &error)) {
         reportFailure(error);
-        return false;
-    }
-    if (!file.commit()) {
-        reportFailure(file.errorString());
         return false;
     }
     return true;
