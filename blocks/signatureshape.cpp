@@ -4,7 +4,6 @@
 #include "blocks/slotobjecttype.h"
 
 #include <QHash>
-#include <QSet>
 
 namespace {
 
@@ -75,44 +74,38 @@ SignatureShape parse(const QString &signatureText)
     return shape;
 }
 
+// The value made for key, made once and kept while the cache has room;
+// long keys are made every time.
+template <typename Value, typename Make>
+Value remembered(QHash<QString, Value> &cache, int capacity, const QString &key, Make make)
+{
+    if (key.size() > longestRemembered)
+        return make();
+    auto known = cache.constFind(key);
+    if (known != cache.constEnd())
+        return known.value();
+    if (cache.size() >= capacity)
+        cache.clear();
+    return cache.insert(key, make()).value();
+}
+
 } // namespace
 
 SignatureShape signatureShape(const QString &signature)
 {
-    if (signature.size() > longestRemembered)
-        return parse(signature);
     static QHash<QString, SignatureShape> shapes;
-    auto known = shapes.constFind(signature);
-    if (known != shapes.constEnd())
-        return known.value();
-    if (shapes.size() >= rememberedShapes)
-        shapes.clear();
-    return shapes.insert(signature, parse(signature)).value();
+    return remembered(shapes, rememberedShapes, signature, [&] { return parse(signature); });
 }
 
 QString sharedText(const QString &text)
 {
-    if (text.size() > longestRemembered)
-        return text;
-    static QSet<QString> texts;
-    auto known = texts.constFind(text);
-    if (known != texts.constEnd())
-        return *known;
-    if (texts.size() >= rememberedTexts)
-        texts.clear();
-    texts.insert(text);
-    return text;
+    static QHash<QString, QString> texts;
+    return remembered(texts, rememberedTexts, text, [&] { return text; });
 }
 
 QString sharedLatinName(const QString &label)
 {
-    if (label.size() > longestRemembered)
-        return toLatinString(spacesEndStrip(label));
     static QHash<QString, QString> names;
-    auto known = names.constFind(label);
-    if (known != names.constEnd())
-        return known.value();
-    if (names.size() >= rememberedTexts)
-        names.clear();
-    return names.insert(label, toLatinString(spacesEndStrip(label))).value();
+    return remembered(
+        names, rememberedTexts, label, [&] { return toLatinString(spacesEndStrip(label)); });
 }
