@@ -89,38 +89,40 @@ void JsonWriter::beforeValue()
 
 void JsonWriter::beginObject()
 {
-    beforeValue();
-    out.append("{\n", 2);
-    emptyContainers.append(true);
+    openContainer('{');
 }
 
 void JsonWriter::endObject()
 {
-    const bool wasEmpty = emptyContainers.last();
-    emptyContainers.removeLast();
-    if (!wasEmpty)
-        out.append('\n');
-    appendIndent(emptyContainers.size());
-    out.append('}');
-    if (emptyContainers.isEmpty())
-        out.append('\n');
+    closeContainer('}');
 }
 
 void JsonWriter::beginArray()
 {
-    beforeValue();
-    out.append("[\n", 2);
-    emptyContainers.append(true);
+    openContainer('[');
 }
 
 void JsonWriter::endArray()
+{
+    closeContainer(']');
+}
+
+void JsonWriter::openContainer(char bracket)
+{
+    beforeValue();
+    out.append(bracket);
+    out.append('\n');
+    emptyContainers.append(true);
+}
+
+void JsonWriter::closeContainer(char bracket)
 {
     const bool wasEmpty = emptyContainers.last();
     emptyContainers.removeLast();
     if (!wasEmpty)
         out.append('\n');
     appendIndent(emptyContainers.size());
-    out.append(']');
+    out.append(bracket);
     if (emptyContainers.isEmpty())
         out.append('\n');
 }

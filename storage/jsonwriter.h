@@ -29,6 +29,8 @@ public:
 
 private:
     void beforeValue();
+    void openContainer(char bracket);
+    void closeContainer(char bracket);
     void appendIndent(int depth);
 
     QByteArray &out;
