@@ -251,10 +251,8 @@ void CodeBlock::addNewArg(SlotObjectType t)
     auto *slotBlock = new CodeBlock(ArgSlotBlock, QPoint(0, 0), QString(), QString(), argSlotColor);
     defaultArgs->append(slotBlock);
     slotBlock->resultType = t;
-    slotBlock->setInSlot(true);
-    slotBlock->ownerBlock = this;
-    slotBlock->slotIndex = args->size();
     args->append(slotBlock);
+    slotBlock->placeInSlot(this, args->size() - 1);
 }
 
 int CodeBlock::getArgsCount() const
@@ -303,6 +301,66 @@ CodeBlock *CodeBlock::getLast()
         }
     }
     return block;
+}
+
+void CodeBlock::placeInSlot(CodeBlock *owner, int index)
+{
+    if (!owner || index < 0 || index >= owner->getArgsCount()) {
+        logDebug(QStringLiteral("EXCEPTION: try place block in slot %1").arg(index));
+        return;
+    }
+    owner->setArgBlock(this, index);
+    setInSlot(true);
+    ownerBlock = owner;
+    slotIndex = index;
+}
+
+bool CodeBlock::takeOutOfSlot()
+{
+    CodeBlock *owner = ownerBlock;
+    const int index = slotIndex;
+    setInSlot(false);
+    ownerBlock = nullptr;
+    if (!owner || !owner->defaultArgs || index < 0 || index >= owner->getArgsCount() ||
+        owner->args->at(index) != this)
+        return false;
+    owner->setArgBlock(owner->defaultArgs->at(index), index);
+    return true;
+}
+
+void CodeBlock::linkAfter(CodeBlock *target, CodeBlock *last)
+{
+    if (!last)
+        last = getLast();
+    CodeBlock *after = target->next;
+    prev = target;
+    target->next = this;
+    last->next = after;
+    if (after)
+        after->prev = last;
+}
+
+void CodeBlock::unlink(CodeBlock *last)
+{
+    if (!last)
+        last = this;
+    CodeBlock *before = prev;
+    CodeBlock *after = last->next;
+    if (before)
+        before->next = after;
+    if (after)
+        after->prev = before;
+    prev = nullptr;
+    last->next = nullptr;
+}
+
+CodeBlock *CodeBlock::cutAfter()
+{
+    CodeBlock *rest = next;
+    if (rest)
+        rest->prev = nullptr;
+    next = nullptr;
+    return rest;
 }
 
 CodeBlock *CodeBlock::searchCatchedObject(QPoint p)

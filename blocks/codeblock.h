@@ -64,6 +64,26 @@ public:
     void setArgBlock(CodeBlock *block, int index);
 
     CodeBlock *getLast();
+
+    // Links between blocks. Every change to a chain or a slot goes through
+    // these, so that an edit can be replayed or taken back step by step.
+    //
+    // Puts this block into slot index of owner: the slot list holds it and the
+    // block records its owner and slot. An index out of range changes nothing.
+    void placeInSlot(CodeBlock *owner, int index);
+    // Takes this block out of its owner's slot and gives the slot its own empty
+    // field back. Returns false when the owner's slot held another block (only
+    // the block's own record is cleared then).
+    bool takeOutOfSlot();
+    // Splices the run from this block to last (the end of this block's chain
+    // when null) in after target; what followed target now follows last.
+    void linkAfter(CodeBlock *target, CodeBlock *last = nullptr);
+    // Takes the run from this block to last (this block when null) out of its
+    // chain and joins the blocks before and after it.
+    void unlink(CodeBlock *last = nullptr);
+    // Ends the chain at this block; returns what followed it, now a chain of
+    // its own (nullptr when nothing did).
+    CodeBlock *cutAfter();
     CodeBlock *searchCatchedObject(QPoint p);
 
     void setSourceCodeLine(int line);

@@ -358,12 +358,7 @@ void CodeField::applyAttraction(CodeBlock *target, CodeBlock *dragged, int mode)
 {
     CodeBlock *last = dragged->getLast();
     if (mode == AttachBelow) {
-        CodeBlock *after = target->next;
-        dragged->prev = target;
-        target->next = dragged;
-        last->next = after;
-        if (after)
-            after->prev = last;
+        dragged->linkAfter(target, last);
         catchedEnd = last;
         codeBlocks->removeAll(dragged);
         return;
@@ -373,17 +368,13 @@ void CodeField::applyAttraction(CodeBlock *target, CodeBlock *dragged, int mode)
         const QPoint diff = target->theme->topConnectionPoint - last->theme->bottomConnectionPoint;
         dragged->position +=
             QPoint(diff.x(), diff.y() - CodeBlocksDrawTheme::verticalSpaceBetweenBlocks);
-        last->next = target;
-        target->prev = last;
+        target->linkAfter(last, target->getLast());
         catchedEnd = last;
         codeBlocks->removeAll(target);
         return;
     }
     const int index = mode - FirstSlotMode;
-    target->setArgBlock(dragged, index);
-    dragged->setInSlot(true);
-    dragged->ownerBlock = target;
-    dragged->slotIndex = index;
+    dragged->placeInSlot(target, index);
     codeBlocks->removeAll(dragged);
     if (retypesBothSlots(target) && target->defaultArgs) {
         // The other operand must now match. Only the empty slots are retyped:
@@ -401,11 +392,8 @@ void CodeField::removeObjectConnection(CodeBlock *block)
     if (block->inSlot) {
         CodeBlock *owner = block->ownerBlock;
         const int index = block->slotIndex;
-        block->setInSlot(false);
-        if (owner && owner->defaultArgs && index >= 0 && index < owner->getArgsCount() &&
-            owner->args->at(index) == block) {
+        if (block->takeOutOfSlot()) {
             CodeBlock *slot = owner->defaultArgs->at(index);
-            owner->setArgBlock(slot, index);
             if (retypesBothSlots(owner)) {
                 bool bothEmpty = true;
                 for (CodeBlock *entry : qAsConst(*owner->args))
@@ -418,27 +406,17 @@ void CodeField::removeObjectConnection(CodeBlock *block)
                 }
             }
         }
-        block->ownerBlock = nullptr;
         codeBlocks->append(block);
         return;
     }
     if (block->prev) {
-        CodeBlock *before = block->prev;
-        CodeBlock *after = end->next;
-        before->next = after;
-        if (after)
-            after->prev = before;
-        block->prev = nullptr;
-        end->next = nullptr;
+        block->unlink(end);
         codeBlocks->append(block);
         return;
     }
     // A head whose chain was joined above another chain: give that chain back.
-    if (CodeBlock *after = end->next) {
-        after->prev = nullptr;
-        end->next = nullptr;
+    if (CodeBlock *after = end->cutAfter())
         codeBlocks->append(after);
-    }
 }
 
 void CodeField::deleteBlocks(CodeBlock *head)
@@ -634,8 +612,7 @@ void CodeField::cutAfterSelectedRun(CodeBlock *block)
     CodeBlock *rest = last->next;
     if (!rest || isBar(rest))
         return;
-    rest->prev = nullptr;
-    last->next = nullptr;
+    last->cutAfter();
     codeBlocks->append(rest);
 }
 

@@ -217,14 +217,10 @@ void readArgs(CodeBlock *block, const QJsonArray &array, int depth, BlockJson::R
 
         auto *child = new CodeBlock();
         readBlockAt(child, entry.toObject(), depth + 1, budget);
-        child->setInSlot(true);
-        child->ownerBlock = block;
-        child->slotIndex = i;
         CodeBlock *slotDefault = block->defaultArgs->at(i);
         if (child->resultType == SlotType::None)
             child->resultType = slotDefault->resultType;
-
-        (*block->args)[i] = child;
+        child->placeInSlot(block, i);
         if (child->type == ArgSlotBlock) {
             // The restored slot, with its typed text, becomes the slot itself.
             (*block->defaultArgs)[i] = child;

@@ -305,8 +305,7 @@ bool CodeSaver::parseCodeBlocks(QList<CodeBlock *> *heads,
             }
 
             if (previous) {
-                previous->next = block;
-                block->prev = previous;
+                block->linkAfter(previous, block);
             } else {
                 heads->append(block);
                 ++addedHeads;

@@ -342,11 +342,6 @@ QPoint UI_Manager::toOverlay(QPoint p) const
     return p - overlaySurface->pos();
 }
 
-QPoint UI_Manager::canvasOrigin() const
-{
-    return canvasSurface->pos() - overlaySurface->pos();
-}
-
 void UI_Manager::windowMouseMove(QPoint p)
 {
     lastMousePos = p;
@@ -485,22 +480,17 @@ void UI_Manager::scrollUpdate(float amount)
 
 // ---- Shortcuts and project glue ----
 
-QString UI_Manager::clipboardFilePath() const
-{
-    return buildFolder + QStringLiteral("clipboard.") + PreferencesManager::fileExtension;
-}
-
 void UI_Manager::copyShortcut()
 {
-    QList<CodeBlock *> *heads = codeField->getClipboardList();
-    saver->saveListParts(heads, codeField->getClipboardCounts(), nullptr, clipboardFilePath());
+    codeField->copyToClipboard(saver, CodeField::clipboardFilePath(buildFolder));
 }
 
 void UI_Manager::pasteShortcut()
 {
-    // The paste lands where the pointer was last seen, in canvas coordinates.
-    const QPoint pastePoint = toOverlay(lastMousePos) - canvasOrigin();
-    saver->load(codeField, codeField->codeBlocks, clipboardFilePath(), &pastePoint);
+    // The paste lands where the pointer was last seen.
+    if (!codeField->pasteFromClipboard(
+            saver, CodeField::clipboardFilePath(buildFolder), toOverlay(lastMousePos)))
+        return;
     for (int i = 0; i < pasteSettlePaints; ++i)
         codeRenderer->redraw();
     renderPixmaps();

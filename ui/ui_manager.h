@@ -80,9 +80,6 @@ public:
     void codeLoadComplete();
     void freeResources();
 
-    // Clipboard file: build folder + "clipboard." + project extension.
-    QString clipboardFilePath() const;
-
     CodeBrowserPanel *codeBrowserPanel() const;
     SaveLoadPanel *saveLoadPanel() const;
     RunPanel *runPanel() const;
@@ -133,7 +130,6 @@ private:
     void createPanels(const QString &appFolderPath, float scale);
     void placeSurface(Surface *surface, QPoint position, QSize size, bool transparent);
     QPoint toOverlay(QPoint p) const;
-    QPoint canvasOrigin() const;
 
     bool isOnTicket(int index, QPoint p) const;
     void openPanelIfClicked(QPoint p);

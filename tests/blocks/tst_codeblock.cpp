@@ -57,13 +57,50 @@ QList<int> slotTypes(const CodeBlock *block)
     return types;
 }
 
-// Places value into slot index of holder the way the canvas does.
-void placeInSlot(CodeBlock *holder, int index, CodeBlock *value)
+CodeBlock *newCall(const char *name)
 {
-    holder->setArgBlock(value, index);
-    value->setInSlot(true);
-    value->ownerBlock = holder;
-    value->slotIndex = index;
+    return new CodeBlock(CallBlock,
+                         QPoint(0, 0),
+                         QStringLiteral("void:") + QLatin1String(name),
+                         QLatin1String(name),
+                         Qt::red);
+}
+
+// A chain of call blocks named by the letters of names ("abc": a, b, c).
+CodeBlock *newChain(const QString &names)
+{
+    CodeBlock *head = nullptr;
+    CodeBlock *tail = nullptr;
+    for (QChar name : names) {
+        CodeBlock *block = newCall(QString(name).toLatin1().constData());
+        if (tail)
+            block->linkAfter(tail, block);
+        else
+            head = block;
+        tail = block;
+    }
+    return head;
+}
+
+CodeBlock *findByName(CodeBlock *head, QChar name)
+{
+    for (CodeBlock *block = head; block; block = block->next) {
+        if (block->codeCall == QString(name))
+            return block;
+    }
+    return nullptr;
+}
+
+// The names along next, checking that every prev points back.
+QString chainNames(CodeBlock *head)
+{
+    QString names;
+    for (CodeBlock *block = head; block; block = block->next) {
+        if (block->next && block->next->prev != block)
+            return names + QStringLiteral("<broken>");
+        names += block->codeCall;
+    }
+    return names;
 }
 
 } // namespace
@@ -109,6 +146,15 @@ private slots:
     void argAccessOutOfRange_data();
     void argAccessOutOfRange();
     void setArgBlockReplacesOnlyTheEntry();
+
+    void linkAfter_data();
+    void linkAfter();
+    void unlinkJoinsTheNeighbours_data();
+    void unlinkJoinsTheNeighbours();
+    void cutAfterSplitsTheChain();
+    void placeInSlotAndTakeOut();
+    void takeOutOfSlotLeavesAnotherOccupantAlone();
+    void placeInSlotOutOfRangeChangesNothing();
 
     void codeErrorIsOwnedCopy();
     void lineEditUpdatedStoresTextAndSize();
@@ -357,8 +403,7 @@ void tst_CodeBlock::getLastFollowsTheChain()
     QCOMPARE(head->getLast(), head.get());
     CodeBlock *ifElse =
         new CodeBlock(IfElseBlock, QPoint(0, 0), "void:Если %bool то:", "if(%b) {", Qt::green);
-    head->next = ifElse;
-    ifElse->prev = head.get();
+    ifElse->linkAfter(head.get());
     QCOMPARE(head->getLast(), ifElse->next->next);
     QCOMPARE(ifElse->next->getLast(), ifElse->next->next);
 }
@@ -487,7 +532,7 @@ void tst_CodeBlock::copyHasFreshEmptySlots()
                                   "vantor.moveForward(%d * 0.01f)",
                                   QColor(102, 138, 235)));
     CodeBlock *value = new CodeBlock(VariableBlock, QPoint(0, 0), "int:x", "", Qt::cyan);
-    placeInSlot(source.get(), 0, value);
+    value->placeInSlot(source.get(), 0);
     source->defaultArgs->at(0)->lineEditUpdated(QSize(30, 18), "50");
     source->selected = true;
     source->latinName = "Vpered_na";
@@ -641,7 +686,7 @@ void tst_CodeBlock::hitTestInnermostSlotWins()
     outer->setSize(QSize(200, 40));
     CodeBlock *sum =
         new CodeBlock(ArithmeticBlock, QPoint(50, 5), "n:%n  +  %n", "(%n + %n)", Qt::gray);
-    placeInSlot(outer.get(), 0, sum);
+    sum->placeInSlot(outer.get(), 0);
     sum->setSize(QSize(100, 30));
     CodeBlock *left = sum->getArgBlock(0);
     left->position = QPoint(55, 10);
@@ -766,6 +811,155 @@ void tst_CodeBlock::lineEditUpdatedStoresTextAndSize()
     QCOMPARE(slot->lineEditText, QStringLiteral("150"));
 }
 
+void tst_CodeBlock::linkAfter_data()
+{
+    QTest::addColumn<QString>("chain");
+    QTest::addColumn<QString>("run");
+    QTest::addColumn<QChar>("target");
+    QTest::addColumn<bool>("wholeRun");
+    QTest::addColumn<QString>("joined");
+    QTest::addColumn<QString>("left");
+
+    QTest::newRow("a chain spliced into the middle") << "abc"
+                                                     << "xy" << QChar('a') << true << "axybc"
+                                                     << "";
+    QTest::newRow("a chain added at the end") << "abc"
+                                              << "xy" << QChar('c') << true << "abcxy"
+                                              << "";
+    QTest::newRow("a single block into the middle") << "abc"
+                                                    << "x" << QChar('b') << true << "abxc"
+                                                    << "";
+    QTest::newRow("only the run up to last moves, the rest is cut off")
+        << "abc"
+        << "xyz" << QChar('a') << false << "axybc"
+        << "z";
+}
+
+void tst_CodeBlock::linkAfter()
+{
+    QFETCH(QString, chain);
+    QFETCH(QString, run);
+    QFETCH(QChar, target);
+    QFETCH(bool, wholeRun);
+    QFETCH(QString, joined);
+    QFETCH(QString, left);
+
+    BlockPtr head(newChain(chain));
+    CodeBlock *runHead = newChain(run);
+    CodeBlock *rest = nullptr;
+    CodeBlock *last = nullptr;
+    if (!wholeRun) {
+        last = findByName(runHead, run.at(run.size() - 2));
+        rest = last->cutAfter();
+    }
+    runHead->linkAfter(findByName(head.get(), target), last);
+    QCOMPARE(chainNames(head.get()), joined);
+    QCOMPARE(head->prev, nullptr);
+    QCOMPARE(head->getLast()->next, nullptr);
+    QCOMPARE(chainNames(rest), left);
+    CodeBlock::deleteChain(rest);
+}
+
+void tst_CodeBlock::unlinkJoinsTheNeighbours_data()
+{
+    QTest::addColumn<QString>("chain");
+    QTest::addColumn<QChar>("first");
+    QTest::addColumn<QChar>("last");
+    QTest::addColumn<QString>("remaining");
+    QTest::addColumn<QString>("taken");
+
+    QTest::newRow("one block from the middle") << "abcd" << QChar('b') << QChar('b') << "acd"
+                                               << "b";
+    QTest::newRow("a run from the middle") << "abcd" << QChar('b') << QChar('c') << "ad"
+                                           << "bc";
+    QTest::newRow("the tail") << "abcd" << QChar('c') << QChar('d') << "ab"
+                              << "cd";
+}
+
+void tst_CodeBlock::unlinkJoinsTheNeighbours()
+{
+    QFETCH(QString, chain);
+    QFETCH(QChar, first);
+    QFETCH(QChar, last);
+    QFETCH(QString, remaining);
+    QFETCH(QString, taken);
+
+    BlockPtr head(newChain(chain));
+    CodeBlock *runHead = findByName(head.get(), first);
+    runHead->unlink(findByName(head.get(), last));
+    QCOMPARE(chainNames(head.get()), remaining);
+    QCOMPARE(runHead->prev, nullptr);
+    QCOMPARE(chainNames(runHead), taken);
+    CodeBlock::deleteChain(runHead);
+}
+
+void tst_CodeBlock::cutAfterSplitsTheChain()
+{
+    BlockPtr head(newChain("abc"));
+    CodeBlock *rest = head->cutAfter();
+    QCOMPARE(chainNames(head.get()), QStringLiteral("a"));
+    QCOMPARE(rest->prev, nullptr);
+    QCOMPARE(chainNames(rest), QStringLiteral("bc"));
+    QCOMPARE(rest->getLast()->cutAfter(), nullptr);
+    CodeBlock::deleteChain(rest);
+}
+
+void tst_CodeBlock::placeInSlotAndTakeOut()
+{
+    BlockPtr holder = makeBlock(CallBlock, "void:Напечатать %a и %a");
+    CodeBlock *emptySlot = holder->getArgBlock(1);
+    CodeBlock *value = new CodeBlock(CallBlock, QPoint(0, 0), "int:Высота", "h()", Qt::gray);
+    QVERIFY(!value->inSlot);
+
+    value->placeInSlot(holder.get(), 1);
+    QCOMPARE(holder->getArgBlock(1), value);
+    QCOMPARE(holder->defaultArgs->at(1), emptySlot);
+    QVERIFY(value->inSlot);
+    QCOMPARE(value->ownerBlock, holder.get());
+    QCOMPARE(value->slotIndex, 1);
+    QVERIFY(!value->topSlotVisible && !value->bottomSlotVisible);
+
+    QVERIFY(value->takeOutOfSlot());
+    QCOMPARE(holder->getArgBlock(1), emptySlot);
+    QVERIFY(!value->inSlot);
+    QCOMPARE(value->ownerBlock, nullptr);
+    // The holder's other slot is untouched and keeps its owner record.
+    QCOMPARE(holder->getArgBlock(0)->ownerBlock, holder.get());
+    QCOMPARE(holder->getArgBlock(0)->slotIndex, 0);
+    CodeBlock::deleteTree(value);
+}
+
+void tst_CodeBlock::takeOutOfSlotLeavesAnotherOccupantAlone()
+{
+    // A block whose record names a slot that meanwhile holds another block.
+    BlockPtr holder = makeBlock(CallBlock, "void:Напечатать %a");
+    CodeBlock *stale = new CodeBlock(CallBlock, QPoint(0, 0), "int:Высота", "h()", Qt::gray);
+    CodeBlock *current = new CodeBlock(CallBlock, QPoint(0, 0), "int:Курс", "y()", Qt::gray);
+    stale->placeInSlot(holder.get(), 0);
+    current->placeInSlot(holder.get(), 0);
+
+    QVERIFY(!stale->takeOutOfSlot());
+    QCOMPARE(holder->getArgBlock(0), current);
+    QCOMPARE(stale->ownerBlock, nullptr);
+    QVERIFY(!stale->inSlot);
+    CodeBlock::deleteTree(stale);
+}
+
+void tst_CodeBlock::placeInSlotOutOfRangeChangesNothing()
+{
+    BlockPtr holder = makeBlock(CallBlock, "void:Напечатать %a");
+    CodeBlock *slot = holder->getArgBlock(0);
+    CodeBlock *value = new CodeBlock(CallBlock, QPoint(0, 0), "int:Высота", "h()", Qt::gray);
+    ExceptionCatcher catcher;
+    value->placeInSlot(holder.get(), 1);
+    value->placeInSlot(nullptr, 0);
+    QCOMPARE(catcher.messages().size(), 2);
+    QCOMPARE(holder->getArgBlock(0), slot);
+    QVERIFY(!value->inSlot);
+    QCOMPARE(value->ownerBlock, nullptr);
+    CodeBlock::deleteTree(value);
+}
+
 void tst_CodeBlock::deleteChainHandlesVeryLongChains()
 {
     const int length = 100000;
@@ -773,8 +967,7 @@ void tst_CodeBlock::deleteChainHandlesVeryLongChains()
     CodeBlock *tail = head;
     for (int i = 1; i < length; ++i) {
         CodeBlock *block = new CodeBlock();
-        block->prev = tail;
-        tail->next = block;
+        block->linkAfter(tail, block);
         tail = block;
     }
     QCOMPARE(head->getLast(), tail);
@@ -807,9 +1000,9 @@ void tst_CodeBlock::deleteTreeHandlesDeepNestingAndSharedSlots()
     BlockPtr ifBlock = makeBlock(IfBlock, "void:Если %bool то:");
     CodeBlock *compare =
         new CodeBlock(CompareBlock, QPoint(0, 0), "bool:%a < %a", "%a < %a", Qt::gray);
-    placeInSlot(ifBlock.get(), 0, compare);
+    compare->placeInSlot(ifBlock.get(), 0);
     CodeBlock *value = new CodeBlock(CallBlock, QPoint(0, 0), "int:Высота", "h()", Qt::gray);
-    placeInSlot(compare, 0, value);
+    value->placeInSlot(compare, 0);
     CodeBlock::deleteChain(ifBlock.release());
     CodeBlock::deleteChain(nullptr);
     CodeBlock::deleteTree(nullptr);

@@ -8,6 +8,7 @@
 #include "studiodriver.h"
 
 #include "app/preferencesmanager.h"
+#include "editor/codefield.h"
 #include "storage/codesaver.h"
 #include "ui/autosaver.h"
 #include "ui/saveloadpanel.h"
@@ -172,7 +173,7 @@ void tst_HostileProjects::hostileFileSurvivesTheWholeStudio()
     QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, to);
     QVERIFY(start->selected);
     QTest::keyClick(window.get(), Qt::Key_C, Qt::ControlModifier);
-    QVERIFY(QFile::exists(ui->clipboardFilePath()));
+    QVERIFY(QFile::exists(CodeField::clipboardFilePath(ui->buildFolder)));
 
     // Saved and opened again, the program is the same.
     QFile::remove(path);
