@@ -219,9 +219,10 @@ void CodeBlock::transformToType(ObjectType t)
 void CodeBlock::setInSlot(bool flag)
 {
     inSlot = flag;
+    // Out of a slot the block gets back the connections of its kind.
     const bool connectable = !flag && !isValueBlockType(type);
-    topSlotVisible = connectable;
-    bottomSlotVisible = connectable;
+    topSlotVisible = connectable && type != FunctionHeaderBlock && type != StartBlock;
+    bottomSlotVisible = connectable && type != ReturnBlock;
 }
 
 void CodeBlock::setCondParent(CodeBlock *parent)

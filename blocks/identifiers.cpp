@@ -17,6 +17,77 @@ const QStringList standartIdentifiers = {
     QStringLiteral("typedef"), QStringLiteral("union"),    QStringLiteral("unsigned"),
     QStringLiteral("void"),    QStringLiteral("volatile"), QStringLiteral("while")};
 
+// Names the generated sketch defines or calls (the aircraft object, the
+// sketch's own functions, the template calls of the palette blocks) and C++
+// words outside the list above: a variable, function or parameter named like
+// one of them makes a sketch that cannot compile.
+const QStringList sketchIdentifiers = {
+    // The sketch's frame and the aircraft library.
+    QStringLiteral("vantor"),
+    QStringLiteral("setup"),
+    QStringLiteral("loop"),
+    QStringLiteral("flightScript"),
+    QStringLiteral("MainController"),
+    QStringLiteral("VantorCore"),
+    QStringLiteral("getInstance"),
+    // Called by the palette blocks' templates and the sketch frame.
+    QStringLiteral("delay"),
+    QStringLiteral("delayMicroseconds"),
+    QStringLiteral("abs"),
+    QStringLiteral("acos"),
+    QStringLiteral("asin"),
+    QStringLiteral("atan2"),
+    QStringLiteral("cos"),
+    QStringLiteral("pow"),
+    QStringLiteral("sin"),
+    QStringLiteral("sqrt"),
+    QStringLiteral("tan"),
+    // The Arduino core the sketch is built against.
+    QStringLiteral("millis"),
+    QStringLiteral("micros"),
+    QStringLiteral("String"),
+    QStringLiteral("random"),
+    QStringLiteral("randomSeed"),
+    QStringLiteral("constrain"),
+    QStringLiteral("map"),
+    QStringLiteral("min"),
+    QStringLiteral("max"),
+    // C++ words.
+    QStringLiteral("bool"),
+    QStringLiteral("true"),
+    QStringLiteral("false"),
+    QStringLiteral("new"),
+    QStringLiteral("delete"),
+    QStringLiteral("class"),
+    QStringLiteral("namespace"),
+    QStringLiteral("using"),
+    QStringLiteral("this"),
+    QStringLiteral("template"),
+    QStringLiteral("typename"),
+    QStringLiteral("operator"),
+    QStringLiteral("public"),
+    QStringLiteral("private"),
+    QStringLiteral("protected"),
+    QStringLiteral("virtual"),
+    QStringLiteral("friend"),
+    QStringLiteral("inline"),
+    QStringLiteral("try"),
+    QStringLiteral("catch"),
+    QStringLiteral("throw"),
+    QStringLiteral("and"),
+    QStringLiteral("or"),
+    QStringLiteral("not"),
+    QStringLiteral("xor"),
+    QStringLiteral("nullptr"),
+    QStringLiteral("NULL"),
+    QStringLiteral("constexpr"),
+    QStringLiteral("explicit"),
+    QStringLiteral("mutable"),
+    QStringLiteral("static_cast"),
+    QStringLiteral("byte"),
+    QStringLiteral("boolean"),
+    QStringLiteral("word")};
+
 namespace {
 
 // Punctuation copied unchanged besides ASCII letters and digits.
@@ -95,7 +166,7 @@ QString toLatinString(QString text)
 
 bool isStringValidIdentifier(QString text)
 {
-    if (text.isEmpty() || standartIdentifiers.contains(text))
+    if (text.isEmpty() || standartIdentifiers.contains(text) || sketchIdentifiers.contains(text))
         return false;
     if (!isAsciiLetter(text.at(0)) && text.at(0) != QLatin1Char('_'))
         return false;

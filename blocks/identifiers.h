@@ -7,6 +7,8 @@ class QFont;
 
 // Words that are never accepted as identifiers (exact, case-sensitive).
 extern const QStringList standartIdentifiers;
+// Names the generated sketch already uses, refused the same way.
+extern const QStringList sketchIdentifiers;
 
 // Transliterates a typed name into Latin letters: kept characters are copied,
 // a space becomes "_", Cyrillic letters are replaced, everything else dropped.

@@ -50,3 +50,24 @@ inline bool isBarType(ObjectType type)
 {
     return type == ElseBlock || type == EndBlock;
 }
+
+// Kinds that are statements whatever result type their signature gives (a
+// return with a value, an assignment): they never stand in an argument slot.
+inline bool isStatementType(ObjectType type)
+{
+    switch (type) {
+    case WhileBlock:
+    case IfBlock:
+    case IfElseBlock:
+    case StartBlock:
+    case AssignBlock:
+    case HardwareInitBlock:
+    case EndBlock:
+    case ElseBlock:
+    case FunctionHeaderBlock:
+    case ReturnBlock:
+        return true;
+    default:
+        return false;
+    }
+}

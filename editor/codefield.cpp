@@ -307,8 +307,9 @@ CodeBlock *
 CodeField::checkArgumentsAttractionAt(CodeBlock *target, CodeBlock *dragged, int &mode, int depth)
 {
     mode = NoAttraction;
-    // A chain of two or more blocks never goes into a slot.
-    if (!target->args || dragged->next || depth >= maxSlotDepth || !dragged->theme)
+    // A chain of two or more blocks, or a statement, never goes into a slot.
+    if (!target->args || dragged->next || depth >= maxSlotDepth || !dragged->theme ||
+        isStatementType(dragged->type))
         return nullptr;
     for (int i = 0; i < target->args->size(); ++i) {
         CodeBlock *slot = target->args->at(i);
@@ -677,6 +678,11 @@ void CodeField::mouseUp(QPoint p)
     library->mouseUp(p);
     if (catchedBlock) {
         codeModified = true;
+        // A move tests snapping where the block was painted before the move, so
+        // a quick drag ending exactly in place is tested here, at the place the
+        // last move put it (painted since).
+        if (!isAttached && catchedBlock->position.x() > 0 && codeBlocks->contains(catchedBlock))
+            doAttraction(catchedBlock);
         // Only a whole chain is dropped: a block still hanging in a chain or a
         // slot stays with the program even when that chain lies over the palette.
         if (catchedBlock->position.x() <= 0 && codeBlocks->contains(catchedBlock))

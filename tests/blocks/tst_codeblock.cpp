@@ -483,6 +483,11 @@ void tst_CodeBlock::connectionFlags()
     QVERIFY(block->inSlot);
     QVERIFY(!block->topSlotVisible);
     QVERIFY(!block->bottomSlotVisible);
+
+    // Taken out of a slot, a block has the connections of its kind again.
+    block->setInSlot(false);
+    QCOMPARE(block->topSlotVisible, top);
+    QCOMPARE(block->bottomSlotVisible, bottom);
 }
 
 void tst_CodeBlock::connectionOffsetsIndentBodies()

@@ -17,6 +17,7 @@ private slots:
     void isStringValidIdentifier_data();
     void isStringValidIdentifier();
     void reservedWordsAreRejectedOnlyInTheirOwnCase();
+    void sketchNamesAreRefused();
     void spacesEndStrip_data();
     void spacesEndStrip();
     void isNumber_data();
@@ -131,6 +132,14 @@ void tst_Identifiers::isStringValidIdentifier_data()
     QTest::newRow("digit after letter") << "x2" << true;
     QTest::newRow("transliterated name") << "moj_schjot" << true;
     QTest::newRow("single underscore") << "_" << true;
+    QTest::newRow("the aircraft object") << "vantor" << false;
+    QTest::newRow("the sketch's setup") << "setup" << false;
+    QTest::newRow("the sketch's loop") << "loop" << false;
+    QTest::newRow("the flight script") << "flightScript" << false;
+    QTest::newRow("a call of the wait block") << "delay" << false;
+    QTest::newRow("a call of a maths block") << "sqrt" << false;
+    QTest::newRow("a C++ word outside C's") << "new" << false;
+    QTest::newRow("a name that only starts like one") << "loop2" << true;
 }
 
 void tst_Identifiers::isStringValidIdentifier()
@@ -148,6 +157,18 @@ void tst_Identifiers::reservedWordsAreRejectedOnlyInTheirOwnCase()
     for (const QString &word : standartIdentifiers) {
         QVERIFY2(!::isStringValidIdentifier(word), qPrintable(word));
         QVERIFY2(::isStringValidIdentifier(word.toUpper()), qPrintable(word));
+    }
+}
+
+void tst_Identifiers::sketchNamesAreRefused()
+{
+    // The palette's template calls are checked against the catalogue itself
+    // (tst_blockcatalogue); here the frame of the sketch.
+    for (const char *name : {"vantor", "setup", "loop", "flightScript"})
+        QVERIFY2(sketchIdentifiers.contains(QLatin1String(name)), name);
+    for (const QString &word : sketchIdentifiers) {
+        QVERIFY2(!::isStringValidIdentifier(word), qPrintable(word));
+        QVERIFY2(::isStringValidIdentifier(word + QLatin1Char('_')), qPrintable(word));
     }
 }
 

@@ -14,6 +14,8 @@ class tst_CodeField : public QObject
 private slots:
     void snapsBelowWithinFifteenPixels_data();
     void snapsBelowWithinFifteenPixels();
+    void snapsWhenReleasedRightAfterTheLastMove_data();
+    void snapsWhenReleasedRightAfterTheLastMove();
     void pullsAwayOnlyBeyondFifteenPixels_data();
     void pullsAwayOnlyBeyondFifteenPixels();
     void joinsChainAboveAnotherChainsHead();
@@ -108,6 +110,42 @@ void tst_CodeField::snapsBelowWithinFifteenPixels()
     QVERIFY(ws.field->isCodeModified());
     if (snaps) // the chain lays the block out under its new predecessor
         QCOMPARE(lower->position.x(), upper->position.x());
+}
+
+void tst_CodeField::snapsWhenReleasedRightAfterTheLastMove_data()
+{
+    QTest::addColumn<bool>("intoSlot");
+    QTest::newRow("below a block") << false;
+    QTest::newRow("into a slot") << true;
+}
+
+void tst_CodeField::snapsWhenReleasedRightAfterTheLastMove()
+{
+    // One move straight from far away onto the spot, then the release: the
+    // move tested the old place, only the release sees the new one.
+    QFETCH(bool, intoSlot);
+    CanvasWorkspace ws;
+    CodeBlock *upper = ws.place(CallBlock, "void:взять %a", QPoint(100, 100));
+    CodeBlock *dragged =
+        ws.place(CallBlock, intoSlot ? "int:читать" : "void:вниз", QPoint(400, 420));
+    CodeBlock *slot = upper->getArgBlock(0);
+    const QPoint target =
+        intoSlot ? slot->theme->topConnectionPoint : upper->theme->bottomConnectionPoint;
+    Pointer pointer(ws);
+
+    const QPoint grip = gripOffset(dragged);
+    pointer.press(CanvasWorkspace::grip(dragged));
+    pointer.step(pointerFor(grip, target - topOffset(dragged)));
+    pointer.release();
+
+    if (intoSlot) {
+        QCOMPARE(upper->getArgBlock(0), dragged);
+        QCOMPARE(dragged->ownerBlock, upper);
+    } else {
+        QCOMPARE(upper->next, dragged);
+        QCOMPARE(dragged->prev, upper);
+    }
+    QVERIFY(!ws.field->codeBlocks->contains(dragged));
 }
 
 void tst_CodeField::pullsAwayOnlyBeyondFifteenPixels_data()
@@ -212,19 +250,24 @@ void tst_CodeField::slotTakesFittingTypesOnly()
 
 void tst_CodeField::slotRefusesStatementsAndChains_data()
 {
+    QTest::addColumn<int>("type");
     QTest::addColumn<QString>("signature");
     QTest::addColumn<bool>("twoBlocks");
-    QTest::newRow("statement") << "void:пищать" << false;
-    QTest::newRow("two-block chain") << "int:читать" << true;
+    QTest::newRow("statement") << int(CallBlock) << "void:пищать" << false;
+    QTest::newRow("two-block chain") << int(CallBlock) << "int:читать" << true;
+    // Their result type "a" fits every slot, yet they are statements.
+    QTest::newRow("return with a value") << int(ReturnBlock) << "a: вернуть %a" << false;
+    QTest::newRow("assignment") << int(AssignBlock) << "a:%a = %a" << false;
 }
 
 void tst_CodeField::slotRefusesStatementsAndChains()
 {
+    QFETCH(int, type);
     QFETCH(QString, signature);
     QFETCH(bool, twoBlocks);
     CanvasWorkspace ws;
     CodeBlock *owner = ws.place(CallBlock, "void:взять %a", QPoint(100, 100));
-    CodeBlock *dragged = ws.place(CallBlock, signature, QPoint(300, 400));
+    CodeBlock *dragged = ws.place(ObjectType(type), signature, QPoint(300, 400));
     if (twoBlocks)
         ws.append(dragged, CallBlock, "void:ждать");
     CodeBlock *slot = owner->getArgBlock(0);

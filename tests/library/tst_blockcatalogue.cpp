@@ -1,5 +1,6 @@
 #include "app/resources.h"
 #include "blocks/codeblock.h"
+#include "blocks/identifiers.h"
 #include "editor/codeblocksdrawtheme.h"
 #include "library/blockcatalogue.h"
 #include "library/blockslibrary.h"
@@ -56,6 +57,7 @@ class tst_BlockCatalogue : public QObject
 
 private slots:
     void initTestCase();
+    void namesTheTemplatesCallAreNotIdentifiers();
 
     void tabsHoldTheCatalogueInPaletteOrder();
     void conditionTabBeginsWithAStartBlock();
@@ -292,6 +294,30 @@ void tst_BlockCatalogue::englishLibraryIsBuiltFromEnglishSignatures()
     QCOMPARE(library.tabBlocks[4].at(0)->signature, QString("n:%n  +  %n"));
     // Templates are never translated.
     QCOMPARE(library.tabBlocks[0].at(2)->codeCall, QString("vantor.moveForward(%d * 0.01f)"));
+}
+
+void tst_BlockCatalogue::namesTheTemplatesCallAreNotIdentifiers()
+{
+    // A variable or function named like a function a template calls would
+    // hide it in the sketch, which then cannot compile.
+    const QRegularExpression plainCall(QStringLiteral("(?:^|[^.\\w])([A-Za-z_]\\w*)\\("));
+    const QStringList statements = {"if", "while"};
+    int calls = 0;
+    for (int tab = 0; tab < BlockCatalogue::TabCount; ++tab) {
+        const BlockCatalogue::Table table = BlockCatalogue::tableOfTab(tab);
+        for (int i = 0; i < table.count; ++i) {
+            const QString code = QString::fromUtf8(table.entries[i].codeCall);
+            auto matches = plainCall.globalMatch(code);
+            while (matches.hasNext()) {
+                const QString name = matches.next().captured(1);
+                if (statements.contains(name))
+                    continue;
+                ++calls;
+                QVERIFY2(!isStringValidIdentifier(name), qPrintable(code));
+            }
+        }
+    }
+    QVERIFY(calls > 10);
 }
 
 QTEST_MAIN(tst_BlockCatalogue)
