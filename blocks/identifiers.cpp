@@ -1,8 +1,14 @@
 #include "blocks/identifiers.h"
 
+#include "blocks/slotobjecttype.h"
+
 #include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
+#include <QRegularExpression>
+
+#include <cfloat>
+#include <cmath>
 
 const QStringList standartIdentifiers = {
     QStringLiteral("auto"),    QStringLiteral("break"),    QStringLiteral("case"),
@@ -187,12 +193,29 @@ QString spacesEndStrip(const QString &text)
 
 bool isNumber(QString text)
 {
+    return isNumberLiteral(text, SlotType::N);
+}
+
+bool isNumberLiteral(const QString &text, int slotType)
+{
+    // Decimal literals only: a leading zero would make an octal literal
+    // ("010" is 8, "08" does not compile).
+    static const QRegularExpression integer(QStringLiteral("^[-+]?(0|[1-9][0-9]*)$"));
+    static const QRegularExpression floating(QStringLiteral(
+        "^[-+]?(([0-9]+\\.[0-9]*|\\.[0-9]+)([eE][-+]?[0-9]+)?|[0-9]+[eE][-+]?[0-9]+)$"));
     bool ok = false;
-    text.toInt(&ok, 10);
-    if (ok)
-        return true;
-    text.toDouble(&ok);
-    return ok;
+    if (integer.match(text).hasMatch()) {
+        if (slotType == SlotType::Int)
+            text.toInt(&ok, 10);
+        else
+            text.toLongLong(&ok, 10);
+        return ok;
+    }
+    if (slotType == SlotType::Int || !floating.match(text).hasMatch())
+        return false;
+    // A float on the aircraft holds no more than this, whatever the literal.
+    const double value = text.toDouble(&ok);
+    return ok && std::isfinite(value) && std::fabs(value) <= double(FLT_MAX);
 }
 
 int getStringWidth(QString text, QFont font)

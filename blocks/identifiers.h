@@ -17,7 +17,11 @@ QString toLatinString(QString text);
 bool isStringValidIdentifier(QString text);
 // The text without its trailing white space; leading white space is kept.
 QString spacesEndStrip(const QString &text);
-// True for a base-10 integer or a floating-point number with "." as decimal point.
+// True for a finite number literal as C++ reads it: a decimal integer, or a
+// number with "." as decimal point and an optional exponent, within float range.
 bool isNumber(QString text);
+// The same for a slot of slotType: an int slot takes only integers that an int
+// holds. White space around the number is not part of it.
+bool isNumberLiteral(const QString &text, int slotType);
 int getStringWidth(QString text, QFont font);
 int getFontHeight(QFont font);

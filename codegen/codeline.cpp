@@ -47,24 +47,40 @@ QString quoted(const QString &text, QChar mark)
     return mark + text + mark;
 }
 
+// A char slot always gives one character literal: a literal typed with its
+// quotes is kept, anything else is quoted with quote and backslash escaped.
+QString charLiteral(const QString &text)
+{
+    const QChar quote = QLatin1Char('\'');
+    if (text.size() == 3 && text.at(0) == quote && text.at(2) == quote && text.at(1) != quote &&
+        text.at(1) != QLatin1Char('\\'))
+        return text;
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    escaped.replace(quote, QLatin1String("\\'"));
+    return quoted(escaped, quote);
+}
+
 // Text typed into an empty slot, by the slot's type.
 QString slotCode(const CodeBlock *slot, const QList<Variable *> *variables)
 {
-    const QString &text = slot->lineEditText;
+    const QString &typed = slot->lineEditText;
     const int slotType = slot->resultType;
-    if (text.isEmpty())
+    if (typed.isEmpty())
         return QString();
-    // The user wrote a literal of their own: never quote it twice.
-    if (text.startsWith(doubleQuote))
-        return text;
-    if (slotType == SlotType::String)
-        return quoted(text, doubleQuote);
     if (slotType == SlotType::Char)
-        return quoted(text, QLatin1Char('\''));
+        return charLiteral(typed);
+    // The user wrote a literal of their own: never quote it twice.
+    if (typed.startsWith(doubleQuote))
+        return typed;
+    if (slotType == SlotType::String)
+        return quoted(typed, doubleQuote);
+    // Numbers and names: the spaces around them are no part of them.
+    const QString text = typed.trimmed();
     if (isVariableName(text, variables))
         return toLatinString(text);
     if (slotType == SlotType::A)
-        return isNumber(text) ? text : quoted(text, doubleQuote);
+        return isNumber(text) ? text : quoted(typed, doubleQuote);
     return toLatinString(text);
 }
 

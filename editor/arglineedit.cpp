@@ -52,9 +52,10 @@ QColor ArgLineEdit::textColor() const
     return palette().color(QPalette::Text);
 }
 
-bool ArgLineEdit::isNumberOrEmpty(const QString &text)
+bool ArgLineEdit::isNumberOrEmpty(const QString &text, int slotType)
 {
-    return text.isEmpty() || isNumber(text);
+    const QString number = text.trimmed();
+    return number.isEmpty() || isNumberLiteral(number, slotType);
 }
 
 void ArgLineEdit::setRenderer(RendererInterface *newRenderer)

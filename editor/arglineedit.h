@@ -1,5 +1,7 @@
 #pragma once
 
+#include "blocks/slotobjecttype.h"
+
 #include <QLineEdit>
 
 class CodeBlock;
@@ -25,7 +27,7 @@ public:
 
     // A number slot takes a base-10 integer, a number with "." as decimal
     // point, or nothing at all.
-    static bool isNumberOrEmpty(const QString &text);
+    static bool isNumberOrEmpty(const QString &text, int slotType = SlotType::N);
 
     // Background colours: white while typing, red while a rejected value is
     // being reported.

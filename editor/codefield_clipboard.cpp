@@ -65,8 +65,12 @@ bool CodeField::checkNumberInputString()
         return true;
     qDebug().noquote() << QStringLiteral("nums return type: ") +
                               QString::number(editedSlot->resultType);
-    if (ArgLineEdit::isNumberOrEmpty(argLineEdit->text()))
+    if (ArgLineEdit::isNumberOrEmpty(argLineEdit->text(), editedSlot->resultType)) {
+        // The slot keeps the number without the spaces typed around it.
+        if (argLineEdit->text() != argLineEdit->text().trimmed())
+            argLineEdit->setText(argLineEdit->text().trimmed());
         return true;
+    }
 
     argLineEdit->applyRejectedBackground();
     QMessageBox box(QMessageBox::Information,

@@ -22,6 +22,8 @@ private slots:
     void spacesEndStrip();
     void isNumber_data();
     void isNumber();
+    void isNumberLiteralFollowsTheSlotType_data();
+    void isNumberLiteralFollowsTheSlotType();
     void typeNamesAreIndexedByNumber();
     void textMeasuresFollowTheFont();
 };
@@ -213,6 +215,45 @@ void tst_Identifiers::isNumber_data()
     QTest::newRow("comma as decimal point") << "3,5" << false;
     QTest::newRow("number with trailing letters") << "12px" << false;
     QTest::newRow("integer beyond int range") << "99999999999" << true;
+    QTest::newRow("integer beyond every integer type") << "99999999999999999999" << false;
+    QTest::newRow("leading space") << " 5" << false;
+    QTest::newRow("trailing space") << "5 " << false;
+    QTest::newRow("infinity") << "inf" << false;
+    QTest::newRow("not a number") << "nan" << false;
+    QTest::newRow("beyond float range") << "1e39" << false;
+    QTest::newRow("largest float order") << "3e38" << true;
+    QTest::newRow("leading zero makes an octal literal") << "010" << false;
+    QTest::newRow("zero") << "0" << true;
+    QTest::newRow("fraction with leading zero") << "0.5" << true;
+    QTest::newRow("point first") << ".5" << true;
+    QTest::newRow("point last") << "5." << true;
+    QTest::newRow("hexadecimal") << "0x10" << false;
+    QTest::newRow("lone point") << "." << false;
+}
+
+void tst_Identifiers::isNumberLiteralFollowsTheSlotType_data()
+{
+    QTest::addColumn<int>("slotType");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("number");
+
+    QTest::newRow("int slot takes an integer") << int(SlotType::Int) << "-12" << true;
+    QTest::newRow("int slot refuses a fraction") << int(SlotType::Int) << "1.5" << false;
+    QTest::newRow("int slot refuses an exponent") << int(SlotType::Int) << "1e3" << false;
+    QTest::newRow("int slot refuses what an int cannot hold")
+        << int(SlotType::Int) << "2147483648" << false;
+    QTest::newRow("int slot takes the largest int") << int(SlotType::Int) << "2147483647" << true;
+    QTest::newRow("float slot takes an integer") << int(SlotType::Float) << "3" << true;
+    QTest::newRow("float slot takes an exponent") << int(SlotType::Float) << "1.5e-3" << true;
+    QTest::newRow("n slot takes a large integer") << int(SlotType::N) << "99999999999" << true;
+}
+
+void tst_Identifiers::isNumberLiteralFollowsTheSlotType()
+{
+    QFETCH(int, slotType);
+    QFETCH(QString, text);
+    QFETCH(bool, number);
+    QCOMPARE(::isNumberLiteral(text, slotType), number);
 }
 
 void tst_Identifiers::isNumber()

@@ -121,6 +121,28 @@ void tst_CodeLine::typedSlotTextFollowsTheSlotRules_data()
     QTest::newRow("char variable name in char slot is still a literal")
         << int(SlotType::Char) << "буква"
         << "'буква'";
+    QTest::newRow("quoted text in char slot is still one literal") << int(SlotType::Char) << "\"x"
+                                                                   << "'\"x'";
+    QTest::newRow("quote in char slot is escaped") << int(SlotType::Char) << "'"
+                                                   << "'\\''";
+    QTest::newRow("backslash in char slot is escaped") << int(SlotType::Char) << "\\"
+                                                       << "'\\\\'";
+    QTest::newRow("character literal typed in char slot is kept") << int(SlotType::Char) << "'x'"
+                                                                  << "'x'";
+    QTest::newRow("spaces around a number in int slot are dropped") << int(SlotType::Int) << " 5 "
+                                                                    << "5";
+    QTest::newRow("spaces around a number in n slot are dropped") << int(SlotType::N) << "5 "
+                                                                  << "5";
+    QTest::newRow("spaces around a number in a slot are dropped") << int(SlotType::A) << " 5"
+                                                                  << "5";
+    QTest::newRow("spaces around a variable are dropped") << int(SlotType::N) << " скорость"
+                                                          << "skorost";
+    QTest::newRow("inf in a slot is a string") << int(SlotType::A) << "inf"
+                                               << "\"inf\"";
+    QTest::newRow("nan in a slot is a string") << int(SlotType::A) << "nan"
+                                               << "\"nan\"";
+    QTest::newRow("number beyond float range in a slot is a string") << int(SlotType::A) << "1e39"
+                                                                     << "\"1e39\"";
     QTest::newRow("word in bool slot is transliterated") << int(SlotType::Bool) << "истина"
                                                          << "istina";
     QTest::newRow("word in hardware slot is transliterated") << int(SlotType::Servo) << "мотор 1"

@@ -74,7 +74,11 @@ void tst_ArgLineEdit::numberOrEmpty_data()
     QTest::newRow("decimal comma") << "1,5" << false;
     QTest::newRow("letters") << "abc" << false;
     QTest::newRow("digits then letters") << "12abc" << false;
-    QTest::newRow("blank") << " " << false;
+    QTest::newRow("blank is an empty slot") << " " << true;
+    QTest::newRow("spaces around a number") << " 5 " << true;
+    QTest::newRow("infinity") << "inf" << false;
+    QTest::newRow("not a number") << "nan" << false;
+    QTest::newRow("beyond float range") << "1e39" << false;
 }
 
 void tst_ArgLineEdit::numberOrEmpty()
@@ -108,6 +112,18 @@ void tst_ArgLineEdit::numberSlotEditEnds_data()
     QTest::newRow("letters are rejected") << "void:Вперед на %int см"
                                           << "abc"
                                           << "" << true;
+    QTest::newRow("spaces around a number are dropped") << "void:Вперед на %int см"
+                                                        << " 5 "
+                                                        << "5" << false;
+    QTest::newRow("int slot rejects a fraction") << "void:Вперед на %int см"
+                                                 << "1.5"
+                                                 << "" << true;
+    QTest::newRow("inf is rejected") << "void:Ждать %float с"
+                                     << "inf"
+                                     << "" << true;
+    QTest::newRow("a number no float holds is rejected") << "void:Ждать %float с"
+                                                         << "1e39"
+                                                         << "" << true;
     QTest::newRow("text slot takes letters") << "void:Сказать %String"
                                              << "abc"
                                              << "abc" << false;
