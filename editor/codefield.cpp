@@ -463,6 +463,7 @@ void CodeField::forgetBlocks(const QSet<CodeBlock *> &gone)
 void CodeField::mouseDown(QPoint p, Qt::MouseButton button)
 {
     mouseButton = button;
+    dragChanged = false;
     const bool slotEditRunning = editedSlot != nullptr;
     if (slotEditRunning)
         finishSlotEdit();
@@ -580,6 +581,7 @@ void CodeField::moveDraggedBlock(QPoint c)
         if (lengthSqr(catchedBlock->position, wanted) <= pullAwayDistanceSqr)
             return;
         isAttached = false;
+        dragChanged = true;
         CodeBlock *owner = catchedBlock->inSlot ? catchedBlock->ownerBlock : nullptr;
         if (owner && owner->type == FunctionHeaderBlock) {
             // A parameter stays in its header; the user drags a copy of it
@@ -596,8 +598,11 @@ void CodeField::moveDraggedBlock(QPoint c)
     } else {
         if (doAttraction(catchedBlock)) {
             isAttached = true;
+            dragChanged = true;
             return;
         }
+        if (catchedBlock->position != wanted)
+            dragChanged = true;
         catchedBlock->position = wanted;
         if (catchedBlock->selected)
             cutAfterSelectedRun(catchedBlock);
@@ -677,12 +682,16 @@ void CodeField::mouseUp(QPoint p)
     mousePressed = false;
     library->mouseUp(p);
     if (catchedBlock) {
-        codeModified = true;
         // A move tests snapping where the block was painted before the move, so
         // a quick drag ending exactly in place is tested here, at the place the
         // last move put it (painted since).
-        if (!isAttached && catchedBlock->position.x() > 0 && codeBlocks->contains(catchedBlock))
-            doAttraction(catchedBlock);
+        if (!isAttached && catchedBlock->position.x() > 0 && codeBlocks->contains(catchedBlock) &&
+            doAttraction(catchedBlock))
+            dragChanged = true;
+        // A click that moved nothing (a palette entry clicked and dropped back,
+        // a block clicked in place) is no change to the program.
+        if (dragChanged)
+            codeModified = true;
         // Only a whole chain is dropped: a block still hanging in a chain or a
         // slot stays with the program even when that chain lies over the palette.
         if (catchedBlock->position.x() <= 0 && codeBlocks->contains(catchedBlock))

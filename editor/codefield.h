@@ -122,6 +122,8 @@ public:
     bool selecting = false;
     bool selectionEmpty = true;
     bool codeModified = false;
+    // Set once the held block moved, snapped or came loose since the press.
+    bool dragChanged = false;
     CodeBlock *editedSlot = nullptr;
     QString editedSlotText;
     QList<CodeBlock *> functionHeaders;

@@ -31,6 +31,7 @@ private slots:
     void myBlocksGiveHeaderFirstThenCalls();
     void parameterIsCopiedOutOfHeader();
     void paletteClickWithoutMoveAddsNothing();
+    void clickOnABlockChangesNothing();
     void dropOnPaletteDeletesChainWithSelectedCompanions();
     void rubberBandSelectsCompoundWithBody();
     void slotClickOpensEditing_data();
@@ -435,6 +436,7 @@ void tst_CodeField::paletteClickWithoutMoveAddsNothing()
     Pointer pointer(ws);
     pointer.click(CanvasWorkspace::paletteGrip(entry));
     QVERIFY(ws.field->isFieldEmpty());
+    QVERIFY(!ws.field->isCodeModified());
 
     pointer.drag(CanvasWorkspace::paletteGrip(entry), CanvasWorkspace::atCanvas(QPoint(100, 100)));
     QCOMPARE(ws.field->codeBlocks->size(), 1);
@@ -444,6 +446,22 @@ void tst_CodeField::paletteClickWithoutMoveAddsNothing()
     // The grip is kept: the block moved exactly as far as the pointer.
     QCOMPARE(CanvasWorkspace::atCanvas(copy->position) - entry->position,
              CanvasWorkspace::atCanvas(QPoint(100, 100)) - CanvasWorkspace::paletteGrip(entry));
+    QVERIFY(ws.field->isCodeModified());
+}
+
+void tst_CodeField::clickOnABlockChangesNothing()
+{
+    CanvasWorkspace ws;
+    CodeBlock *upper = ws.place(CallBlock, "void:вверх", QPoint(100, 100));
+    CodeBlock *lower = ws.append(upper, CallBlock, "void:вниз");
+    ws.field->codeModified = false;
+    Pointer pointer(ws);
+
+    pointer.click(CanvasWorkspace::grip(lower));
+    pointer.click(CanvasWorkspace::grip(upper));
+    QCOMPARE(upper->next, lower);
+    QCOMPARE(upper->position, QPoint(100, 100));
+    QVERIFY(!ws.field->isCodeModified());
 }
 
 void tst_CodeField::dropOnPaletteDeletesChainWithSelectedCompanions()

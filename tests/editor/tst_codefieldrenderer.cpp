@@ -114,8 +114,9 @@ void tst_CodefieldRenderer::paletteDragTravelsOnOverlayOntoCanvas()
     QCOMPARE(renderer->pressedBlockPos, copy->position);
 
     // A chain lying where the copy is dragged: the copy is painted above it.
+    // The drop is 40 px to the side of the chain's tabs, too far to snap.
     CodeBlock *other = workspace.addHead(CallBlock, "void:Другой", QPoint(300, 300));
-    const QPoint drop(600, 320);
+    const QPoint drop(640, 320);
     renderer->mouseMove(drop);
     renderer->redraw();
     QVERIFY(!renderer->isMouseOnLibrary());
@@ -127,6 +128,7 @@ void tst_CodefieldRenderer::paletteDragTravelsOnOverlayOntoCanvas()
     QVERIFY(overlayIsClear(workspace));
     QVERIFY(!field->catchedBlock);
     QCOMPARE(field->codeBlocks->first(), copy);
+    QVERIFY(!copy->next && !copy->prev && !other->next);
     QCOMPARE(canvasColourAt(workspace, insideBody(copy)), entry->theme->getBodyColor());
     QCOMPARE(canvasColourAt(workspace, insideBody(other)), blockColour);
 }
