@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include <cmath>
 #include <limits>
 
 QString PreferencesManager::studioVersion = QStringLiteral("2.1.4");
@@ -36,10 +37,21 @@ namespace {
 
 const int minWindowWidth = 300;
 const int minWindowHeight = 200;
-// Scale factors at or below this are taken as unset.
-const double unsetScaleLimit = 0.01;
+// Scale factors below this are taken as unset: smaller ones round the
+// palette and the panels down to nothing.
+const double minScaleFactor = 0.1;
 // A larger scale would push every workspace size past what a pixmap can hold.
 const double maxScaleFactor = 5.0;
+
+// A number member rounded to a whole number (an edited file may hold 800.5);
+// anything else, or a number beyond any screen, reads as 0.
+int roundedMember(const QJsonObject &json, const char *key)
+{
+    const double value = json.value(QLatin1String(key)).toDouble();
+    if (!std::isfinite(value) || std::fabs(value) > 1e7)
+        return 0;
+    return int(std::lround(value));
+}
 
 // Lower bound first, then upper bound: on a screen smaller than the minimum
 // window the result may fall below the lower bound.
@@ -103,10 +115,10 @@ void PreferencesManager::loadAllPreferences()
 void PreferencesManager::readMembers(const QJsonObject &json, const QString &appFolderNative)
 {
     const QSize screen = availableScreenSize();
-    const int x = json.value(QLatin1String("window_position_x")).toInt();
-    const int y = json.value(QLatin1String("window_position_y")).toInt();
-    const int width = json.value(QLatin1String("window_width")).toInt();
-    const int height = json.value(QLatin1String("window_height")).toInt();
+    const int x = roundedMember(json, "window_position_x");
+    const int y = roundedMember(json, "window_position_y");
+    const int width = roundedMember(json, "window_width");
+    const int height = roundedMember(json, "window_height");
     windowPosition.setX(clampToScreen(x, 0, screen.width() - minWindowWidth));
     windowPosition.setY(clampToScreen(y, 0, screen.height() - minWindowHeight));
     windowSize.setWidth(clampToScreen(width, minWindowWidth, screen.width()));
@@ -119,7 +131,7 @@ void PreferencesManager::readMembers(const QJsonObject &json, const QString &app
     lastProjectPath = stringMember(json, "last_project_path");
 
     const double scale = json.value(QLatin1String("ui_scale_factor")).toDouble();
-    if (scale <= unsetScaleLimit)
+    if (!(scale >= minScaleFactor))
         uiScaleFactor = 1.0f;
     else
         uiScaleFactor = float(qMin(scale, maxScaleFactor));

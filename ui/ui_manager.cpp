@@ -275,6 +275,7 @@ void UI_Manager::resize(QSize size)
 {
     windowWidth = size.width();
     windowHeight = size.height();
+    keepPanelsWithinWindow();
     const int w = windowWidth;
     const int h = windowHeight;
     const int l = libraryDefaultWidth;
@@ -303,6 +304,16 @@ void UI_Manager::resize(QSize size)
         codeRenderer->redraw();
         renderPixmaps();
     }
+}
+
+void UI_Manager::keepPanelsWithinWindow()
+{
+    // A panel widened in a large window stays reachable when the window
+    // shrinks: its ticket must remain on screen to close it.
+    for (UI_Panel *panel : qAsConst(panels))
+        panel->openWidth = qMax(1, qMin(panel->openWidth, windowWidth));
+    if (openPanel != -1)
+        stripWidth = panels.at(openPanel)->openWidth;
 }
 
 void UI_Manager::renderPixmaps()
@@ -358,6 +369,11 @@ void UI_Manager::windowMousePress(QMouseEvent *event)
 {
     const QPoint p = roundedPosition(event);
     checkPanelsMousePress(p);
+    // A press that a ticket takes goes nowhere else: the canvas under the
+    // ticket column must not grab a block or start a selection.
+    pressOnTicket = ticketAt(p) != -1;
+    if (pressOnTicket)
+        return;
     codeRenderer->mouseDown(toOverlay(p), event->button());
     renderPixmaps();
 }
@@ -369,6 +385,11 @@ void UI_Manager::windowMouseRelease(QMouseEvent *event)
         openPanelIfClicked(p);
     dragPanel = -1;
     dragging = false;
+    if (pressOnTicket) {
+        pressOnTicket = false;
+        renderPixmaps();
+        return;
+    }
     codeRenderer->mouseUp(toOverlay(p));
     codeRenderer->redraw();
     renderPixmaps();
@@ -382,6 +403,15 @@ bool UI_Manager::isOnTicket(int index, QPoint p) const
     const QPoint local = p - panelSurface->pos();
     return panel->ticketX < local.x() && local.x() < panel->ticketX + panel->ticketWidth &&
            panel->ticketTop < local.y() && local.y() < panel->ticketTop + panel->ticketHeight;
+}
+
+int UI_Manager::ticketAt(QPoint p) const
+{
+    for (int i = 0; i < panels.size(); ++i) {
+        if (isOnTicket(i, p))
+            return i;
+    }
+    return -1;
 }
 
 void UI_Manager::openPanelIfClicked(QPoint p)

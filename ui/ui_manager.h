@@ -122,6 +122,7 @@ public:
     int dragStartWidth = 0;
     int dragStartX = 0;
     bool dragging = false;
+    bool pressOnTicket = false;
     QPoint pressPos;
 
 private:
@@ -132,6 +133,9 @@ private:
     QPoint toOverlay(QPoint p) const;
 
     bool isOnTicket(int index, QPoint p) const;
+    // The panel whose ticket is under p, or -1.
+    int ticketAt(QPoint p) const;
+    void keepPanelsWithinWindow();
     void openPanelIfClicked(QPoint p);
     void checkPanelsMousePress(QPoint p);
     void resizePanelTicketMove(QPoint p);

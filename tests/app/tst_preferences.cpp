@@ -156,6 +156,16 @@ void tst_Preferences::readRules_data()
         << QByteArray(R"({"ui_scale_factor": 0.005})") << smallest << 1.0f << "Wireless"
         << ""
         << "/opt/build" << grey;
+    QTest::newRow("scale below a tenth means unset")
+        << QByteArray(R"({"ui_scale_factor": 0.05})") << smallest << 1.0f << "Wireless"
+        << ""
+        << "/opt/build" << grey;
+    QTest::newRow("window size in fractions is rounded")
+        << QByteArray(R"({"window_position_x": 10.4, "window_position_y": 20.6,
+                          "window_width": 640.6, "window_height": 480.4})")
+        << QRect(10, 21, 641, 480) << 1.0f << "Wireless"
+        << ""
+        << "/opt/build" << grey;
     QTest::newRow("scale kept") << QByteArray(R"({"ui_scale_factor": 1.5})") << smallest << 1.5f
                                 << "Wireless"
                                 << ""
