@@ -192,6 +192,7 @@ void tst_CodeLine::catalogueBlocksExpandTheirTemplates()
     QCOMPARE(block->getArgsCount(), typed.size());
     for (int i = 0; i < typed.size(); ++i)
         typeIn(block, i, typed.at(i));
+    // Only the flag that picks the in-slot form of the code; no owner is needed.
     if (inSlot)
         block->setInSlot(true);
     QCOMPARE(block->getCodeLine(&variables), code);
