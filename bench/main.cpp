@@ -10,11 +10,11 @@
 #include "app/resources.h"
 #include "app/startup.h"
 #include "bench/benchreport.h"
-#include "bench/programfactory.h"
 #include "blocks/codeblock.h"
 #include "editor/codefield.h"
 #include "library/blockslibrary.h"
 #include "storage/codesaver.h"
+#include "support/programfactory.h"
 #include "ui/surface.h"
 #include "ui/ui_manager.h"
 

@@ -9,7 +9,7 @@
 // Nothing is painted besides what reading itself renders (slot text images):
 // the palette's painter is closed once the palette is built.
 
-#include "fuzz/programinvariant.h"
+#include "support/programinvariant.h"
 
 #include "blocks/codeblock.h"
 #include "codegen/codegenerator.h"

@@ -8,7 +8,7 @@
 // interval of its preferences, until the test kills it with SIGKILL.
 #define QTEST_QPA_MOUSE_HANDLING
 
-#include "studiodriver.h"
+#include "support/windowdriver.h"
 
 #include "app/preferencesmanager.h"
 #include "app/resources.h"
@@ -24,7 +24,7 @@
 
 #include <cstdio>
 
-using namespace studiodriver;
+using namespace windowdriver;
 
 namespace {
 

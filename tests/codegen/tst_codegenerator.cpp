@@ -1,15 +1,15 @@
 #include "blocks/codeblock.h"
 #include "blocks/identifiers.h"
 #include "blocks/variable.h"
-#include "codegen/chainbuilder.h"
 #include "codegen/codegenerator.h"
 #include "editor/codeblocksdrawtheme.h"
 #include "library/blockslibrary.h"
+#include "support/programfactory.h"
 
 #include <QFile>
 #include <QtTest>
 
-using namespace ChainBuilder;
+using namespace ProgramParts;
 
 namespace {
 
@@ -97,13 +97,13 @@ void tst_CodeGenerator::workedExampleMatchesTheGoldenSketch()
     CodeBlock *condition = copyAt(*library, 2, 1);
     CodeBlock *less = copyOf(*library, 2, "bool:  %a < %a  ");
     CodeBlock *altitude = copyOf(*library, 1, "int:Высота");
-    placeInSlot(less, 0, altitude);
+    altitude->placeInSlot(less, 0);
     typeIn(less, 1, "100");
-    placeInSlot(condition, 0, less);
+    less->placeInSlot(condition, 0);
     CodeBlock *land = copyOf(*library, 0, "void:Автопосадка");
-    insertAfter(start, move);
-    insertAfter(move, condition);
-    insertAfter(condition, land);
+    move->linkAfter(start);
+    condition->linkAfter(move);
+    land->linkAfter(condition);
     CodeBlock *endBar = land->next;
 
     QList<CodeBlock *> headers;
@@ -170,10 +170,10 @@ void tst_CodeGenerator::variablesAreDeclaredBeforeTheMainScript()
     typeIn(printOtherCase, 0, "Сообщение");
     CodeBlock *printNumber = copyOf(*library, 3, "void:Напечатать %a");
     typeIn(printNumber, 0, "42");
-    insertAfter(start, move);
-    insertAfter(move, printVariable);
-    insertAfter(printVariable, printOtherCase);
-    insertAfter(printOtherCase, printNumber);
+    move->linkAfter(start);
+    printVariable->linkAfter(move);
+    printOtherCase->linkAfter(printVariable);
+    printNumber->linkAfter(printOtherCase);
 
     CodeGenerator generator;
     const QStringList text = lines(generator.generateCode(start, nullptr, &variables, "VANTOR_V7"));
@@ -217,11 +217,13 @@ void tst_CodeGenerator::ifElseInsideWhileIsIndentedByLevel()
     CodeBlock *land = copyOf(*library, 0, "void:Автопосадка");
     CodeBlock *stop = copyOf(*library, 2, "void: остановить все ");
 
-    CodeBlock *loopEnd = insertAfter(start, loop);
-    CodeBlock *ifEnd = insertAfter(loop, ifElse);
-    insertAfter(ifElse, takeoff);
-    insertAfter(elseBar, land);
-    insertAfter(loopEnd, stop);
+    CodeBlock *loopEnd = loop->getLast();
+    CodeBlock *ifEnd = ifElse->getLast();
+    loop->linkAfter(start);
+    ifElse->linkAfter(loop);
+    takeoff->linkAfter(ifElse);
+    land->linkAfter(elseBar);
+    stop->linkAfter(loopEnd);
 
     CodeGenerator generator;
     const QStringList text = lines(generator.generateCode(start, nullptr, nullptr, "VANTOR_V7"));
@@ -256,14 +258,14 @@ void tst_CodeGenerator::functionHeadersFollowTheMainScript()
     CodeBlock *header = new CodeBlock(*paletteCall, FunctionHeaderBlock);
     CodeBlock *takeoff = copyOf(*library, 0, "void:Автовзлет");
     CodeBlock *headerEnd = header->next;
-    insertAfter(header, takeoff);
+    takeoff->linkAfter(header);
     CodeBlock *queryHeader = new CodeBlock(*paletteQuery, FunctionHeaderBlock);
 
     CodeBlock *start = library->getNewStartBlock();
     CodeBlock *call = new CodeBlock(*paletteCall);
     typeIn(call, 0, "3");
     typeIn(call, 1, "2.5");
-    insertAfter(start, call);
+    call->linkAfter(start);
 
     QList<CodeBlock *> headers = {header, queryHeader};
     CodeGenerator generator;
@@ -299,8 +301,8 @@ void tst_CodeGenerator::regenerationStartsFromScratch()
     CodeBlock *start = library->getNewStartBlock();
     CodeBlock *takeoff = copyOf(*library, 0, "void:Автовзлет");
     CodeBlock *land = copyOf(*library, 0, "void:Автопосадка");
-    insertAfter(start, takeoff);
-    insertAfter(takeoff, land);
+    takeoff->linkAfter(start);
+    land->linkAfter(takeoff);
 
     CodeGenerator generator;
     const QString first = generator.generateCode(start, nullptr, nullptr, "VANTOR_V7");
@@ -308,8 +310,7 @@ void tst_CodeGenerator::regenerationStartsFromScratch()
     QCOMPARE(land->getSourceCodeLine(), 13);
 
     // Taking the first block out moves the next one up a line.
-    start->next = land;
-    land->prev = start;
+    takeoff->unlink();
     const QString second = generator.generateCode(start, nullptr, nullptr, "VANTOR_V7");
     QCOMPARE(second.count('\n'), first.count('\n') - 1);
     QCOMPARE(land->getSourceCodeLine(), 12);
@@ -332,8 +333,7 @@ void tst_CodeGenerator::longChainIsWrittenWithoutRecursion()
                                          palette->signature,
                                          palette->codeCall,
                                          palette->theme->getBodyColor());
-        last->next = block;
-        block->prev = last;
+        block->linkAfter(last);
         last = block;
     }
 

@@ -1,13 +1,13 @@
 #include "blocks/codeblock.h"
 #include "blocks/identifiers.h"
 #include "blocks/variable.h"
-#include "codegen/chainbuilder.h"
 #include "editor/codeblocksdrawtheme.h"
 #include "library/blockslibrary.h"
+#include "support/programfactory.h"
 
 #include <QtTest>
 
-using namespace ChainBuilder;
+using namespace ProgramParts;
 
 namespace {
 
@@ -214,6 +214,7 @@ void tst_CodeLine::catalogueBlocksExpandTheirTemplates()
     QCOMPARE(block->getArgsCount(), typed.size());
     for (int i = 0; i < typed.size(); ++i)
         typeIn(block, i, typed.at(i));
+    // Only the flag that picks the in-slot form of the code; no owner is needed.
     if (inSlot)
         block->setInSlot(true);
     QCOMPARE(block->getCodeLine(&variables), code);
@@ -225,9 +226,9 @@ void tst_CodeLine::nestedValueBlocksFormOneLine()
     CodeBlock *condition = copyAt(*library, 2, 1);
     CodeBlock *less = copyAt(*library, 2, 6);
     CodeBlock *altitude = copyAt(*library, 1, 0);
-    placeInSlot(less, 0, altitude);
+    altitude->placeInSlot(less, 0);
     typeIn(less, 1, "100");
-    placeInSlot(condition, 0, less);
+    less->placeInSlot(condition, 0);
     QCOMPARE(less->getCodeLine(&variables), QString("vantor.getAltitudeCentimeters() < 100"));
     QCOMPARE(condition->getCodeLine(&variables),
              QString("if(vantor.getAltitudeCentimeters() < 100) {"));
@@ -239,7 +240,7 @@ void tst_CodeLine::blockInASlotNeverEndsWithSemicolon()
     // A statement block dragged into a slot is an expression there.
     CodeBlock *print = copyAt(*library, 3, 2);
     CodeBlock *takeoff = copyAt(*library, 0, 0);
-    placeInSlot(print, 0, takeoff);
+    takeoff->placeInSlot(print, 0);
     QCOMPARE(print->getCodeLine(&variables), QString("vantor.sendLogMsg(vantor.takeoff());"));
     CodeBlock::deleteChain(print);
 }
@@ -255,7 +256,7 @@ void tst_CodeLine::variableAndParameterBlocksGiveTheirLatinName()
     QCOMPARE(hardware->getCodeLine(&variables), QString("rul"));
 
     CodeBlock *ret = copyAt(*library, 2, 15);
-    placeInSlot(ret, 0, variable);
+    variable->placeInSlot(ret, 0);
     QCOMPARE(ret->getCodeLine(nullptr), QString("return skorost;"));
     CodeBlock::deleteTree(ret);
     CodeBlock::deleteTree(hardware);
@@ -283,7 +284,7 @@ void tst_CodeLine::deepSlotNestingStopsWithoutOverflow()
     const int nesting = 300;
     for (int i = 0; i < nesting; ++i) {
         CodeBlock *inner = copyAt(*library, 4, 6);
-        placeInSlot(holder, 0, inner);
+        inner->placeInSlot(holder, 0);
         holder = inner;
     }
     typeIn(holder, 0, "1");

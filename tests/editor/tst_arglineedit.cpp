@@ -3,7 +3,7 @@
 #include "editor/arglineedit.h"
 #include "editor/codeblocksdrawtheme.h"
 #include "library/blockslibrary.h"
-#include "workspacefixture.h"
+#include "support/workspacefixture.h"
 
 #include <QtTest>
 

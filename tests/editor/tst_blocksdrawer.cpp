@@ -25,25 +25,6 @@ CodeBlock *makeBlock(ObjectType type, const QString &signature, QColor colour)
     return new CodeBlock(type, QPoint(0, 0), signature, QString(), colour);
 }
 
-// Links block, with the bars that follow it, into the chain after anchor.
-void insertAfter(CodeBlock *anchor, CodeBlock *block)
-{
-    CodeBlock *tail = block->getLast();
-    tail->next = anchor->next;
-    if (anchor->next)
-        anchor->next->prev = tail;
-    anchor->next = block;
-    block->prev = anchor;
-}
-
-void placeInSlot(CodeBlock *holder, int index, CodeBlock *value)
-{
-    holder->setArgBlock(value, index);
-    value->setInSlot(true);
-    value->ownerBlock = holder;
-    value->slotIndex = index;
-}
-
 void typeInto(CodeBlock *slot, const QString &text)
 {
     ArgLineEdit field(text);
@@ -124,15 +105,15 @@ void tst_BlocksDrawer::init()
     endBar = elseBar->next;
     compare = makeBlock(CompareBlock, QStringLiteral("bool:%n  >  %n"), valueColour);
     height = makeBlock(CallBlock, QStringLiteral("int:Высота"), valueColour);
-    placeInSlot(compare, 0, height);
-    placeInSlot(ifElse, 0, compare);
+    height->placeInSlot(compare, 0);
+    compare->placeInSlot(ifElse, 0);
     thenBody = makeBlock(CallBlock, QStringLiteral("void:Ждать %int"), bodyColour);
     elseBody = makeBlock(CallBlock, QStringLiteral("void:Сесть"), bodyColour);
 
-    insertAfter(start, move);
-    insertAfter(move, ifElse);
-    insertAfter(ifElse, thenBody);
-    insertAfter(elseBar, elseBody);
+    move->linkAfter(start);
+    ifElse->linkAfter(move);
+    thenBody->linkAfter(ifElse);
+    elseBody->linkAfter(elseBar);
     paint();
 }
 
@@ -310,7 +291,7 @@ void tst_BlocksDrawer::emptySlotsBoolHexagonAndNumberField()
 {
     CodeBlock *loop = makeBlock(WhileBlock, QStringLiteral("void:Пока %bool"), ifColour);
     CodeBlock *wait = makeBlock(CallBlock, QStringLiteral("void:Ждать %int"), bodyColour);
-    insertAfter(loop, wait);
+    wait->linkAfter(loop);
     QPixmap canvas(300, 200);
     canvas.fill(Qt::white);
     {
@@ -368,7 +349,7 @@ void tst_BlocksDrawer::nestedExpressionGrowsEachLevel()
     CodeBlock *holder = wait;
     for (CodeBlock *&level : levels) {
         level = makeBlock(ArithmeticBlock, QStringLiteral("n:%n  +  %n"), valueColour);
-        placeInSlot(holder, 0, level);
+        level->placeInSlot(holder, 0);
         holder = level;
     }
     QPixmap canvas(400, 100);
@@ -395,8 +376,7 @@ void tst_BlocksDrawer::veryLongChainIsPaintedWithoutRecursion()
     CodeBlock *last = head;
     for (int i = 1; i < count; ++i) {
         CodeBlock *block = makeBlock(CallBlock, QStringLiteral("void:"), bodyColour);
-        last->next = block;
-        block->prev = last;
+        block->linkAfter(last);
         last = block;
     }
     QImage canvas(40, 40, QImage::Format_ARGB32_Premultiplied);
@@ -414,6 +394,7 @@ void tst_BlocksDrawer::circularChainStops()
     CodeBlock *a = makeBlock(CallBlock, QStringLiteral("void:a"), bodyColour);
     CodeBlock *b = makeBlock(CallBlock, QStringLiteral("void:b"), bodyColour);
     CodeBlock *c = makeBlock(CallBlock, QStringLiteral("void:c"), bodyColour);
+    // Raw links on purpose: no link operation makes a circle.
     a->next = b;
     b->next = c;
     c->next = a;
@@ -443,7 +424,7 @@ void tst_BlocksDrawer::absurdSlotNestingStops()
     CodeBlock *holder = top;
     for (int i = 0; i < 5000; ++i) {
         CodeBlock *level = makeBlock(ArithmeticBlock, QStringLiteral("n:-%n"), valueColour);
-        placeInSlot(holder, 0, level);
+        level->placeInSlot(holder, 0);
         holder = level;
     }
     QPixmap canvas(100, 100);

@@ -2,7 +2,7 @@
 #include "blocks/codeblock.h"
 #include "editor/codeblocksdrawtheme.h"
 #include "storage/codesaver.h"
-#include "workspacefixture.h"
+#include "support/workspacefixture.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -232,9 +232,7 @@ void tst_Clipboard::unmarkingClearsEveryMark()
     QList<SourceCodeError> errors{errorAt(20, "bad")};
     field->markBlocksWithErrors(errors);
     // A marked block moved out of the program still loses its mark.
-    chain[2]->next = nullptr;
-    chain[3]->prev = nullptr;
-    field->codeBlocks->append(chain[3]);
+    field->codeBlocks->append(chain[2]->cutAfter());
 
     field->unmarkErrorBlocks();
     QVERIFY(!chain[3]->getCodeError());

@@ -1,4 +1,4 @@
-#include "pointer.h"
+#include "support/pointer.h"
 
 #include "blocks/variable.h"
 
@@ -359,10 +359,7 @@ void tst_CodeField::pullingCompoundTakesBodyAndEnd()
     CodeBlock *ifBlock = ws.append(top, IfBlock, "void:если %bool");
     CodeBlock *end = ifBlock->next;
     auto *body = new CodeBlock(CallBlock, QPoint(), "void:тело", QString(), Qt::gray);
-    ifBlock->next = body;
-    body->prev = ifBlock;
-    body->next = end;
-    end->prev = body;
+    body->linkAfter(ifBlock);
     CodeBlock *after = ws.append(top, CallBlock, "void:после");
     Pointer pointer(ws);
 
@@ -500,10 +497,7 @@ void tst_CodeField::rubberBandSelectsCompoundWithBody()
     CodeBlock *loop = ws.place(WhileBlock, "void:пока %bool", QPoint(100, 100));
     CodeBlock *end = loop->next;
     auto *body = new CodeBlock(CallBlock, QPoint(), "void:тело", QString(), Qt::gray);
-    loop->next = body;
-    body->prev = loop;
-    body->next = end;
-    end->prev = body;
+    body->linkAfter(loop);
     ws.paint();
     Pointer pointer(ws);
 
@@ -585,8 +579,7 @@ void tst_CodeField::veryLongChainIsSelectedAndDeleted()
         auto *block =
             new CodeBlock(CallBlock, QPoint(10, 10 + 30 * i), "void:шаг", QString(), Qt::gray);
         block->size = QSize(60, 20);
-        last->next = block;
-        block->prev = last;
+        block->linkAfter(last);
         last = block;
     }
     ws.field->addNewCodeBlock(head);

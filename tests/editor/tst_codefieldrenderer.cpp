@@ -1,7 +1,7 @@
 #include "blocks/codeblock.h"
 #include "editor/codeblocksdrawtheme.h"
 #include "library/blockslibrary.h"
-#include "workspacefixture.h"
+#include "support/workspacefixture.h"
 
 #include <QImage>
 #include <QtTest>
@@ -187,10 +187,7 @@ void tst_CodefieldRenderer::clickOnMarkedBlockShowsItsError()
     Workspace workspace;
     CodeBlock *marked = workspace.addHead(CallBlock, "void:Вперед на %int см", QPoint(100, 100));
     CodeBlock *value = Workspace::makeBlock(ArithmeticBlock, "int:%int + %int");
-    marked->setArgBlock(value, 0);
-    value->setInSlot(true);
-    value->ownerBlock = marked;
-    value->slotIndex = 0;
+    value->placeInSlot(marked, 0);
     marked->setCodeError(compilerError());
     workspace.renderer->redraw();
     workspace.renderer->redraw();

@@ -1,4 +1,4 @@
-#include "pointer.h"
+#include "support/pointer.h"
 
 #include "blocks/variable.h"
 

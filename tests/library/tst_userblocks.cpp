@@ -3,6 +3,7 @@
 #include "blocks/variable.h"
 #include "editor/codeblocksdrawtheme.h"
 #include "library/blockslibrary.h"
+#include "ui/manuallayout.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -42,27 +43,6 @@ const QString invalidParamMessage =
 const QString functionExistsMessage =
     QStringLiteral("Ошибка при создании функции. Функция с такой сигнатурой (именем и "
                    "параметрами) уже есть!");
-
-// Like the main window's layout: makes the widgets children of the host and
-// leaves their geometry to the palette.
-class FreeLayout : public QLayout
-{
-public:
-    explicit FreeLayout(QWidget *parent) : QLayout(parent) {}
-    ~FreeLayout() override { qDeleteAll(items); }
-    void addItem(QLayoutItem *item) override { items.append(item); }
-    QLayoutItem *itemAt(int index) const override { return items.value(index); }
-    QLayoutItem *takeAt(int index) override
-    {
-        return index >= 0 && index < items.size() ? items.takeAt(index) : nullptr;
-    }
-    int count() const override { return items.size(); }
-    QSize sizeHint() const override { return QSize(); }
-    void setGeometry(const QRect &) override {}
-
-private:
-    QList<QLayoutItem *> items;
-};
 
 // Answers every modal dialog that opens while it is alive: message boxes are
 // recorded and accepted, a colour dialog is given `colorAnswer` and accepted,
@@ -121,7 +101,7 @@ private:
 // window layout for the controls, laid out for a 300 x 600 panel.
 struct Palette
 {
-    Palette() : pixmap(panelSize), painter(&pixmap), layout(new FreeLayout(&host))
+    Palette() : pixmap(panelSize), painter(&pixmap), layout(new ManualLayout(&host))
     {
         host.resize(800, 700);
         library.initLibrary(&painter, layout);
@@ -139,7 +119,7 @@ struct Palette
     QWidget host;
     QPixmap pixmap;
     QPainter painter;
-    FreeLayout *layout;
+    ManualLayout *layout;
     BlocksLibrary library;
 };
 

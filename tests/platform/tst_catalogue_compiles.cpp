@@ -2,7 +2,6 @@
 // that our build script compiles against the aircraft headers: a template that
 // calls a method the core lacks, or misplaces a parenthesis, fails here.
 #include "blocks/codeblock.h"
-#include "codegen/chainbuilder.h"
 #include "codegen/codegenerator.h"
 #include "editor/codeblocksdrawtheme.h"
 #include "library/blockslibrary.h"
@@ -12,8 +11,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
-using ChainBuilder::placeInSlot;
 
 namespace {
 
@@ -60,7 +57,7 @@ void fillSlots(CodeBlock *block, BlocksLibrary &library)
             for (CodeBlock *entry : qAsConst(library.tabBlocks[2]))
                 if (entry->codeCall == "true")
                     truth = new CodeBlock(*entry);
-            placeInSlot(block, i, truth);
+            truth->placeInSlot(block, i);
         } else {
             slot->lineEditText = sampleText(slot->resultType);
         }
@@ -70,8 +67,7 @@ void fillSlots(CodeBlock *block, BlocksLibrary &library)
 // Links a (possibly compound) chain at the end of the chain that ends in tail.
 CodeBlock *append(CodeBlock *tail, CodeBlock *block)
 {
-    tail->next = block;
-    block->prev = tail;
+    block->linkAfter(tail);
     return block->getLast();
 }
 
@@ -81,16 +77,16 @@ CodeBlock *statementUsing(CodeBlock *value, BlocksLibrary &library)
 {
     CodeBlock *ifBlock = copyOfKind(library, IfBlock);
     if (value->resultType == 4) {
-        placeInSlot(ifBlock, 0, value);
+        value->placeInSlot(ifBlock, 0);
         return ifBlock;
     }
     CodeBlock *compare = nullptr;
     for (CodeBlock *entry : qAsConst(library.tabBlocks[2]))
         if (entry->codeCall == "%a > %a")
             compare = new CodeBlock(*entry);
-    placeInSlot(compare, 0, value);
+    value->placeInSlot(compare, 0);
     compare->getArgBlock(1)->lineEditText = "1";
-    placeInSlot(ifBlock, 0, compare);
+    compare->placeInSlot(ifBlock, 0);
     return ifBlock;
 }
 
@@ -126,11 +122,7 @@ void tst_CatalogueCompiles::everyPaletteBlockCompiles()
                 // A loop break belongs inside a loop: while -> break -> end.
                 CodeBlock *loop = copyOfKind(library, WhileBlock);
                 fillSlots(loop, library);
-                CodeBlock *end = loop->next;
-                loop->next = block;
-                block->prev = loop;
-                block->next = end;
-                end->prev = block;
+                block->linkAfter(loop);
                 tail = append(tail, loop);
             } else if (block->resultType > 0 && block->type != ReturnBlock) {
                 tail = append(tail, statementUsing(block, library));

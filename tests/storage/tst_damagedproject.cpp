@@ -1,4 +1,5 @@
-#include "projectfixture.h"
+#include "support/projectfiles.h"
+#include "support/programinvariant.h"
 
 #include "app/resources.h"
 #include "storage/blockjson.h"
@@ -18,62 +19,13 @@ QString damagedFolder()
     return QStringLiteral(KIVORA_TEST_DATA) + "/storage/damaged";
 }
 
-bool isOpener(const CodeBlock *block)
-{
-    return block->type == WhileBlock || block->type == IfBlock || block->type == IfElseBlock ||
-           block->type == FunctionHeaderBlock;
-}
-
-// What the canvas relies on, whatever file it came from. Returns the first
-// broken rule, or an empty text.
-QString brokenInvariant(const QList<CodeBlock *> &heads)
-{
-    QVector<QPair<const CodeBlock *, int>> pending; // block in a slot, its depth
-    for (const CodeBlock *head : heads) {
-        if (head->prev)
-            return "head with a previous block";
-        if (head->type == ElseBlock || head->type == EndBlock)
-            return "chain starts with a bar";
-        QSet<const CodeBlock *> chain;
-        for (const CodeBlock *block = head; block; block = block->next) {
-            if (chain.contains(block))
-                return "chain loops";
-            if (block->next && block->next->prev != block)
-                return "broken back link";
-            if (block->type < WhileBlock || block->type > ReturnBlock)
-                return QString("block type %1").arg(block->type);
-            if (block->condParent &&
-                (!chain.contains(block->condParent) || !isOpener(block->condParent)))
-                return "bar closes a block outside its chain";
-            chain.insert(block);
-            pending.append({block, 0});
-        }
-    }
-    while (!pending.isEmpty()) {
-        const auto [block, depth] = pending.takeLast();
-        if (depth > BlockJson::maxArgsNesting + 1)
-            return "slots nested too deep";
-        if (block->getArgsCount() != (block->defaultArgs ? block->defaultArgs->size() : 0))
-            return "more slot entries than slots";
-        for (int i = 0; i < block->getArgsCount(); ++i) {
-            const CodeBlock *slotBlock = block->args->at(i);
-            if (!slotBlock || slotBlock->ownerBlock != block || slotBlock->slotIndex != i ||
-                !slotBlock->inSlot)
-                return "slot entry not owned by its block";
-            pending.append({slotBlock, depth + 1});
-        }
-    }
-    return QString();
-}
-
 // A program on the canvas before the damaged file is opened.
 void buildCurrentProgram(StudioField &studio)
 {
     studio.field->putNewStartBlock();
     CodeBlock *move = studio.copyOf(0, "void:Вперед на %int см");
     typeIn(move, 0, "70");
-    studio.heads().first()->next = move;
-    move->prev = studio.heads().first();
+    move->linkAfter(studio.heads().first());
     QVERIFY(studio.library().addVariable("высота", SlotType::Int, QColor(98, 178, 175)));
 }
 
@@ -168,7 +120,7 @@ void tst_DamagedProject::damagedFileOpensWithoutHarm()
         QCOMPARE(studio.library().variables.size(), 1);
         return;
     }
-    QCOMPARE(brokenInvariant(studio.heads()), QString());
+    QCOMPARE(ProgramInvariant::brokenRule(studio.heads()), QString());
     studio.sketch(); // generating must cope with what was read
 
     // What was read saves, and reopens as a program that saves the same way.
@@ -180,7 +132,7 @@ void tst_DamagedProject::damagedFileOpensWithoutHarm()
     QVERIFY(saver.saveCode(reopened.field.get(), again));
     QCOMPARE(readBytes(again), readBytes(copy));
     QVERIFY(saver.load(reopened.field.get(), reopened.field->codeBlocks, path, QPoint(5, 5)));
-    QCOMPARE(brokenInvariant(reopened.heads()), QString());
+    QCOMPARE(ProgramInvariant::brokenRule(reopened.heads()), QString());
 }
 
 void tst_DamagedProject::extremeFileOpensWithinBounds_data()
@@ -245,7 +197,7 @@ void tst_DamagedProject::extremeFileOpensWithinBounds()
 
     QVERIFY(!studio.heads().isEmpty());
     QVERIFY(studio.heads().size() <= maxHeads);
-    QCOMPARE(brokenInvariant(studio.heads()), QString());
+    QCOMPARE(ProgramInvariant::brokenRule(studio.heads()), QString());
     QVERIFY(messages.texts.isEmpty());
     studio.sketch();
 }

@@ -1,9 +1,9 @@
 // Replays every input that once made the project reader crash, hang or break
 // the canvas rules (kept by tools/fuzz.sh in tests/data/fuzz-regressions/):
 // each opens as a project and pastes as the clipboard without harm.
-#include "projectfixture.h"
+#include "support/projectfiles.h"
 
-#include "fuzz/programinvariant.h"
+#include "support/programinvariant.h"
 
 #include <QDirIterator>
 #include <QTemporaryDir>
@@ -22,7 +22,7 @@ void buildCurrentProgram(StudioField &studio)
     studio.field->putNewStartBlock();
     CodeBlock *move = studio.copyOf(0, "void:Вперед на %int см");
     typeIn(move, 0, "70");
-    insertAfter(studio.heads().first(), move);
+    move->linkAfter(studio.heads().first());
     QVERIFY(studio.library().addVariable("высота", SlotType::Int, QColor(98, 178, 175)));
 }
 

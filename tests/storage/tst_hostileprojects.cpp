@@ -5,7 +5,7 @@
 // without the studio running out of stack.
 #define QTEST_QPA_MOUSE_HANDLING
 
-#include "studiodriver.h"
+#include "support/windowdriver.h"
 
 #include "app/preferencesmanager.h"
 #include "editor/codefield.h"
@@ -19,7 +19,7 @@
 
 #include <memory>
 
-using namespace studiodriver;
+using namespace windowdriver;
 
 namespace {
 
@@ -166,11 +166,7 @@ void tst_HostileProjects::hostileFileSurvivesTheWholeStudio()
     const QPoint to = ui->canvasSurface->pos() +
                       QPoint(ui->canvasSurface->width(), ui->canvasSurface->height()) -
                       QPoint(UI_Manager::rightTicketWidth + 5, 5);
-    QTest::mouseMove(window.get(), from);
-    QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier, from);
-    QTest::mouseMove(window.get(), (from + to) / 2);
-    QTest::mouseMove(window.get(), to);
-    QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, to);
+    drag(window.get(), {from, (from + to) / 2, to});
     QVERIFY(start->selected);
     QTest::keyClick(window.get(), Qt::Key_C, Qt::ControlModifier);
     QVERIFY(QFile::exists(CodeField::clipboardFilePath(ui->buildFolder)));

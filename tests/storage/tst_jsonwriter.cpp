@@ -1,10 +1,10 @@
 // The project writer lays out JSON itself; these tests hold it to the bytes
 // QJsonDocument::toJson(QJsonDocument::Indented) makes of the same values.
-#include "bench/programfactory.h"
 #include "storage/blockjson.h"
 #include "storage/jsonwriter.h"
+#include "support/programfactory.h"
 
-#include "projectfixture.h"
+#include "support/projectfiles.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "projectfixture.h"
+#include "support/projectfiles.h"
 
 #include "blocks/identifiers.h"
 
@@ -26,7 +26,7 @@ void buildWorkedExample(StudioField &studio)
     CodeBlock *start = studio.library().getNewStartBlock();
     CodeBlock *move = studio.copyOf(0, "void:Вперед на %int см");
     typeIn(move, 0, "50");
-    insertAfter(start, move);
+    move->linkAfter(start);
     studio.heads() << start;
 }
 
@@ -52,43 +52,44 @@ void buildRichProgram(StudioField &studio)
     auto *header = new CodeBlock(*function, FunctionHeaderBlock);
     header->position = QPoint(420, 80);
     CodeBlock *ret = studio.copyOf(2, "a: вернуть %a");
-    placeInSlot(ret, 0, new CodeBlock(*header->getArgBlock(0)));
-    insertAfter(header, ret);
+    auto *parameter = new CodeBlock(*header->getArgBlock(0));
+    parameter->placeInSlot(ret, 0);
+    ret->linkAfter(header);
 
     CodeBlock *start = library.getNewStartBlock();
     CodeBlock *move = studio.copyOf(0, "void:Вперед на %int см");
     typeIn(move, 0, "50");
     CodeBlock *loop = new CodeBlock(*library.tabBlocks[2].at(3)); // while
     CodeBlock *less = studio.copyOf(2, "bool:  %a < %a  ");
-    placeInSlot(less, 0, studio.copyOf(4, "int:скорость"));
+    studio.copyOf(4, "int:скорость")->placeInSlot(less, 0);
     CodeBlock *plus = studio.copyOf(4, "n:%n  +  %n");
-    placeInSlot(plus, 0, studio.copyOf(1, "int:Высота"));
+    studio.copyOf(1, "int:Высота")->placeInSlot(plus, 0);
     typeIn(plus, 1, "2.5");
-    placeInSlot(less, 1, plus);
-    placeInSlot(loop, 0, less);
+    plus->placeInSlot(less, 1);
+    less->placeInSlot(loop, 0);
     CodeBlock *branch = new CodeBlock(*library.tabBlocks[2].at(2)); // if-else
-    placeInSlot(branch, 0, studio.copyOf(2, "bool: истина "));
+    studio.copyOf(2, "bool: истина ")->placeInSlot(branch, 0);
     CodeBlock *print = studio.copyOf(3, "void:Напечатать %a");
     typeIn(print, 0, "Привет, мир");
     CodeBlock *call = new CodeBlock(*function);
     typeIn(call, 0, "10");
-    placeInSlot(call, 1, studio.copyOf(4, "bool:флаг"));
+    studio.copyOf(4, "bool:флаг")->placeInSlot(call, 1);
     CodeBlock *assign = studio.copyOf(4, "a:%a  =  %a");
-    placeInSlot(assign, 0, studio.copyOf(4, "int:скорость"));
-    placeInSlot(assign, 1, call);
+    studio.copyOf(4, "int:скорость")->placeInSlot(assign, 0);
+    call->placeInSlot(assign, 1);
 
-    insertAfter(start, move);
-    insertAfter(move, loop);
-    insertAfter(loop, branch);
-    insertAfter(branch, print);
-    insertAfter(print->next, assign); // the else body
+    move->linkAfter(start);
+    loop->linkAfter(move);
+    branch->linkAfter(loop);
+    print->linkAfter(branch);
+    assign->linkAfter(print->next); // the else body
     CodeBlock *elseBar = print->next;
     QCOMPARE(elseBar->type, ElseBlock);
     QCOMPARE(elseBar->next, assign);
 
     CodeBlock *loose = studio.copyOf(0, "void:Автовзлет");
     loose->position = QPoint(640, 420);
-    insertAfter(loose, studio.copyOf(0, "void:Автопосадка"));
+    studio.copyOf(0, "void:Автопосадка")->linkAfter(loose);
 
     studio.heads() << start << header << loose;
 }
@@ -237,10 +238,10 @@ void tst_ProjectFile::nestedCompoundBlocksAreFlatAndReconnectedOnReading()
     CodeBlock *start = studio.library().getNewStartBlock();
     CodeBlock *loop = new CodeBlock(*studio.library().tabBlocks[2].at(3));
     CodeBlock *branch = new CodeBlock(*studio.library().tabBlocks[2].at(2));
-    insertAfter(start, loop);
-    insertAfter(loop, branch);
-    insertAfter(branch, studio.copyOf(0, "void:Автовзлет"));
-    insertAfter(branch->next->next, studio.copyOf(0, "void:Автопосадка"));
+    loop->linkAfter(start);
+    branch->linkAfter(loop);
+    studio.copyOf(0, "void:Автовзлет")->linkAfter(branch);
+    studio.copyOf(0, "void:Автопосадка")->linkAfter(branch->next->next);
     studio.heads() << start;
     CodeSaver saver(dir.path() + "/", "sketch");
     QVERIFY(saver.saveCode(studio.field.get(), dir.filePath("nested.kvsp")));
@@ -276,9 +277,9 @@ void tst_ProjectFile::blockInSlotCarriesItsOwnArgs()
     StudioField studio;
     CodeBlock *branch = new CodeBlock(*studio.library().tabBlocks[2].at(1));
     CodeBlock *less = studio.copyOf(2, "bool:  %a < %a  ");
-    placeInSlot(less, 0, studio.copyOf(1, "int:Высота"));
+    studio.copyOf(1, "int:Высота")->placeInSlot(less, 0);
     typeIn(less, 1, "100");
-    placeInSlot(branch, 0, less);
+    less->placeInSlot(branch, 0);
 
     QJsonObject json;
     branch->writeJson(json);
@@ -369,10 +370,13 @@ void tst_ProjectFile::countsLimitChainsLikeTheClipboard()
     CodeBlock *first = studio.copyOf(0, "void:Автовзлет");
     first->position = QPoint(30, 40);
     CodeBlock *last = first;
-    for (int i = 0; i < 4; ++i)
-        last = insertAfter(last, studio.copyOf(0, "void:Автопосадка"));
+    for (int i = 0; i < 4; ++i) {
+        CodeBlock *landing = studio.copyOf(0, "void:Автопосадка");
+        landing->linkAfter(last);
+        last = landing;
+    }
     CodeBlock *other = studio.copyOf(0, "void:Автовзлет");
-    insertAfter(other, studio.copyOf(0, "void:Автопосадка"));
+    studio.copyOf(0, "void:Автопосадка")->linkAfter(other);
     QList<CodeBlock *> heads{first->next, other};
     QList<int> counts{2, 0};
     CodeSaver saver(dir.path() + "/", "sketch");

@@ -1,4 +1,4 @@
-#include "projectfixture.h"
+#include "support/projectfiles.h"
 
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -11,7 +11,7 @@ void buildProgram(StudioField &studio)
     CodeBlock *start = studio.library().getNewStartBlock();
     CodeBlock *move = studio.copyOf(0, "void:Вперед на %int см");
     typeIn(move, 0, "50");
-    insertAfter(start, move);
+    move->linkAfter(start);
     studio.heads() << start;
 }
 

@@ -1,7 +1,7 @@
 // Every file the studio writes, failing at every byte: the write is reported
 // the way the studio reports it, the previous file stays byte for byte as it
 // was, and no temporary file is left beside it.
-#include "projectfixture.h"
+#include "support/projectfiles.h"
 
 #include "app/preferencesmanager.h"
 #include "toolchain/programcompiler.h"

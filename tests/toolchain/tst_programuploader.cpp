@@ -1,4 +1,4 @@
-#include "fakebuildscript.h"
+#include "support/fakebuildscript.h"
 
 #include "app/resources.h"
 #include "toolchain/programuploader.h"

@@ -4,7 +4,7 @@
 // restore it at the next start.
 #define QTEST_QPA_MOUSE_HANDLING
 
-#include "studiodriver.h"
+#include "support/windowdriver.h"
 
 #include "app/preferencesmanager.h"
 #include "storage/codesaver.h"
@@ -22,7 +22,7 @@
 
 #include <memory>
 
-using namespace studiodriver;
+using namespace windowdriver;
 
 namespace {
 

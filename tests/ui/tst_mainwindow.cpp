@@ -10,7 +10,7 @@
 #include "editor/codefieldrenderer.h"
 #include "library/blockslibrary.h"
 #include "storage/codesaver.h"
-#include "studiodriver.h"
+#include "support/windowdriver.h"
 #include "ui/codebrowserpanel.h"
 #include "ui/runpanel.h"
 #include "ui/saveloadpanel.h"
@@ -37,10 +37,12 @@
 
 namespace {
 
-const char *forwardSignature = "void:Вперед на %int см";
 const char *forwardLine = "vantor.moveForward(50 * 0.01f);";
 
-using studiodriver::ModalAnswerer;
+using windowdriver::canvasToWindow;
+using windowdriver::forwardSignature;
+using windowdriver::ModalAnswerer;
+using windowdriver::ticketCentre;
 
 } // namespace
 
@@ -70,13 +72,7 @@ private slots:
 private:
     MainWindow *openWindow(const QString &projectPath = QString());
     UI_Manager *ui() const { return window->uiManager; }
-    QPoint canvasToWindow(QPoint p) const;
-    QPoint ticketCentre(int panel) const;
-    CodeBlock *paletteBlock(const QString &signature) const;
-    CodeBlock *dragForwardBlockBelowStart();
-    void typeIntoFirstSlot(CodeBlock *block, const QString &text);
     QString flightScriptBody() const;
-    void sendWheel(QPoint windowPos, int delta);
 
     std::unique_ptr<MainWindow> window;
     QTemporaryDir dir;
@@ -98,77 +94,13 @@ MainWindow *tst_MainWindow::openWindow(const QString &projectPath)
 {
     window.reset();
     window.reset(new MainWindow(projectPath));
-    window->show();
-    QApplication::setActiveWindow(window.get());
-    if (!QTest::qWaitForWindowExposed(window.get()))
-        qWarning("window not exposed");
+    windowdriver::showWindow(window.get());
     return window.get();
-}
-
-QPoint tst_MainWindow::canvasToWindow(QPoint p) const
-{
-    return p + ui()->canvasSurface->pos();
-}
-
-QPoint tst_MainWindow::ticketCentre(int panel) const
-{
-    const UI_Panel *p = ui()->panels.at(panel);
-    return ui()->panelSurface->pos() +
-           QPoint(p->ticketX + p->ticketWidth / 2, p->ticketTop + p->ticketHeight / 2);
-}
-
-CodeBlock *tst_MainWindow::paletteBlock(const QString &signature) const
-{
-    for (CodeBlock *block : ui()->codeField->library->tabBlocks[0]) {
-        if (block->signature == signature)
-            return block;
-    }
-    return nullptr;
-}
-
-// Drags "Вперед на %int см" from the Motion tab so that it snaps under Start.
-CodeBlock *tst_MainWindow::dragForwardBlockBelowStart()
-{
-    CodeBlock *entry = paletteBlock(QString::fromUtf8(forwardSignature));
-    if (entry == nullptr)
-        return nullptr;
-    CodeBlock *start = ui()->codeField->getStartBlock();
-    const QPoint grip(8, entry->size.height() / 2);
-    const QPoint pressAt = entry->position + grip; // palette coordinates are window coordinates
-    const QPoint dropAt = canvasToWindow(start->position + QPoint(0, start->size.height())) + grip;
-
-    QTest::mouseMove(window.get(), pressAt);
-    QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier, pressAt);
-    const QPoint middle = (pressAt + dropAt) / 2;
-    QTest::mouseMove(window.get(), middle);
-    QTest::mouseMove(window.get(), dropAt + QPoint(2, 3));
-    QTest::mouseMove(window.get(), dropAt);
-    QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, dropAt);
-    return start->next;
-}
-
-void tst_MainWindow::typeIntoFirstSlot(CodeBlock *block, const QString &text)
-{
-    CodeBlock *slot = block->getArgBlock(0);
-    QVERIFY(slot != nullptr);
-    const QPoint slotCentre =
-        canvasToWindow(slot->position + QPoint(slot->size.width() / 2, slot->size.height() / 2));
-    QTest::mouseMove(window.get(), slotCentre);
-    QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, slotCentre);
-    ArgLineEdit *edit = &ui()->codeRenderer->argLineEdit;
-    QVERIFY(edit->isVisible());
-    QTest::keyClicks(edit, text);
-
-    // A click on empty canvas ends the edit.
-    const QPoint empty = canvasToWindow(QPoint(400, 420));
-    QTest::mouseMove(window.get(), empty);
-    QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, empty);
-    QVERIFY(!edit->isVisible());
 }
 
 QString tst_MainWindow::flightScriptBody() const
 {
-    const QString code = ui()->codeBrowserPanel()->codeView->toPlainText();
+    const QString code = windowdriver::sketchText(window.get());
     const int start = code.indexOf(QLatin1String("flightScript()"));
     if (start < 0)
         return QString();
@@ -176,30 +108,15 @@ QString tst_MainWindow::flightScriptBody() const
     return code.mid(start, end < 0 ? -1 : end - start);
 }
 
-// Wheel events sent by the program are not passed on to parents, so the step
-// goes to the window, which receives every wheel step over its surfaces.
-void tst_MainWindow::sendWheel(QPoint windowPos, int delta)
-{
-    QWheelEvent wheel(windowPos,
-                      window->mapToGlobal(windowPos),
-                      QPoint(),
-                      QPoint(0, delta),
-                      Qt::NoButton,
-                      Qt::NoModifier,
-                      Qt::NoScrollPhase,
-                      false);
-    QApplication::sendEvent(window.get(), &wheel);
-}
-
 // ---- Programs and the sketch ----
 
 void tst_MainWindow::draggedBlockWithValueShowsInSketch()
 {
     openWindow();
-    CodeBlock *block = dragForwardBlockBelowStart();
+    CodeBlock *block = windowdriver::dragForwardBlockBelowStart(window.get());
     QVERIFY2(block != nullptr, "the block did not snap under Start");
-    QCOMPARE(block->signature, QString::fromUtf8(forwardSignature));
-    typeIntoFirstSlot(block, QStringLiteral("50"));
+    QCOMPARE(block->signature, QString::fromUtf8(forwardSignature()));
+    windowdriver::typeIntoSlot(window.get(), block->getArgBlock(0), QStringLiteral("50"));
 
     QVERIFY2(flightScriptBody().contains(QLatin1String(forwardLine)),
              qPrintable(ui()->codeBrowserPanel()->codeView->toPlainText()));
@@ -208,9 +125,9 @@ void tst_MainWindow::draggedBlockWithValueShowsInSketch()
 void tst_MainWindow::saveShortcutAsksForFileAndReopensProgram()
 {
     openWindow();
-    CodeBlock *block = dragForwardBlockBelowStart();
+    CodeBlock *block = windowdriver::dragForwardBlockBelowStart(window.get());
     QVERIFY(block != nullptr);
-    typeIntoFirstSlot(block, QStringLiteral("50"));
+    windowdriver::typeIntoSlot(window.get(), block->getArgBlock(0), QStringLiteral("50"));
 
     const QString chosen = dir.filePath(QStringLiteral("flight"));
     int dialogs = 0;
@@ -238,7 +155,7 @@ void tst_MainWindow::saveShortcutAsksForFileAndReopensProgram()
     CodeBlock *start = ui()->codeField->getStartBlock();
     QVERIFY(start != nullptr);
     QVERIFY(start->next != nullptr);
-    QCOMPARE(start->next->signature, QString::fromUtf8(forwardSignature));
+    QCOMPARE(start->next->signature, QString::fromUtf8(forwardSignature()));
     QVERIFY(flightScriptBody().contains(QLatin1String(forwardLine)));
 }
 
@@ -318,14 +235,14 @@ void tst_MainWindow::ticketClicksOpenSwitchAndClosePanels()
     SaveLoadPanel *saveLoad = ui()->saveLoadPanel();
     RunPanel *run = ui()->runPanel();
 
-    QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, ticketCentre(1));
+    windowdriver::click(window.get(), ticketCentre(window.get(), 1));
     QVERIFY(saveLoad->opened);
     QCOMPARE(ui()->openPanel, 1);
     QCOMPARE(ui()->stripWidth, saveLoad->openWidth);
     QCOMPARE(ui()->panelSurface->x(), w - saveLoad->openWidth);
     QVERIFY(saveLoad->saveButton->isVisible());
 
-    QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, ticketCentre(2));
+    windowdriver::click(window.get(), ticketCentre(window.get(), 2));
     QVERIFY(run->opened);
     QVERIFY(!saveLoad->opened);
     QCOMPARE(ui()->openPanel, 2);
@@ -333,7 +250,7 @@ void tst_MainWindow::ticketClicksOpenSwitchAndClosePanels()
     QVERIFY(run->compileButton->isVisible());
     QCOMPARE(ui()->panelSurface->x(), w - run->openWidth);
 
-    QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, ticketCentre(2));
+    windowdriver::click(window.get(), ticketCentre(window.get(), 2));
     QVERIFY(!run->opened);
     QCOMPARE(ui()->openPanel, -1);
     QCOMPARE(ui()->stripWidth, UI_Manager::rightTicketWidth);
@@ -364,17 +281,16 @@ void tst_MainWindow::draggingOpenTicketResizesPanel()
     if (expectedWidth < 0)
         expectedWidth = window->width();
     SaveLoadPanel *saveLoad = ui()->saveLoadPanel();
-    QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, ticketCentre(1));
+    windowdriver::click(window.get(), ticketCentre(window.get(), 1));
     QVERIFY(saveLoad->opened);
 
-    const QPoint from = ticketCentre(1);
-    QTest::mouseMove(window.get(), from);
-    QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier, from);
-    QTest::mouseMove(window.get(), from - QPoint(pull / 2, 0));
-    QTest::mouseMove(window.get(), from - QPoint(pull, 0));
+    const QPoint from = ticketCentre(window.get(), 1);
+    windowdriver::press(window.get(), from);
+    windowdriver::moveTo(window.get(), from - QPoint(pull / 2, 0));
+    windowdriver::moveTo(window.get(), from - QPoint(pull, 0));
     QCOMPARE(saveLoad->openWidth, expectedWidth);
     QCOMPARE(ui()->stripWidth, expectedWidth);
-    QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, from - QPoint(pull, 0));
+    windowdriver::release(window.get(), from - QPoint(pull, 0));
 
     QCOMPARE(saveLoad->opened, staysOpen);
     QCOMPARE(saveLoad->openWidth, expectedWidth);
@@ -403,11 +319,9 @@ void tst_MainWindow::wheelOverCanvasScrollsAtOnce()
     openWindow();
     CodeBlock *start = ui()->codeField->getStartBlock();
     const int y = start->position.y();
-    const QPoint over = canvasToWindow(QPoint(300, 300));
-    // The window system drops a move to where the pointer already is.
-    QTest::mouseMove(window.get(), over + QPoint(1, 1));
-    QTest::mouseMove(window.get(), over);
-    sendWheel(over, delta);
+    const QPoint over = canvasToWindow(window.get(), QPoint(300, 300));
+    windowdriver::hover(window.get(), over);
+    windowdriver::wheel(window.get(), over, delta);
     QCOMPARE(start->position.y(), y + moved);
     QVERIFY(!ui()->scrollTimer->isActive());
 }
@@ -445,9 +359,8 @@ void tst_MainWindow::wheelOverPaletteScrollsSmoothly()
     const int top = library->tabBlocksOrigin[0].y();
 
     const QPoint over(150, 120);
-    QTest::mouseMove(window.get(), over + QPoint(1, 1));
-    QTest::mouseMove(window.get(), over);
-    sendWheel(over, -120);
+    windowdriver::hover(window.get(), over);
+    windowdriver::wheel(window.get(), over, -120);
     QVERIFY(ui()->scrollTimer->isActive());
     QCOMPARE(ui()->scrollVelocity, -0.15f);
     // 0.225 steps at once, i.e. 3 pixels.
@@ -496,11 +409,12 @@ void tst_MainWindow::paletteAndCanvasShowThroughOverlayAndStrip()
     const QImage frame = window->grab().toImage();
     const QColor background = PreferencesManager::backgroundColor;
     // Empty canvas, and the canvas under the ticket column between two tickets.
-    QCOMPARE(frame.pixelColor(canvasToWindow(QPoint(300, 400))), background);
+    QCOMPARE(frame.pixelColor(canvasToWindow(window.get(), QPoint(300, 400))), background);
     QCOMPARE(frame.pixelColor(window->width() - 20, 75), background);
     // The Start block is painted on the canvas and seen through the overlay.
     CodeBlock *start = ui()->codeField->getStartBlock();
-    const QPoint inside = canvasToWindow(start->position + QPoint(4, start->size.height() / 2));
+    const QPoint inside =
+        canvasToWindow(window.get(), start->position + QPoint(4, start->size.height() / 2));
     QVERIFY(frame.pixelColor(inside) != background);
 }
 

@@ -1,4 +1,4 @@
-#include "toolchain/fakebuildscript.h"
+#include "support/fakebuildscript.h"
 
 #include "app/preferencesmanager.h"
 #include "app/resources.h"
@@ -8,6 +8,7 @@
 #include "toolchain/programcompiler.h"
 #include "toolchain/programuploader.h"
 #include "ui/highlighter.h"
+#include "ui/manuallayout.h"
 #include "ui/runpanel.h"
 #include "ui/surface.h"
 
@@ -27,29 +28,6 @@
 #include <memory>
 
 namespace {
-
-// Keeps the panel's widgets where the panel puts them, as the workspace does.
-class FreeLayout : public QLayout
-{
-public:
-    explicit FreeLayout(QWidget *parent) : QLayout(parent) {}
-    ~FreeLayout() override
-    {
-        while (QLayoutItem *item = takeAt(0))
-            delete item;
-    }
-    void addItem(QLayoutItem *item) override { items.append(item); }
-    QLayoutItem *itemAt(int index) const override { return items.value(index); }
-    QLayoutItem *takeAt(int index) override
-    {
-        return index >= 0 && index < items.size() ? items.takeAt(index) : nullptr;
-    }
-    int count() const override { return items.size(); }
-    QSize sizeHint() const override { return QSize(1000, 640); }
-
-private:
-    QList<QLayoutItem *> items;
-};
 
 // Closes every modal message box shown while it lives and records its text.
 class ModalAnswerer
@@ -150,7 +128,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> dir;
     QWidget *window = nullptr;
-    FreeLayout *layout = nullptr;
+    ManualLayout *layout = nullptr;
     Surface *surface = nullptr;
     std::unique_ptr<CodeGenerator> generator;
     std::unique_ptr<CodeSaver> saver;
@@ -172,7 +150,7 @@ void tst_RunPanel::init()
 
     window = new QWidget;
     window->resize(1000, 640);
-    layout = new FreeLayout(window);
+    layout = new ManualLayout(window);
     surface = new Surface;
     surface->setParent(window);
     surface->setGeometry(surfaceX, surfaceY, 180, surfaceHeight);

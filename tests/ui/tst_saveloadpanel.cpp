@@ -3,6 +3,7 @@
 #include "blocks/codeblock.h"
 #include "editor/codefield.h"
 #include "storage/codesaver.h"
+#include "ui/manuallayout.h"
 #include "ui/saveloadpanel.h"
 #include "ui/surface.h"
 
@@ -20,29 +21,6 @@
 #include <memory>
 
 namespace {
-
-// Keeps the panel's widgets where the panel puts them, as the workspace does.
-class FreeLayout : public QLayout
-{
-public:
-    explicit FreeLayout(QWidget *parent) : QLayout(parent) {}
-    ~FreeLayout() override
-    {
-        while (QLayoutItem *item = takeAt(0))
-            delete item;
-    }
-    void addItem(QLayoutItem *item) override { items.append(item); }
-    QLayoutItem *itemAt(int index) const override { return items.value(index); }
-    QLayoutItem *takeAt(int index) override
-    {
-        return index >= 0 && index < items.size() ? items.takeAt(index) : nullptr;
-    }
-    int count() const override { return items.size(); }
-    QSize sizeHint() const override { return QSize(1000, 640); }
-
-private:
-    QList<QLayoutItem *> items;
-};
 
 struct DialogCall
 {
@@ -86,7 +64,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> dir;
     QWidget *window = nullptr;
-    FreeLayout *layout = nullptr;
+    ManualLayout *layout = nullptr;
     Surface *surface = nullptr;
     QPixmap palettePixmap{260, 600};
     QPainter palettePainter;
@@ -110,7 +88,7 @@ void tst_SaveLoadPanel::init()
 
     window = new QWidget;
     window->resize(1000, 640);
-    layout = new FreeLayout(window);
+    layout = new ManualLayout(window);
     surface = new Surface;
     surface->setParent(window);
     surface->setGeometry(surfaceX, surfaceY, 180, 600);

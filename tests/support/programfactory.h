@@ -2,8 +2,23 @@
 
 #include <QString>
 
+class BlocksLibrary;
 class CodeBlock;
 class CodeField;
+
+// Blocks as the canvas makes them, for programs put together by hand. Link
+// them with the block's own operations (linkAfter, placeInSlot).
+namespace ProgramParts {
+
+// A canvas copy of the palette entry of the tab with exactly this signature;
+// null when the tab has no such entry.
+CodeBlock *copyOf(BlocksLibrary &library, int tab, const QString &signature);
+// A copy of the index-th entry of the tab (bars included).
+CodeBlock *copyAt(BlocksLibrary &library, int tab, int index);
+// Text typed into the empty slot index of holder; returns holder.
+CodeBlock *typeIn(CodeBlock *holder, int index, const QString &text);
+
+} // namespace ProgramParts
 
 // Builds block programs shaped like real flight scripts on a canvas: a main
 // chain below the Start block where about one block in ten is an if, if-else
@@ -37,7 +52,6 @@ private:
     CodeBlock *condition();
     CodeBlock *paletteCopy(int tab, const char *signature);
     CodeBlock *variableBlock(int index);
-    CodeBlock *typedSlot(CodeBlock *holder, int index, const QString &text);
     int nextRandom(int bound);
 
     CodeField *field;

@@ -1,72 +1,25 @@
 #pragma once
 
-// A canvas and palette as the studio builds them, never shown, for tests that
-// save and open projects, and helpers that describe a program as text so two
-// programs can be compared.
+// For tests that save and open projects on a StudioField (the workspace
+// fixture): programs described as text so two programs can be compared, file
+// bytes read and written, and what the storage would show the user.
 
 #include "blocks/codeblock.h"
 #include "blocks/variable.h"
-#include "codegen/chainbuilder.h"
-#include "codegen/codegenerator.h"
 #include "editor/codeblocksdrawtheme.h"
-#include "editor/codefield.h"
 #include "library/blockslibrary.h"
 #include "storage/codesaver.h"
+#include "support/programfactory.h"
+#include "support/workspacefixture.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
-#include <QPainter>
-#include <QPixmap>
 #include <QSet>
 #include <QTimer>
-#include <QVBoxLayout>
-#include <QWidget>
 
-#include <memory>
-
-struct StudioField
-{
-    StudioField() : palettePixmap(260, 600)
-    {
-        layout = new QVBoxLayout(&host);
-        painter.begin(&palettePixmap);
-        field.reset(new CodeField(&painter, QPoint(0, 0), QPoint(260, 0), layout));
-    }
-
-    BlocksLibrary &library() { return *field->library; }
-    QList<CodeBlock *> &heads() { return *field->codeBlocks; }
-
-    QString sketch(const QString &board = QStringLiteral("VANTOR_V8"))
-    {
-        CodeGenerator generator;
-        QList<CodeBlock *> headers = field->getFunctionHeaders();
-        return generator.generateCode(
-            field->getStartBlock(), &headers, &field->library->variables, board);
-    }
-
-    // A canvas copy of the palette entry with exactly this signature.
-    CodeBlock *copyOf(int tab, const QString &signature)
-    {
-        for (CodeBlock *entry : qAsConst(field->library->tabBlocks[tab])) {
-            if (entry->signature == signature)
-                return new CodeBlock(*entry);
-        }
-        qFatal("no palette entry %s", qPrintable(signature));
-        return nullptr;
-    }
-
-    QWidget host;
-    QVBoxLayout *layout = nullptr;
-    QPixmap palettePixmap;
-    QPainter painter;
-    std::unique_ptr<CodeField> field;
-};
-
-using ChainBuilder::insertAfter;
-using ChainBuilder::placeInSlot;
-using ChainBuilder::typeIn;
+using ProgramParts::typeIn;
 
 // Everything a project file keeps of a block, slots included, as one line.
 inline QString describeBlock(const CodeBlock *block)

@@ -1,4 +1,4 @@
-#include "bench/programfactory.h"
+#include "support/programfactory.h"
 
 #include "blocks/codeblock.h"
 #include "blocks/variable.h"
@@ -39,26 +39,30 @@ const int numberCount = int(sizeof(numbers) / sizeof(numbers[0]));
 // Compound blocks open a body with an end bar, an if-else with an else bar too.
 const int maxCompoundDepth = 3;
 
-void linkAfter(CodeBlock *anchor, CodeBlock *block)
-{
-    CodeBlock *last = block->getLast();
-    CodeBlock *oldNext = anchor->next;
-    anchor->next = block;
-    block->prev = anchor;
-    last->next = oldNext;
-    if (oldNext)
-        oldNext->prev = last;
-}
-
-void placeInSlot(CodeBlock *holder, int index, CodeBlock *child)
-{
-    holder->setArgBlock(child, index);
-    child->setInSlot(true);
-    child->ownerBlock = holder;
-    child->slotIndex = index;
-}
-
 } // namespace
+
+using ProgramParts::typeIn;
+
+CodeBlock *ProgramParts::copyOf(BlocksLibrary &library, int tab, const QString &signature)
+{
+    for (CodeBlock *entry : qAsConst(library.tabBlocks[tab])) {
+        if (entry->signature == signature)
+            return new CodeBlock(*entry);
+    }
+    return nullptr;
+}
+
+CodeBlock *ProgramParts::copyAt(BlocksLibrary &library, int tab, int index)
+{
+    return new CodeBlock(*library.tabBlocks[tab].at(index));
+}
+
+CodeBlock *ProgramParts::typeIn(CodeBlock *holder, int index, const QString &text)
+{
+    // Typed text is kept as the slot's text; the project reader renders it.
+    holder->getArgBlock(index)->lineEditText = text;
+    return holder;
+}
 
 ProgramFactory::ProgramFactory(CodeField *field) : field(field) {}
 
@@ -71,28 +75,18 @@ int ProgramFactory::nextRandom(int bound)
 
 CodeBlock *ProgramFactory::paletteCopy(int tab, const char *signature)
 {
-    const QString wanted = QString::fromUtf8(signature);
-    for (CodeBlock *entry : qAsConst(field->library->tabBlocks[tab])) {
-        if (entry->signature == wanted)
-            return new CodeBlock(*entry);
-    }
-    qFatal("kivora-bench: no palette block %s", signature);
-    return nullptr;
+    CodeBlock *copy = ProgramParts::copyOf(*field->library, tab, QString::fromUtf8(signature));
+    if (!copy)
+        qFatal("program factory: no palette block %s", signature);
+    return copy;
 }
 
 CodeBlock *ProgramFactory::variableBlock(int index)
 {
     const Variable *variable = field->library->variables.value(index % variableCount);
     if (!variable)
-        qFatal("kivora-bench: variable %d missing", index);
+        qFatal("program factory: variable %d missing", index);
     return new CodeBlock(*field->library->tabBlocks[variable->tab].at(variable->blockIndex));
-}
-
-CodeBlock *ProgramFactory::typedSlot(CodeBlock *holder, int index, const QString &text)
-{
-    // Typed text is kept as the slot's text; the project reader renders it.
-    holder->getArgBlock(index)->lineEditText = text;
-    return holder;
 }
 
 void ProgramFactory::clearCanvas()
@@ -136,25 +130,25 @@ CodeBlock *ProgramFactory::condition()
     switch (nextRandom(3)) {
     case 0: {
         CodeBlock *compare = paletteCopy(ConditionTab, "bool:  %a < %a  ");
-        placeInSlot(compare, 0, paletteCopy(SensorTab, "int:Высота"));
-        return typedSlot(compare, 1, QString::fromLatin1(numbers[nextRandom(numberCount)]));
+        paletteCopy(SensorTab, "int:Высота")->placeInSlot(compare, 0);
+        return typeIn(compare, 1, QString::fromLatin1(numbers[nextRandom(numberCount)]));
     }
     case 1: {
         CodeBlock *compare = paletteCopy(ConditionTab, "bool:  %a > %a  ");
-        placeInSlot(compare, 0, variableBlock(nextRandom(variableCount)));
-        return typedSlot(compare, 1, QString::fromLatin1(numbers[nextRandom(numberCount)]));
+        variableBlock(nextRandom(variableCount))->placeInSlot(compare, 0);
+        return typeIn(compare, 1, QString::fromLatin1(numbers[nextRandom(numberCount)]));
     }
     default: {
         // Three levels of value blocks: and, comparisons, sensor and variable.
         CodeBlock *both = paletteCopy(ConditionTab, "bool:%bool и %bool");
         CodeBlock *first = paletteCopy(ConditionTab, "bool:  %a >= %a  ");
-        placeInSlot(first, 0, paletteCopy(SensorTab, "int:Расстояние до препятствия"));
-        typedSlot(first, 1, QStringLiteral("40"));
+        paletteCopy(SensorTab, "int:Расстояние до препятствия")->placeInSlot(first, 0);
+        typeIn(first, 1, QStringLiteral("40"));
         CodeBlock *second = paletteCopy(ConditionTab, "bool:  %a < %a  ");
-        placeInSlot(second, 0, variableBlock(2));
-        typedSlot(second, 1, QStringLiteral("4"));
-        placeInSlot(both, 0, first);
-        placeInSlot(both, 1, second);
+        variableBlock(2)->placeInSlot(second, 0);
+        typeIn(second, 1, QStringLiteral("4"));
+        first->placeInSlot(both, 0);
+        second->placeInSlot(both, 1);
         return both;
     }
     }
@@ -166,42 +160,42 @@ CodeBlock *ProgramFactory::appendStatement(CodeBlock *anchor)
     const QString number = QString::fromLatin1(numbers[nextRandom(numberCount)]);
     switch (nextRandom(10)) {
     case 0:
-        block = typedSlot(paletteCopy(MotionTab, "void:Вперед на %int см"), 0, number);
+        block = typeIn(paletteCopy(MotionTab, "void:Вперед на %int см"), 0, number);
         break;
     case 1:
-        block = typedSlot(paletteCopy(MotionTab, "void:Установить высоту %int см"), 0, number);
+        block = typeIn(paletteCopy(MotionTab, "void:Установить высоту %int см"), 0, number);
         break;
     case 2:
-        block = typedSlot(paletteCopy(MotionTab, "void:Поворот по курсу на %int град."), 0, number);
+        block = typeIn(paletteCopy(MotionTab, "void:Поворот по курсу на %int град."), 0, number);
         break;
     case 3:
-        block = typedSlot(
-            paletteCopy(ControlTab, "void:Подождать %n секунд"), 0, QStringLiteral("0.5"));
+        block =
+            typeIn(paletteCopy(ControlTab, "void:Подождать %n секунд"), 0, QStringLiteral("0.5"));
         break;
     case 4:
         block = paletteCopy(MotionTab, "void:Установить позицию X:%int Y:%int см");
-        typedSlot(block, 0, number);
-        typedSlot(block, 1, QString::fromLatin1(numbers[nextRandom(numberCount)]));
+        typeIn(block, 0, number);
+        typeIn(block, 1, QString::fromLatin1(numbers[nextRandom(numberCount)]));
         break;
     case 5:
         block = paletteCopy(ControlTab, "void:Передний светодиод R:%int G:%int B:%int");
-        typedSlot(block, 0, QStringLiteral("255"));
-        typedSlot(block, 1, number);
-        typedSlot(block, 2, QStringLiteral("0"));
+        typeIn(block, 0, QStringLiteral("255"));
+        typeIn(block, 1, number);
+        typeIn(block, 2, QStringLiteral("0"));
         break;
     case 6: {
         // скорость = скорость + 10
         block = paletteCopy(MathTab, "a:%a  =  %a");
-        placeInSlot(block, 0, variableBlock(0));
+        variableBlock(0)->placeInSlot(block, 0);
         CodeBlock *sum = paletteCopy(MathTab, "n:%n  +  %n");
-        placeInSlot(sum, 0, variableBlock(0));
-        typedSlot(sum, 1, QStringLiteral("10"));
-        placeInSlot(block, 1, sum);
+        variableBlock(0)->placeInSlot(sum, 0);
+        typeIn(sum, 1, QStringLiteral("10"));
+        sum->placeInSlot(block, 1);
         break;
     }
     case 7:
         if (callEntry) {
-            block = typedSlot(new CodeBlock(*callEntry), 0, number);
+            block = typeIn(new CodeBlock(*callEntry), 0, number);
             break;
         }
         block = paletteCopy(MotionTab, "void:Автовзлет");
@@ -209,16 +203,16 @@ CodeBlock *ProgramFactory::appendStatement(CodeBlock *anchor)
     case 8: {
         block = paletteCopy(MotionTab, "void:Назад на %int см");
         CodeBlock *product = paletteCopy(MathTab, "n:%n  *  %n");
-        placeInSlot(product, 0, variableBlock(0));
-        typedSlot(product, 1, QStringLiteral("2"));
-        placeInSlot(block, 0, product);
+        variableBlock(0)->placeInSlot(product, 0);
+        typeIn(product, 1, QStringLiteral("2"));
+        product->placeInSlot(block, 0);
         break;
     }
     default:
         block = paletteCopy(MotionTab, "void:Автопосадка");
         break;
     }
-    linkAfter(anchor, block);
+    block->linkAfter(anchor);
     return block;
 }
 
@@ -240,10 +234,10 @@ CodeBlock *ProgramFactory::appendCompound(CodeBlock *anchor, int depth, int &bud
             }
         }
     }
-    placeInSlot(opener, 0, condition());
+    condition()->placeInSlot(opener, 0);
     CodeBlock *end = opener->getLast();
     CodeBlock *elseBar = kind == 2 ? opener->next : nullptr;
-    linkAfter(anchor, opener);
+    opener->linkAfter(anchor);
     budget -= kind == 2 ? 3 : 2;
 
     auto fillBody = [&](CodeBlock *cursor) {
@@ -290,8 +284,8 @@ int ProgramFactory::buildPlainChain(int chainBlocks)
         CodeBlock *block = i % 2 ? paletteCopy(MotionTab, "void:Вперед на %int см")
                                  : paletteCopy(MotionTab, "void:Автопосадка");
         if (i % 2)
-            typedSlot(block, 0, QString::number(10 + i % 90));
-        linkAfter(cursor, block);
+            typeIn(block, 0, QString::number(10 + i % 90));
+        block->linkAfter(cursor);
         cursor = block;
     }
     return countChainBlocks(field);

@@ -1,0 +1,192 @@
+// Drives the real main window the way a user does: pointer drags and clicks,
+// typing, shortcuts and wheel steps go to the window, and modal boxes are
+// answered. Include after defining QTEST_QPA_MOUSE_HANDLING so the events go
+// through the window system path and reach the surfaces as in the studio.
+// The code field alone, without a window, is driven by support/pointer.h.
+#pragma once
+
+#include "app/mainwindow.h"
+#include "blocks/codeblock.h"
+#include "editor/arglineedit.h"
+#include "editor/codefield.h"
+#include "editor/codefieldrenderer.h"
+#include "library/blockslibrary.h"
+#include "ui/codebrowserpanel.h"
+#include "ui/surface.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_panel.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVector>
+#include <QWheelEvent>
+
+namespace windowdriver {
+
+inline const char *forwardSignature()
+{
+    return "void:Вперед на %int см";
+}
+
+inline void showWindow(MainWindow *window)
+{
+    window->show();
+    QApplication::setActiveWindow(window);
+    if (!QTest::qWaitForWindowExposed(window))
+        qWarning("window not exposed");
+}
+
+// Window point of a canvas point.
+inline QPoint canvasToWindow(MainWindow *window, QPoint canvasPoint)
+{
+    return canvasPoint + window->uiManager->canvasSurface->pos();
+}
+
+// The middle of the ticket of a side panel, in window coordinates.
+inline QPoint ticketCentre(MainWindow *window, int panel)
+{
+    const UI_Manager *ui = window->uiManager;
+    const UI_Panel *p = ui->panels.at(panel);
+    return ui->panelSurface->pos() +
+           QPoint(p->ticketX + p->ticketWidth / 2, p->ticketTop + p->ticketHeight / 2);
+}
+
+// The palette entry of the tab with exactly this signature, or null.
+inline CodeBlock *paletteEntry(MainWindow *window, int tab, const QString &signature)
+{
+    for (CodeBlock *block : window->uiManager->codeField->library->tabBlocks[tab]) {
+        if (block->signature == signature)
+            return block;
+    }
+    return nullptr;
+}
+
+// The pointer comes to p first, then the button goes down there.
+inline void press(QWidget *window, QPoint p)
+{
+    QTest::mouseMove(window, p);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, p);
+}
+
+inline void moveTo(QWidget *window, QPoint p)
+{
+    QTest::mouseMove(window, p);
+}
+
+inline void release(QWidget *window, QPoint p)
+{
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, p);
+}
+
+// Presses at the first point, moves through the others and releases at the last.
+inline void drag(QWidget *window, const QVector<QPoint> &path)
+{
+    press(window, path.first());
+    for (int i = 1; i < path.size(); ++i)
+        moveTo(window, path.at(i));
+    release(window, path.last());
+}
+
+inline void click(QWidget *window, QPoint p)
+{
+    moveTo(window, p);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, p);
+}
+
+// Brings the pointer to rest over p: the window system drops a move to where
+// the pointer already is, so it comes from a pixel away.
+inline void hover(QWidget *window, QPoint p)
+{
+    QTest::mouseMove(window, p + QPoint(1, 1));
+    QTest::mouseMove(window, p);
+}
+
+// Wheel events sent by the program are not passed on to parents, so the step
+// goes to the window, which receives every wheel step over its surfaces.
+inline void wheel(QWidget *window, QPoint p, int delta)
+{
+    QWheelEvent event(p,
+                      window->mapToGlobal(p),
+                      QPoint(),
+                      QPoint(0, delta),
+                      Qt::NoButton,
+                      Qt::NoModifier,
+                      Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(window, &event);
+}
+
+// Drags "Вперед на %int см" from the Motion tab so that it snaps under Start;
+// returns the block under Start afterwards.
+inline CodeBlock *dragForwardBlockBelowStart(MainWindow *window)
+{
+    CodeBlock *entry = paletteEntry(window, 0, QString::fromUtf8(forwardSignature()));
+    CodeBlock *start = window->uiManager->codeField->getStartBlock();
+    if (entry == nullptr || start == nullptr)
+        return nullptr;
+    const QPoint grip(8, entry->size.height() / 2);
+    const QPoint pressAt = entry->position + grip; // palette coordinates are window coordinates
+    const QPoint dropAt =
+        canvasToWindow(window, start->position + QPoint(0, start->size.height())) + grip;
+    drag(window, {pressAt, (pressAt + dropAt) / 2, dropAt + QPoint(2, 3), dropAt});
+    return start->next;
+}
+
+// Clicks the empty slot, types the text into the slot field that opens and
+// ends the edit with a click on empty canvas.
+inline void typeIntoSlot(MainWindow *window, CodeBlock *slot, const QString &text)
+{
+    QVERIFY(slot != nullptr);
+    click(window,
+          canvasToWindow(window,
+                         slot->position + QPoint(slot->size.width() / 2, slot->size.height() / 2)));
+    ArgLineEdit *edit = &window->uiManager->codeRenderer->argLineEdit;
+    QVERIFY(edit->isVisible());
+    QTest::keyClicks(edit, text);
+    click(window, canvasToWindow(window, QPoint(400, 420)));
+    QVERIFY(!edit->isVisible());
+}
+
+inline QString sketchText(MainWindow *window)
+{
+    return window->uiManager->codeBrowserPanel()->codeView->toPlainText();
+}
+
+// Answers every modal message box that appears while it lives with one
+// button, and remembers the boxes it saw.
+class ModalAnswerer : public QObject
+{
+public:
+    explicit ModalAnswerer(QMessageBox::StandardButton answer) : answer(answer)
+    {
+        connect(&timer, &QTimer::timeout, this, [this] { answerModal(); });
+        timer.start(10);
+    }
+
+    QStringList titles;
+    QStringList texts;
+
+private:
+    void answerModal()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        titles << box->windowTitle();
+        texts << box->text();
+        QAbstractButton *button = box->button(answer);
+        if (button != nullptr)
+            button->click();
+        else
+            box->reject();
+    }
+
+    QMessageBox::StandardButton answer;
+    QTimer timer;
+};
+
+} // namespace windowdriver
