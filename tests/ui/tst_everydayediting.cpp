@@ -1,0 +1,130 @@
+// Everyday editing in the real window: what a click, a ticket or a resize
+// must not change, and what must count as unsaved work.
+#define QTEST_QPA_MOUSE_HANDLING
+
+#include "app/mainwindow.h"
+#include "app/preferencesmanager.h"
+#include "blocks/codeblock.h"
+#include "editor/codefield.h"
+#include "library/blockslibrary.h"
+#include "support/windowdriver.h"
+#include "ui/saveloadpanel.h"
+#include "ui/surface.h"
+#include "ui/ui_manager.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <memory>
+
+class tst_EverydayEditing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void ticketPressGoesToNoBlock();
+    void openPanelStaysWithinShrinkingWindow();
+    void paletteClickIsNoChange();
+
+private:
+    MainWindow *openWindow();
+    UI_Manager *ui() const { return window->uiManager; }
+
+    std::unique_ptr<MainWindow> window;
+};
+
+void tst_EverydayEditing::init()
+{
+    QFile::remove(PreferencesManager::prefsFilePath());
+    PreferencesManager::lastProjectPath.clear();
+}
+
+void tst_EverydayEditing::cleanup()
+{
+    window.reset();
+}
+
+MainWindow *tst_EverydayEditing::openWindow()
+{
+    window.reset(new MainWindow(QString()));
+    windowdriver::showWindow(window.get());
+    return window.get();
+}
+
+void tst_EverydayEditing::ticketPressGoesToNoBlock()
+{
+    openWindow();
+    windowdriver::click(window.get(), windowdriver::ticketCentre(window.get(), 1));
+    QVERIFY(ui()->saveLoadPanel()->opened);
+    // A block lying on the canvas under the open panel's ticket.
+    const QPoint ticket = windowdriver::ticketCentre(window.get(), 1);
+    const QPoint underTicket = ticket - ui()->canvasSurface->pos() - QPoint(8, 8);
+    auto *block = new CodeBlock(
+        CallBlock, underTicket, QStringLiteral("void:Пауза"), QStringLiteral("p()"), Qt::blue);
+    ui()->codeField->addNewCodeBlock(block);
+    windowdriver::moveTo(window.get(), ticket + QPoint(-1, 0));
+    QVERIFY(block->searchCatchedObject(ticket - ui()->canvasSurface->pos()) == block);
+    ui()->codeField->codeModified = false;
+    const int width = ui()->saveLoadPanel()->openWidth;
+
+    // Pulling the ticket widens the panel and neither moves nor selects the block.
+    windowdriver::drag(window.get(), {ticket, ticket - QPoint(20, 0), ticket - QPoint(40, 0)});
+    QCOMPARE(ui()->saveLoadPanel()->openWidth, width + 40);
+    QCOMPARE(block->position, underTicket);
+    QVERIFY(!block->selected);
+    QVERIFY(!ui()->codeField->catchedBlock);
+    QVERIFY(!ui()->isCodeModified());
+
+    // A click on the ticket closes the panel and leaves the block alone too.
+    windowdriver::click(window.get(), windowdriver::ticketCentre(window.get(), 1));
+    QVERIFY(!ui()->saveLoadPanel()->opened);
+    QCOMPARE(block->position, underTicket);
+    QVERIFY(!ui()->isCodeModified());
+}
+
+void tst_EverydayEditing::openPanelStaysWithinShrinkingWindow()
+{
+    openWindow();
+    window->resize(1200, 700);
+    QTRY_COMPARE(window->width(), 1200);
+    SaveLoadPanel *panel = ui()->saveLoadPanel();
+    windowdriver::click(window.get(), windowdriver::ticketCentre(window.get(), 1));
+    QVERIFY(panel->opened);
+    // Widened to the whole window.
+    const QPoint from = windowdriver::ticketCentre(window.get(), 1);
+    windowdriver::drag(window.get(), {from, from - QPoint(600, 0), from - QPoint(3000, 0)});
+    QCOMPARE(panel->openWidth, 1200);
+
+    window->resize(700, 700);
+    QTRY_COMPARE(window->width(), 700);
+    QVERIFY(panel->openWidth <= 700);
+    QCOMPARE(ui()->stripWidth, panel->openWidth);
+    const QPoint ticket = windowdriver::ticketCentre(window.get(), 1);
+    QVERIFY(window->rect().contains(ticket));
+
+    windowdriver::click(window.get(), ticket);
+    QVERIFY(!panel->opened);
+    QCOMPARE(ui()->openPanel, -1);
+}
+
+void tst_EverydayEditing::paletteClickIsNoChange()
+{
+    openWindow();
+    CodeBlock *entry = windowdriver::paletteEntry(
+        window.get(), 0, QString::fromUtf8(windowdriver::forwardSignature()));
+    QVERIFY(entry);
+    QVERIFY(!ui()->isCodeModified());
+    windowdriver::click(window.get(), entry->position + QPoint(8, entry->size.height() / 2));
+    QCOMPARE(ui()->codeField->codeBlocks->size(), 1); // Start only
+    QVERIFY(!ui()->isCodeModified());
+
+    // A real drag is a change.
+    QVERIFY(windowdriver::dragForwardBlockBelowStart(window.get()));
+    QVERIFY(ui()->isCodeModified());
+}
+
+QTEST_MAIN(tst_EverydayEditing)
+#include "tst_everydayediting.moc"
