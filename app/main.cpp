@@ -16,8 +16,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     initKivoraResources();
 
-    // Decoded before the Russian system switches the local codec to IBM866,
-    // so a UTF-8 path given on the command line keeps its letters.
+    // Made absolute here, in the folder the studio was started in.
     const QString projectPath = projectPathFromArguments(argc, argv);
 
     QTranslator translator;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QString>
+#include <QTextCodec>
 #include <QTextStream>
 
 namespace {
@@ -20,7 +21,14 @@ QString patternFor(QtMsgType type)
     }
 }
 
+QTextCodec *logCodec = nullptr;
+
 } // namespace
+
+void setLogCodec(QTextCodec *codec)
+{
+    logCodec = codec;
+}
 
 void myMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &msg)
 {
@@ -34,6 +42,8 @@ void myMessageHandler(QtMsgType type, const QMessageLogContext &, const QString 
     QFile file(QStringLiteral("log.txt"));
     file.open(QIODevice::WriteOnly | QIODevice::Append);
     QTextStream stream(&file);
+    if (logCodec)
+        stream.setCodec(logCodec);
     stream << text << Qt::endl;
     file.close();
 }

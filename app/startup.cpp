@@ -1,7 +1,11 @@
 #include "app/startup.h"
 
+#include "app/messagehandler.h"
+
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTextCodec>
 #include <QTranslator>
@@ -19,8 +23,10 @@ void installSystemTranslation(QCoreApplication &app, QTranslator &translator)
     qDebug() << "System language name: " << languageName;
 
     const QString path = translationPathForLanguage(languageName);
+    // The Russian log is written in IBM866. Only the log: the local codec also
+    // turns file names into bytes, and those stay in the system's encoding.
     if (languageName == QLatin1String("Russian"))
-        QTextCodec::setCodecForLocale(QTextCodec::codecForName("IBM866"));
+        setLogCodec(QTextCodec::codecForName("IBM866"));
     qDebug() << "Selected translation: " << path;
 
     // A translation that fails to load leaves the Russian source texts in place.
@@ -32,5 +38,7 @@ QString projectPathFromArguments(int argc, char **argv)
 {
     if (argc != 2)
         return QString();
-    return QString::fromLocal8Bit(argv[1]);
+    // Relative to the folder the studio was started in: the window later
+    // makes the program's own folder the working directory.
+    return QFileInfo(QFile::decodeName(argv[1])).absoluteFilePath();
 }

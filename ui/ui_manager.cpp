@@ -573,6 +573,7 @@ void UI_Manager::loadProject(QString path)
         codeLoadComplete();
         return;
     }
+    qDebug() << "Project loaded: " << path;
     panel->projectPath = path;
     PreferencesManager::lastProjectPath = path;
     if (!path.isEmpty())

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QResource>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,13 +27,26 @@ struct StudioRun
 // Copies the program into a folder of its own (it makes its own folder the
 // working directory, where log.txt lives), starts it, waits for the last line of
 // its start-up and stops it.
+// What a run needs beyond the defaults: projects put into the program's
+// folder, a folder of compiled locales, the log line that ends the wait.
+struct RunSetup
+{
+    QStringList projects; // names of copies of a sample project
+    QString localeFolder;
+    QString waitFor = QStringLiteral("appFolderPath: ");
+};
+
 StudioRun runStudio(const QStringList &arguments,
                     const QString &lang,
                     bool withLogFile,
-                    const char *logCodec = "UTF-8")
+                    const char *logCodec = "UTF-8",
+                    const RunSetup &setup = RunSetup())
 {
     StudioRun run;
     QTemporaryDir dir;
+    for (const QString &name : setup.projects)
+        QFile::copy(QStringLiteral(KIVORA_TEST_DATA "/storage/worked_example.kvsp"),
+                    dir.filePath(name));
     const QString program = dir.filePath(QStringLiteral("KivoraStudio"));
     if (!QFile::copy(QStringLiteral(KIVORA_BINARY_DIR "/KivoraStudio"), program)) {
         qWarning("cannot copy the program");
@@ -53,6 +67,8 @@ StudioRun runStudio(const QStringList &arguments,
     env.remove(QStringLiteral("LANGUAGE"));
     env.remove(QStringLiteral("XDG_RUNTIME_DIR")); // makes Qt send a warning
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!setup.localeFolder.isEmpty())
+        env.insert(QStringLiteral("LOCPATH"), setup.localeFolder);
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(dir.path());
     process.start(program, arguments);
@@ -68,8 +84,7 @@ StudioRun runStudio(const QStringList &arguments,
         QFile log(logPath);
         if (log.open(QIODevice::ReadOnly))
             logText = codec->toUnicode(log.readAll());
-        if (logText.contains(QLatin1String("appFolderPath: ")) ||
-            run.standardError.contains(QLatin1String("appFolderPath: ")))
+        if (logText.contains(setup.waitFor) || run.standardError.contains(setup.waitFor))
             break;
     }
     process.kill();
@@ -94,6 +109,8 @@ private slots:
     void projectPathFromCommandLine_data();
     void projectPathFromCommandLine();
     void russianLogIsWrittenInIbm866();
+    void relativeProjectPathOpens();
+    void russianSystemOpensACyrillicPath();
     void translationsAreInTheResources();
 };
 
@@ -185,6 +202,41 @@ void tst_Entry::russianLogIsWrittenInIbm866()
     const QString path = QStringLiteral("/tmp/полёт.kvsp");
     const StudioRun run = runStudio({path}, QStringLiteral("ru_RU.UTF-8"), true, "IBM866");
     QVERIFY2(run.logLines.join('\n').contains(path), qPrintable(run.logLines.join('\n')));
+}
+
+void tst_Entry::relativeProjectPathOpens()
+{
+    // "KivoraStudio flight.kvsp" in the folder that holds the project.
+    RunSetup setup;
+    setup.projects = QStringList{"flight.kvsp"};
+    setup.waitFor = QStringLiteral("Project loaded: ");
+    const StudioRun run =
+        runStudio({"flight.kvsp"}, QStringLiteral("en_US.UTF-8"), true, "UTF-8", setup);
+    const QString log = run.logLines.join('\n');
+    QVERIFY2(log.contains(QRegularExpression("Project loaded:  \"/.+/flight\\.kvsp\"")),
+             qPrintable(log));
+}
+
+void tst_Entry::russianSystemOpensACyrillicPath()
+{
+    // A real Russian UTF-8 locale, compiled into a folder of the test's own.
+    QTemporaryDir locales;
+    const int compiled = QProcess::execute(
+        QStringLiteral("localedef"),
+        {"-i", "ru_RU", "-f", "UTF-8", locales.filePath(QStringLiteral("ru_RU.UTF-8"))});
+    QVERIFY2(compiled == 0 || compiled == 1, "localedef cannot compile ru_RU.UTF-8");
+
+    RunSetup setup;
+    setup.projects = QStringList{QStringLiteral("полёт.kvsp")};
+    setup.localeFolder = locales.path();
+    setup.waitFor = QStringLiteral("Project loaded: ");
+    const StudioRun run = runStudio(
+        {QStringLiteral("полёт.kvsp")}, QStringLiteral("ru_RU.UTF-8"), true, "IBM866", setup);
+    const QString log = run.logLines.join('\n');
+    QVERIFY2(log.contains(QStringLiteral("System language name:  \"Russian\"")), qPrintable(log));
+    QVERIFY2(
+        log.contains(QRegularExpression(QStringLiteral("Project loaded:  \"/.+/полёт\\.kvsp\""))),
+        qPrintable(log));
 }
 
 void tst_Entry::translationsAreInTheResources()
