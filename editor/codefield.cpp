@@ -467,6 +467,7 @@ void CodeField::mouseDown(QPoint p, Qt::MouseButton button)
     const bool slotEditRunning = editedSlot != nullptr;
     if (slotEditRunning)
         finishSlotEdit();
+    library->mouseDown(p);
     if (isMouseOnLibrary(p)) {
         takeFromPalette(p);
         return;

@@ -101,8 +101,11 @@ public:
     void refreshAndRender();
     void scrollContent(int amount);
     void updateSelectedTab(QPoint p);
+    void mouseDown(QPoint p);
     void mouseMove(QPoint p);
     void mouseUp(QPoint p);
+    // True when p lies on the cross shown for removeMarkIndex.
+    bool isOnRemoveMark(QPoint p) const;
     void updateTabNamesPositions();
     void scrollBlocks(int delta);
     void scrollTabs(int delta);
@@ -128,6 +131,12 @@ public:
     int tabNamesY = 0;
     int tabNamesTotalHeight = 0;
     int removeMarkIndex = -1;
+    // The entry whose cross took the press (-1: none), and whether the pointer
+    // has moved since: only a click on a cross removes its entry.
+    int removePressIndex = -1;
+    QPoint removePressPos;
+    bool removeDragged = false;
+    static constexpr int removeClickTolerance = 3;
     int mathBuiltInCount = 0;
     QColor startBlockColor;
     QPoint lastMousePos;

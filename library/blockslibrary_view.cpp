@@ -140,6 +140,11 @@ void BlocksLibrary::scrollTabs(int delta)
 
 void BlocksLibrary::scrollContent(int amount)
 {
+    // The scroll's repaint wipes the cross: nothing is removed until it is
+    // shown again.
+    removeMarkIndex = -1;
+    removeMarkArea = QRect();
+    removePressIndex = -1;
     if (lastMousePos.x() < tabsWidth)
         scrollTabs(amount);
     else
@@ -254,9 +259,30 @@ void BlocksLibrary::clearRemoveMark()
     removeMarkArea = QRect();
 }
 
+void BlocksLibrary::mouseDown(QPoint p)
+{
+    removePressIndex = isOnRemoveMark(p) ? removeMarkIndex : -1;
+    removePressPos = p;
+    removeDragged = false;
+}
+
+bool BlocksLibrary::isOnRemoveMark(QPoint p) const
+{
+    const QList<CodeBlock *> &entries = tabBlocks[selectedTab];
+    if (removeMarkIndex < 0 || removeMarkIndex >= entries.size())
+        return false;
+    const int width = librarySize.width();
+    const CodeBlock *entry = entries.at(removeMarkIndex);
+    const int y = entry->position.y();
+    return p.x() >= width - removeMarkLeft && p.x() < width - removeMarkHitRight && p.y() > y &&
+           p.y() < y + entry->size.height();
+}
+
 void BlocksLibrary::mouseMove(QPoint p)
 {
     lastMousePos = p;
+    if (removePressIndex >= 0 && (p - removePressPos).manhattanLength() > removeClickTolerance)
+        removeDragged = true;
     const int width = librarySize.width();
     const int tab = selectedTab;
     if (tab == mathTabIndex || tab == userBlocksTabIndex) {
@@ -296,9 +322,12 @@ void BlocksLibrary::mouseMove(QPoint p)
 
 void BlocksLibrary::mouseUp(QPoint p)
 {
-    const int width = librarySize.width();
-    if (removeMarkIndex < 0 || p.x() < width - removeMarkLeft ||
-        p.x() >= width - removeMarkHitRight)
+    // A drop over the cross, or a press that began elsewhere, removes nothing.
+    const bool clicked = removePressIndex >= 0 && removePressIndex == removeMarkIndex &&
+                         !removeDragged && isOnRemoveMark(p);
+    removePressIndex = -1;
+    removeDragged = false;
+    if (!clicked)
         return;
     if (selectedTab == mathTabIndex) {
         int k = removeMarkIndex - mathBuiltInCount;

@@ -23,6 +23,9 @@ private slots:
     void removalClickHitZone_data();
     void removalClickHitZone();
     void removalClickRemovesMathVariable();
+    void removalNeedsAClickOnTheCross_data();
+    void removalNeedsAClickOnTheCross();
+    void noRemovalAfterWheelUntilCrossShownAgain();
 };
 
 namespace {
@@ -265,6 +268,106 @@ void tst_Palette::removalClickRemovesMathVariable()
     QCOMPARE(library->variables.first()->name, QString("вторая"));
     QCOMPARE(library->tabBlocks[mathTab].size(), library->mathBuiltInCount + 1);
     QCOMPARE(library->tabBlocks[mathTab].last()->signature, QString("float:вторая"));
+}
+
+void tst_Palette::removalNeedsAClickOnTheCross_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<bool>("removed");
+    // Each gesture ends with the release on the cross of the entry.
+    QTest::newRow("click on a My blocks cross") << userTab << "click" << true;
+    QTest::newRow("click on a Math variable cross") << mathTab << "click" << true;
+    QTest::newRow("press on the canvas, release on the cross") << userTab << "from canvas" << false;
+    QTest::newRow("press on the cross, dragged away and back")
+        << userTab << "away and back" << false;
+    QTest::newRow("canvas block dropped over a My blocks cross") << userTab << "drop" << false;
+    QTest::newRow("canvas block dropped over a Math variable cross") << mathTab << "drop" << false;
+    QTest::newRow("press on the cross of another entry") << userTab << "other entry" << false;
+}
+
+void tst_Palette::removalNeedsAClickOnTheCross()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, gesture);
+    QFETCH(bool, removed);
+    CanvasWorkspace ws(3000);
+    BlocksLibrary *library = ws.field->library;
+    QVERIFY(library->addVariable("первая", SlotType::Int, Qt::green));
+    addUserFunctions(library, 3);
+    CodeBlock *onCanvas = ws.place(CallBlock, "void:ждать", QPoint(100, 100));
+    selectTab(ws, tab);
+    ws.paint();
+    const int index = tab == mathTab ? library->mathBuiltInCount : 1;
+    const CodeBlock *entry = library->tabBlocks[tab].at(index);
+    const int entries = library->tabBlocks[tab].size();
+    const QPoint onCross(CanvasWorkspace::paletteWidth - 20, entry->position.y() + 5);
+    const QPoint emptyCanvas = CanvasWorkspace::atCanvas(QPoint(400, 500));
+
+    if (gesture == "click") {
+        ws.field->mouseMove(onCross);
+        ws.field->mouseDown(onCross, Qt::LeftButton);
+    } else if (gesture == "from canvas") {
+        ws.field->mouseMove(emptyCanvas);
+        ws.field->mouseDown(emptyCanvas, Qt::LeftButton);
+        ws.field->mouseMove(onCross + QPoint(1, 0));
+        ws.field->mouseMove(onCross);
+    } else if (gesture == "away and back") {
+        ws.field->mouseMove(onCross);
+        ws.field->mouseDown(onCross, Qt::LeftButton);
+        ws.field->mouseMove(onCross - QPoint(60, 0));
+        ws.field->mouseMove(onCross);
+    } else if (gesture == "drop") {
+        const QPoint grip = CanvasWorkspace::grip(onCanvas);
+        ws.field->mouseMove(grip);
+        ws.field->mouseDown(grip, Qt::LeftButton);
+        ws.field->mouseMove((grip + onCross) / 2);
+        ws.field->mouseMove(onCross);
+    } else if (gesture == "other entry") {
+        const CodeBlock *other = library->tabBlocks[tab].at(index + 1);
+        const QPoint otherCross(onCross.x(), other->position.y() + 5);
+        ws.field->mouseMove(otherCross);
+        ws.field->mouseDown(otherCross, Qt::LeftButton);
+        ws.field->mouseMove(onCross);
+    }
+    QCOMPARE(library->removeMarkIndex, index);
+    ws.field->mouseUp(onCross);
+
+    QCOMPARE(library->tabBlocks[tab].size(), removed ? entries - 1 : entries);
+    QCOMPARE(library->tabBlocks[tab].contains(const_cast<CodeBlock *>(entry)), !removed);
+    if (tab == mathTab)
+        QCOMPARE(library->variables.size(), removed ? 0 : 1);
+    // The dropped chain is deleted, as any chain dropped on the palette.
+    QCOMPARE(ws.field->codeBlocks->contains(onCanvas), gesture != "drop");
+}
+
+void tst_Palette::noRemovalAfterWheelUntilCrossShownAgain()
+{
+    CanvasWorkspace ws(400);
+    BlocksLibrary *library = ws.field->library;
+    addUserFunctions(library, 12);
+    selectTab(ws, userTab);
+    ws.paint();
+    const CodeBlock *entry = library->tabBlocks[userTab].at(2);
+    QPoint onCross(CanvasWorkspace::paletteWidth - 20, entry->position.y() + 5);
+
+    ws.field->mouseMove(onCross);
+    QCOMPARE(library->removeMarkIndex, 2);
+    const int before = entry->position.y();
+    library->scrollContent(-20); // a wheel step over the column
+    ws.paint();
+    QVERIFY(entry->position.y() < before);
+    onCross.setY(entry->position.y() + 5); // the same entry, where it is now
+    ws.field->mouseDown(onCross, Qt::LeftButton);
+    ws.field->mouseUp(onCross);
+    QCOMPARE(library->tabBlocks[userTab].size(), 12);
+
+    // Once the pointer moves, the cross shows again and a click removes.
+    ws.field->mouseMove(onCross + QPoint(1, 0));
+    QCOMPARE(library->removeMarkIndex, 2);
+    ws.field->mouseDown(onCross + QPoint(1, 0), Qt::LeftButton);
+    ws.field->mouseUp(onCross + QPoint(1, 0));
+    QCOMPARE(library->tabBlocks[userTab].size(), 11);
 }
 
 int main(int argc, char **argv)
