@@ -1,5 +1,6 @@
 #include "toolchain/buildscriptrunner.h"
 
+#include "app/usermessages.h"
 #include "storage/wholefile.h"
 #include "toolchain/errorparsergcc.h"
 
@@ -8,7 +9,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
 
 const char *const BuildScriptRunner::scriptName = "run-platformio.py";
 BuildScriptRunner::WriteHook BuildScriptRunner::writeHook;
@@ -21,14 +21,10 @@ const char *const interpreterMissingText =
 
 void showMessageBox(BuildScriptRunner::MessageKind kind, const QString &title, const QString &text)
 {
-    QMessageBox box;
-    if (kind == BuildScriptRunner::MessageKind::Information) {
-        box.setIcon(QMessageBox::Information);
-        box.setWindowTitle(title);
-    }
-    box.setText(text);
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
+    if (kind == BuildScriptRunner::MessageKind::Information)
+        UserMessages::show(UserMessages::Message::Kind::Information, title, text);
+    else
+        UserMessages::show(UserMessages::Message::Kind::Plain, QString(), text);
 }
 
 bool endsFailedBuild(const QByteArray &chunk)
