@@ -19,12 +19,10 @@ const char *const scriptMissingText = "Не найден сценарий сбо
 const char *const interpreterMissingText =
     "Не удается запустить интерпретатор Python 3 (%1). Проверьте, что Python 3 установлен.";
 
-void showMessageBox(BuildScriptRunner::MessageKind kind, const QString &title, const QString &text)
+// A failed run is told in a plain message without title.
+void showFailure(const QString &text)
 {
-    if (kind == BuildScriptRunner::MessageKind::Information)
-        UserMessages::show(UserMessages::Message::Kind::Information, title, text);
-    else
-        UserMessages::show(UserMessages::Message::Kind::Plain, QString(), text);
+    UserMessages::show(UserMessages::Message::Kind::Plain, QString(), text);
 }
 
 bool endsFailedBuild(const QByteArray &chunk)
@@ -78,11 +76,6 @@ QList<SourceCodeError> *BuildScriptRunner::getErrorList()
 void BuildScriptRunner::reset()
 {
     emit progressUpdated(0);
-}
-
-void BuildScriptRunner::setMessagePresenter(MessagePresenter presenter)
-{
-    messagePresenter = std::move(presenter);
 }
 
 void BuildScriptRunner::setInterpreter(const QString &program)
@@ -155,7 +148,7 @@ void BuildScriptRunner::reportStartFailure(const QString &text)
     qDebug() << "build script not started:" << text;
     runState = failedState;
     emit progressUpdated(0);
-    showMessage(MessageKind::Failure, QString(), text);
+    showFailure(text);
     processFinished(runFailedExitCode);
 }
 
@@ -207,7 +200,7 @@ void BuildScriptRunner::parseBuildOutput(const QByteArray &chunk)
         saveFailureLog();
         if (!outcome.failureMessage.isEmpty() && !failureMessageShown) {
             failureMessageShown = true;
-            showMessage(MessageKind::Failure, QString(), outcome.failureMessage);
+            showFailure(outcome.failureMessage);
         }
     }
     emit progressUpdated(outcome.progress);
@@ -244,15 +237,8 @@ void BuildScriptRunner::saveLog(const QString &fileName)
     if (logFailureShown)
         return;
     logFailureShown = true;
-    showMessage(MessageKind::Information,
-                QCoreApplication::translate("QMessageBox", "Не удается открыть файл лога: ") + path,
-                errorText);
-}
-
-void BuildScriptRunner::showMessage(MessageKind kind, const QString &title, const QString &text)
-{
-    if (messagePresenter)
-        messagePresenter(kind, title, text);
-    else
-        showMessageBox(kind, title, text);
+    UserMessages::show(
+        UserMessages::Message::Kind::Information,
+        QCoreApplication::translate("QMessageBox", "Не удается открыть файл лога: ") + path,
+        errorText);
 }

@@ -12,11 +12,9 @@
 
 #include <QApplication>
 #include <QLayout>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -43,36 +41,6 @@ public:
 
 private:
     QList<QLayoutItem *> items;
-};
-
-// Answers every modal message box shown while it is armed and records what
-// the boxes said.
-class ModalAnswerer : public QObject
-{
-public:
-    ModalAnswerer()
-    {
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [this] { answer(); });
-        timer.start();
-    }
-
-    QStringList titles;
-    QStringList texts;
-
-private:
-    void answer()
-    {
-        QWidget *modal = QApplication::activeModalWidget();
-        auto *box = qobject_cast<QMessageBox *>(modal);
-        if (!box)
-            return;
-        titles << box->windowTitle();
-        texts << box->text();
-        box->done(QMessageBox::Ok);
-    }
-
-    QTimer timer;
 };
 
 struct Workspace

@@ -1,6 +1,7 @@
 #include "projectfixture.h"
 
 #include "blocks/identifiers.h"
+#include "support/messagesink.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -175,7 +176,7 @@ void tst_ProjectFile::workedExampleOpensAndWritesBackUnchanged()
 
 void tst_ProjectFile::roundTripKeepsProgramVariablesFunctionsAndSketch()
 {
-    ModalBoxAnswerer answerer;
+    RecordingMessageSink answerer;
     StudioField original;
     buildRichProgram(original);
     if (QTest::currentTestFailed())
@@ -194,7 +195,7 @@ void tst_ProjectFile::roundTripKeepsProgramVariablesFunctionsAndSketch()
     QVERIFY(sketch.contains("skorost < (vantor.getAltitudeCentimeters() + 2.5)"));
     QVERIFY(sketch.contains("int poljot(int vhisota, bool vverh) {"));
     QCOMPARE(reopened.sketch(), sketch);
-    QVERIFY(answerer.texts.isEmpty());
+    QVERIFY(answerer.texts().isEmpty());
 
     // Saving what was opened gives the same bytes.
     QVERIFY(saver.saveCode(reopened.field.get(), dir.filePath("rich2.kvsp")));
@@ -203,7 +204,7 @@ void tst_ProjectFile::roundTripKeepsProgramVariablesFunctionsAndSketch()
 
 void tst_ProjectFile::functionHeaderIsWrittenTwiceWithPositionOnlyInTheChain()
 {
-    ModalBoxAnswerer answerer;
+    RecordingMessageSink answerer;
     StudioField studio;
     buildRichProgram(studio);
     CodeSaver saver(dir.path() + "/", "sketch");
@@ -465,7 +466,7 @@ void tst_ProjectFile::fileWrittenUnderTheOtherLanguageOpens()
 
 void tst_ProjectFile::openingReplacesTheProgramVariablesAndFunctions()
 {
-    ModalBoxAnswerer answerer;
+    RecordingMessageSink answerer;
     StudioField studio;
     buildRichProgram(studio);
     CodeSaver saver(dir.path() + "/", "sketch");
