@@ -12,8 +12,6 @@
 #include <QSize>
 #include <Qt>
 
-#include <functional>
-
 class CodeBlock;
 class CodeField;
 class QLayout;

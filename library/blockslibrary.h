@@ -12,8 +12,6 @@
 #include <QSize>
 #include <QString>
 
-#include <functional>
-
 class QComboBox;
 class QLabel;
 class QLayout;
