@@ -1,18 +1,17 @@
 #include "app/mainwindow.h"
 
 #include "app/preferencesmanager.h"
+#include "app/usermessages.h"
 #include "editor/arglineedit.h"
 #include "library/blockslibrary.h"
 #include "ui/manuallayout.h"
 #include "ui/ui_manager.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QDir>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScreen>
@@ -256,18 +255,14 @@ void MainWindow::closeEvent(QCloseEvent *event)
 // closing the box stays.
 bool MainWindow::askToLeave()
 {
-    QMessageBox box(QMessageBox::Question,
-                    tr("Хотите выйти из программы?"),
-                    tr("Сохранить изменения?"),
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                    this);
-    box.button(QMessageBox::Yes)->setText(QMessageBox::tr("Да"));
-    box.button(QMessageBox::No)->setText(QMessageBox::tr("Нет"));
-    box.button(QMessageBox::Cancel)->setText(QMessageBox::tr("Отмена"));
-    box.setEscapeButton(QMessageBox::Cancel);
-    box.exec();
-    const QMessageBox::StandardButton answer = box.standardButton(box.clickedButton());
-    if (answer == QMessageBox::Yes)
+    UserMessages::Question question;
+    question.title = tr("Хотите выйти из программы?");
+    question.text = tr("Сохранить изменения?");
+    question.buttons = UserMessages::Question::Buttons::YesNoCancel;
+    question.escapeAnswer = UserMessages::Answer::Cancel;
+    question.parent = this;
+    const UserMessages::Answer answer = UserMessages::ask(question);
+    if (answer == UserMessages::Answer::Yes)
         return uiManager->saveProject();
-    return answer == QMessageBox::No;
+    return answer == UserMessages::Answer::No;
 }

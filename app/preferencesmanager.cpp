@@ -1,4 +1,6 @@
 #include "preferencesmanager.h"
+
+#include "app/usermessages.h"
 #include "storage/wholefile.h"
 
 #include <QCoreApplication>
@@ -8,7 +10,6 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMessageBox>
 #include <QScreen>
 
 #include <cmath>
@@ -30,7 +31,6 @@ QPoint PreferencesManager::windowPosition = QPoint(0, 0);
 float PreferencesManager::uiScaleFactor = 1.0f;
 int PreferencesManager::autosaveIntervalMs = PreferencesManager::defaultAutosaveIntervalMs;
 bool PreferencesManager::isLoaded = false;
-PreferencesManager::MessageHook PreferencesManager::messageHook;
 PreferencesManager::WriteHook PreferencesManager::writeHook;
 
 namespace {
@@ -192,10 +192,5 @@ void PreferencesManager::reportSaveFailure(const QString &errorText)
     const QString title =
         QCoreApplication::translate("PreferencesManager", "Preferences json file open error!");
     qDebug() << "Can't write preferences file: " + prefsFilePath() + " " + errorText;
-    if (messageHook) {
-        messageHook(title, errorText);
-        return;
-    }
-    QMessageBox box(QMessageBox::Information, title, errorText, QMessageBox::Ok);
-    box.exec();
+    UserMessages::show(UserMessages::Message::Kind::Information, title, errorText);
 }

@@ -48,11 +48,6 @@ public:
     // appFolderPath() + defaultPrefsFileName + ".json".
     static QString prefsFilePath();
 
-    // Shows a failure to the user. Null means a modal information box without
-    // parent; tests put a recorder here instead of answering a modal box.
-    using MessageHook = std::function<void(const QString &title, const QString &message)>;
-    static MessageHook messageHook;
-
     // Writes the document into the opened file; returns false on failure. Null
     // means QIODevice::write. Tests inject a failing writer to check that a
     // failed save leaves the previous file untouched.

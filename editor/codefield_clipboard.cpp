@@ -3,6 +3,7 @@
 #include "editor/codefield.h"
 
 #include "app/preferencesmanager.h"
+#include "app/usermessages.h"
 #include "blocks/codeblock.h"
 #include "blocks/identifiers.h"
 #include "editor/arglineedit.h"
@@ -12,7 +13,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
-#include <QMessageBox>
 
 namespace {
 
@@ -73,12 +73,10 @@ bool CodeField::checkNumberInputString()
     }
 
     argLineEdit->applyRejectedBackground();
-    QMessageBox box(QMessageBox::Information,
-                    QCoreApplication::translate("QMessageBox", "Требуется число"),
-                    QCoreApplication::translate(
-                        "QMessageBox", "В данный слот необходимо ввести числовое значение"),
-                    QMessageBox::Ok);
-    box.exec();
+    UserMessages::show(UserMessages::Message::Kind::Information,
+                       QCoreApplication::translate("QMessageBox", "Требуется число"),
+                       QCoreApplication::translate(
+                           "QMessageBox", "В данный слот необходимо ввести числовое значение"));
     argLineEdit->clear();
     argLineEdit->applyWhiteBackground();
     return false;
@@ -92,12 +90,13 @@ bool CodeField::checkIdentifierInputString()
     if (text.isEmpty() || isStringValidIdentifier(toLatinString(text)))
         return true;
 
-    QMessageBox box;
-    box.setText(QCoreApplication::translate(
-        "QCoreApplication",
-        "Некорректное имя идентификатора. Имя не должно: \n1) содержать символы (кроме "
-        "нижнего подчеркивания: _) \n2) начинаться с цифры \n"));
-    box.exec();
+    UserMessages::show(
+        UserMessages::Message::Kind::Plain,
+        QString(),
+        QCoreApplication::translate(
+            "QCoreApplication",
+            "Некорректное имя идентификатора. Имя не должно: \n1) содержать символы (кроме "
+            "нижнего подчеркивания: _) \n2) начинаться с цифры \n"));
     argLineEdit->clear();
     return false;
 }

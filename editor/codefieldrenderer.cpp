@@ -1,5 +1,6 @@
 #include "editor/codefieldrenderer.h"
 
+#include "app/usermessages.h"
 #include "blocks/codeblock.h"
 #include "editor/codeblocksdrawtheme.h"
 #include "editor/codefield.h"
@@ -9,12 +10,9 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QLayout>
-#include <QMessageBox>
 #include <QPalette>
 
 #include <cstdlib>
-
-CodefieldRenderer::ErrorMessageHook CodefieldRenderer::errorMessageHook;
 
 namespace {
 
@@ -242,15 +240,11 @@ QString CodefieldRenderer::codeErrorText(const SourceCodeError &error)
 
 void CodefieldRenderer::showCodeError(const SourceCodeError &error)
 {
-    const QString text = codeErrorText(error);
-    if (errorMessageHook) {
-        errorMessageHook(text);
-        return;
-    }
-    QMessageBox box;
-    box.setFont(QFont(QStringLiteral("Courier"), 12));
-    box.setText(text);
-    box.exec();
+    UserMessages::Message message;
+    message.kind = UserMessages::Message::Kind::Plain;
+    message.text = codeErrorText(error);
+    message.fixedPitch = true;
+    UserMessages::show(message);
 }
 
 void CodefieldRenderer::mouseScroll(float amount)

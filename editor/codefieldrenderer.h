@@ -12,8 +12,6 @@
 #include <QSize>
 #include <Qt>
 
-#include <functional>
-
 class CodeBlock;
 class CodeField;
 class QLayout;
@@ -31,11 +29,6 @@ struct SourceCodeError;
 class CodefieldRenderer
 {
 public:
-    // Shows the text of a clicked block's compiler error. Null means a modal
-    // message box without parent in a fixed-pitch font; tests put a recorder here.
-    using ErrorMessageHook = std::function<void(const QString &text)>;
-    static ErrorMessageHook errorMessageHook;
-
     CodefieldRenderer(CodeField *codeField,
                       QPainter *fieldPainter,
                       QPainter *libraryPainter,

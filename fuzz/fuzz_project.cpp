@@ -11,6 +11,7 @@
 
 #include "support/programinvariant.h"
 
+#include "app/usermessages.h"
 #include "blocks/codeblock.h"
 #include "codegen/codegenerator.h"
 #include "editor/codeblocksdrawtheme.h"
@@ -37,7 +38,7 @@
 namespace {
 
 // Rejects every modal dialog as soon as it is shown, should any open despite
-// the message hooks: a waiting box would stop the fuzzer. The reject is queued
+// the quiet message sink: a waiting box would stop the fuzzer. The reject is queued
 // so that it runs inside the dialog's own event loop.
 class ModalDialogCloser : public QObject
 {
@@ -50,6 +51,18 @@ public:
                 QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
         }
         return false;
+    }
+};
+
+// Files often repeat a variable name; a message box laid out and shown for
+// each would be most of the work per input.
+class QuietSink : public UserMessages::Sink
+{
+public:
+    void show(const UserMessages::Message &) override {}
+    UserMessages::Answer ask(const UserMessages::Question &question) override
+    {
+        return question.escapeAnswer;
     }
 };
 
@@ -132,10 +145,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
     CodeBlocksDrawTheme::computeThemeSizes(10);
     BlocksLibrary::initUISizes(1.0f);
-    CodeSaver::messageHook = [](const QString &, const QString &) {};
-    // Files often repeat a variable name; a message box laid out and shown
-    // for each would be most of the work per input.
-    BlocksLibrary::messageHook = [](const QString &) {};
+    static QuietSink quiet;
+    UserMessages::setSink(&quiet);
     CodeSaver::writeHook = nullptr;
 
     // One input file per process, in memory when /dev/shm is there.

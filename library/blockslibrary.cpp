@@ -20,7 +20,6 @@ int BlocksLibrary::borderLineWidth = 5;
 int BlocksLibrary::tabNamesDefaultStartY = 0;
 int BlocksLibrary::mathTabControlsBottomY = 45;
 RendererInterface *BlocksLibrary::renderer = nullptr;
-BlocksLibrary::MessageHook BlocksLibrary::messageHook;
 
 BlocksLibrary::BlocksLibrary(QObject *parent)
     : QObject(parent), startBlockColor(BlockCatalogue::startColor()), functionColor(255, 100, 50),

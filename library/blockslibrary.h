@@ -12,8 +12,6 @@
 #include <QSize>
 #include <QString>
 
-#include <functional>
-
 class QComboBox;
 class QLabel;
 class QLayout;
@@ -47,10 +45,6 @@ public:
     static int tabNamesDefaultStartY;
     static int mathTabControlsBottomY;
     static RendererInterface *renderer;
-    // When set, takes the palette's failure messages (a duplicate or invalid
-    // variable name, a refused function) instead of a modal box.
-    using MessageHook = std::function<void(const QString &message)>;
-    static MessageHook messageHook;
 
     explicit BlocksLibrary(QObject *parent = nullptr);
     ~BlocksLibrary() override;

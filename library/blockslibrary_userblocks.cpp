@@ -3,6 +3,7 @@
 
 #include "library/blockslibrary.h"
 
+#include "app/usermessages.h"
 #include "blocks/identifiers.h"
 #include "blocks/variable.h"
 
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 
 namespace {
@@ -107,16 +107,11 @@ void fillTypeBox(QComboBox *box)
         box->addItem(widgetText("QComboBox", choice.item));
 }
 
-// Failures the user must see: a plain modal box without parent or title.
+// Failures the user must see (a duplicate or invalid variable name, a refused
+// function): a plain message without title.
 void showMessage(const QString &text)
 {
-    if (BlocksLibrary::messageHook) {
-        BlocksLibrary::messageHook(text);
-        return;
-    }
-    QMessageBox box;
-    box.setText(text);
-    box.exec();
+    UserMessages::show(UserMessages::Message::Kind::Plain, QString(), text);
 }
 
 // Palette tab and block kind of a variable of the given type; false for a type

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QPoint>
 #include <QString>
@@ -9,7 +10,6 @@
 class BlocksLibrary;
 class CodeBlock;
 class CodeField;
-class QByteArray;
 class QJsonObject;
 class QSaveFile;
 struct Variable;
@@ -43,6 +43,8 @@ public:
                        QString path);
     bool save(QList<CodeBlock *> *heads, QList<Variable *> *variables, QString path);
     bool saveCodeAs(CodeField *field, QString path);
+    // The project file saveCodeAs would write for the field, byte for byte.
+    static QByteArray projectBytes(CodeField *field);
     bool saveCode(CodeField *field, QString path);
 
     // Adds the chains, variables and functions of the file to the field; with a
@@ -67,11 +69,6 @@ public:
     // The path a project is written to: the project extension is appended
     // unless the file name's complete suffix is exactly that extension.
     static QString projectFilePath(const QString &path);
-
-    // Shows a message to the user. Null means a modal information box without
-    // parent; tests and the command-line exporter put their own handler here.
-    using MessageHook = std::function<void(const QString &title, const QString &message)>;
-    static MessageHook messageHook;
 
     // Writes the project document, or the sketch text, into the opened file;
     // false on failure. Null means QIODevice::write. Tests inject a writer

@@ -3,6 +3,7 @@
 #include "storage/codesaver.h"
 
 #include "app/preferencesmanager.h"
+#include "app/usermessages.h"
 #include "blocks/codeblock.h"
 #include "blocks/variable.h"
 #include "editor/codeblocksdrawtheme.h"
@@ -19,12 +20,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMessageBox>
 #include <QSaveFile>
 #include <QSet>
 #include <QVector>
 
-CodeSaver::MessageHook CodeSaver::messageHook;
 CodeSaver::WriteHook CodeSaver::writeHook;
 
 namespace {
@@ -45,17 +44,19 @@ const QPoint pasteReferenceStart(100000, 100000);
 
 void showMessage(const QString &title, const QString &text)
 {
-    if (CodeSaver::messageHook) {
-        CodeSaver::messageHook(title, text);
-        return;
-    }
-    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok);
-    box.exec();
+    UserMessages::show(UserMessages::Message::Kind::Information, title, text);
 }
 
-void reportWriteFailure(const QString &errorText)
+// A failed save (missing folder, full disk) never costs the saved project.
+bool writeProjectFile(const QString &path, const QByteArray &document)
 {
-    showMessage(QStringLiteral("json file open error"), errorText);
+    QString errorText;
+    if (!writeWholeFile(
+            CodeSaver::projectFilePath(path), document, CodeSaver::writeHook, &errorText)) {
+        showMessage(QStringLiteral("json file open error"), errorText);
+        return false;
+    }
+    return true;
 }
 
 void writeVariable(JsonWriter &writer, const Variable &variable)
@@ -174,15 +175,7 @@ bool CodeSaver::saveListParts(QList<CodeBlock *> *heads,
                               QList<Variable *> *variables,
                               QString path)
 {
-    const QByteArray document = projectDocument(heads, counts, variables);
-
-    // A failed save (missing folder, full disk) never costs the saved project.
-    QString errorText;
-    if (!writeWholeFile(projectFilePath(path), document, writeHook, &errorText)) {
-        reportWriteFailure(errorText);
-        return false;
-    }
-    return true;
+    return writeProjectFile(path, projectDocument(heads, counts, variables));
 }
 
 bool CodeSaver::save(QList<CodeBlock *> *heads, QList<Variable *> *variables, QString path)
@@ -190,10 +183,15 @@ bool CodeSaver::save(QList<CodeBlock *> *heads, QList<Variable *> *variables, QS
     return saveListParts(heads, nullptr, variables, path);
 }
 
-bool CodeSaver::saveCodeAs(CodeField *field, QString path)
+QByteArray CodeSaver::projectBytes(CodeField *field)
 {
     QList<Variable *> *variables = field->library ? &field->library->variables : nullptr;
-    return save(field->codeBlocks, variables, path);
+    return projectDocument(field->codeBlocks, nullptr, variables);
+}
+
+bool CodeSaver::saveCodeAs(CodeField *field, QString path)
+{
+    return writeProjectFile(path, projectBytes(field));
 }
 
 bool CodeSaver::saveCode(CodeField *field, QString path)

@@ -1,21 +1,16 @@
 #include "storage/codesaver.h"
 
+#include "app/usermessages.h"
 #include "storage/wholefile.h"
 
 #include <QDir>
-#include <QMessageBox>
 
 namespace {
 
 void showInoFileError(const QString &text)
 {
-    if (CodeSaver::messageHook) {
-        CodeSaver::messageHook(QStringLiteral("ino file error"), text);
-        return;
-    }
-    QMessageBox box(
-        QMessageBox::Information, QStringLiteral("ino file error"), text, QMessageBox::Ok);
-    box.exec();
+    UserMessages::show(
+        UserMessages::Message::Kind::Information, QStringLiteral("ino file error"), text);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "toolchain/buildscriptrunner.h"
 
+#include "app/usermessages.h"
 #include "storage/wholefile.h"
 #include "toolchain/errorparsergcc.h"
 
@@ -8,7 +9,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
 
 const char *const BuildScriptRunner::scriptName = "run-platformio.py";
 BuildScriptRunner::WriteHook BuildScriptRunner::writeHook;
@@ -19,16 +19,10 @@ const char *const scriptMissingText = "Не найден сценарий сбо
 const char *const interpreterMissingText =
     "Не удается запустить интерпретатор Python 3 (%1). Проверьте, что Python 3 установлен.";
 
-void showMessageBox(BuildScriptRunner::MessageKind kind, const QString &title, const QString &text)
+// A failed run is told in a plain message without title.
+void showFailure(const QString &text)
 {
-    QMessageBox box;
-    if (kind == BuildScriptRunner::MessageKind::Information) {
-        box.setIcon(QMessageBox::Information);
-        box.setWindowTitle(title);
-    }
-    box.setText(text);
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
+    UserMessages::show(UserMessages::Message::Kind::Plain, QString(), text);
 }
 
 bool endsFailedBuild(const QByteArray &chunk)
@@ -82,11 +76,6 @@ QList<SourceCodeError> *BuildScriptRunner::getErrorList()
 void BuildScriptRunner::reset()
 {
     emit progressUpdated(0);
-}
-
-void BuildScriptRunner::setMessagePresenter(MessagePresenter presenter)
-{
-    messagePresenter = std::move(presenter);
 }
 
 void BuildScriptRunner::setInterpreter(const QString &program)
@@ -159,7 +148,7 @@ void BuildScriptRunner::reportStartFailure(const QString &text)
     qDebug() << "build script not started:" << text;
     runState = failedState;
     emit progressUpdated(0);
-    showMessage(MessageKind::Failure, QString(), text);
+    showFailure(text);
     processFinished(runFailedExitCode);
 }
 
@@ -211,7 +200,7 @@ void BuildScriptRunner::parseBuildOutput(const QByteArray &chunk)
         saveFailureLog();
         if (!outcome.failureMessage.isEmpty() && !failureMessageShown) {
             failureMessageShown = true;
-            showMessage(MessageKind::Failure, QString(), outcome.failureMessage);
+            showFailure(outcome.failureMessage);
         }
     }
     emit progressUpdated(outcome.progress);
@@ -248,15 +237,8 @@ void BuildScriptRunner::saveLog(const QString &fileName)
     if (logFailureShown)
         return;
     logFailureShown = true;
-    showMessage(MessageKind::Information,
-                QCoreApplication::translate("QMessageBox", "Не удается открыть файл лога: ") + path,
-                errorText);
-}
-
-void BuildScriptRunner::showMessage(MessageKind kind, const QString &title, const QString &text)
-{
-    if (messagePresenter)
-        messagePresenter(kind, title, text);
-    else
-        showMessageBox(kind, title, text);
+    UserMessages::show(
+        UserMessages::Message::Kind::Information,
+        QCoreApplication::translate("QMessageBox", "Не удается открыть файл лога: ") + path,
+        errorText);
 }

@@ -27,13 +27,6 @@ public:
     enum ArduinoBoard { VANTOR_V8 = 0, VANTOR_V7 = 1 };
     enum ArduinoProgrammer { WIRELESS = 0 };
 
-    enum class MessageKind {
-        Failure,    // modal box without title or icon
-        Information // modal information box with a title
-    };
-    using MessagePresenter =
-        std::function<void(MessageKind kind, const QString &title, const QString &text)>;
-
     // Writes a log file's content into the opened file; false on failure. Null
     // means QIODevice::write. Tests inject a writer that fails part-way.
     using WriteHook = std::function<bool(QSaveFile &file, const QByteArray &data)>;
@@ -53,9 +46,6 @@ public:
     // Writes the whole output log to the build folder + fileName.
     void saveLog(const QString &fileName);
 
-    // Where the user is told about failures; tests record instead of showing
-    // modal boxes. A null presenter restores the message boxes.
-    void setMessagePresenter(MessagePresenter presenter);
     // The interpreter to start; "python3" unless changed.
     void setInterpreter(const QString &program);
     // Folder that holds the script and becomes the script's working folder.
@@ -113,14 +103,12 @@ private:
     void reportStartFailure(const QString &text);
     void parseCurrentRunErrors();
     void saveFailureLog();
-    void showMessage(MessageKind kind, const QString &title, const QString &text);
 
     const char *translationContext;
     QString runLogFileName;
     QString failureLogPrefix;
     QString interpreter = QStringLiteral("python3");
     QString scriptFolder;
-    MessagePresenter messagePresenter;
     // Where this run's output begins in outputLog: only that part is parsed.
     int runOutputStart = 0;
     bool failureMessageShown = false;

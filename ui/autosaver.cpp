@@ -1,22 +1,18 @@
 #include "ui/autosaver.h"
 
 #include "app/preferencesmanager.h"
+#include "app/usermessages.h"
 #include "editor/codefield.h"
 #include "storage/codesaver.h"
 #include "storage/wholefile.h"
 
-#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMessageBox>
-#include <QSaveFile>
 #include <QTimer>
-
-Autosaver::OfferHook Autosaver::offerHook;
 
 namespace {
 
@@ -47,25 +43,6 @@ QString readInfoProjectPath()
         QJsonDocument::fromJson(readSmallFile(Autosaver::recoveryInfoPath())).object();
     return info.value(projectPathKey).toString();
 }
-
-// The recovery copy is written through the project writer, whose failures
-// would show a box on every tick; these hooks keep them quiet for one write
-// and put the previous hooks back afterwards.
-class QuietSaverHooks
-{
-public:
-    QuietSaverHooks() : message(CodeSaver::messageHook), write(CodeSaver::writeHook) {}
-    ~QuietSaverHooks()
-    {
-        CodeSaver::messageHook = message;
-        CodeSaver::writeHook = write;
-    }
-    QuietSaverHooks(const QuietSaverHooks &) = delete;
-    QuietSaverHooks &operator=(const QuietSaverHooks &) = delete;
-
-    const CodeSaver::MessageHook message;
-    const CodeSaver::WriteHook write;
-};
 
 } // namespace
 
@@ -115,34 +92,21 @@ bool Autosaver::autosave()
     }
 
     const QByteArray saved = projectFile.isEmpty() ? QByteArray() : readSmallFile(projectFile);
-    QByteArray document;
-    bool unchanged = false;
-    QString failure;
-    bool written = false;
-    {
-        QuietSaverHooks hooks;
-        const CodeSaver::WriteHook write = hooks.write;
-        const bool recoveryExists = QFile::exists(recovery);
-        CodeSaver::writeHook = [&](QSaveFile &file, const QByteArray &data) {
-            document = data;
-            if (data == saved || (recoveryExists && data == lastWritten)) {
-                // Nothing new: the temporary file is dropped, the old copy stays.
-                unchanged = true;
-                return false;
-            }
-            return write ? write(file, data) : file.write(data) == data.size();
-        };
-        CodeSaver::messageHook = [&](const QString &, const QString &text) { failure = text; };
-        written = saver->saveCodeAs(codeField, recovery);
-    }
-
-    if (unchanged) {
+    // The bytes a save would write: the copy opens as exactly that project.
+    const QByteArray document = saver->projectBytes(codeField);
+    if (document == saved) {
         // The saved project holds the whole canvas: there is nothing to recover.
-        if (document == saved)
-            removeRecovery();
+        removeRecovery();
         return true;
     }
-    if (!written) {
+    if (document == lastWritten && QFile::exists(recovery))
+        return true; // nothing new since the last copy
+
+    // Written here rather than through the saver, whose failures the user is
+    // told about: a full disk would show a message on every tick.
+    QString failure;
+    if (!writeWholeFile(
+            CodeSaver::projectFilePath(recovery), document, CodeSaver::writeHook, &failure)) {
         reportFailure(failure);
         return false;
     }
@@ -218,9 +182,6 @@ bool Autosaver::pendingRecovery(const QString &requestedProject, Recovery *found
 
 bool Autosaver::askToRestore(const Recovery &recovery)
 {
-    if (offerHook)
-        return offerHook(recovery);
-
     const QString when = recovery.written.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     const QString text = recovery.projectPath.isEmpty()
                              ? tr("Студия была закрыта, не сохранив новую программу.\n"
@@ -229,17 +190,13 @@ bool Autosaver::askToRestore(const Recovery &recovery)
                              : tr("Студия была закрыта, не сохранив изменения проекта %1.\n"
                                   "Восстановить копию, сохранённую %2?")
                                    .arg(recovery.projectPath, when);
-    QMessageBox box(QMessageBox::Question,
-                    tr("Восстановить несохранённую работу?"),
-                    text,
-                    QMessageBox::Yes | QMessageBox::No);
-    box.setInformativeText(tr("Если отказаться, копию можно открыть как файл %1 до следующего "
-                              "сохранения или выхода из программы.")
-                               .arg(recoveryFilePath()));
-    box.button(QMessageBox::Yes)->setText(QCoreApplication::translate("QMessageBox", "Да"));
-    box.button(QMessageBox::No)->setText(QCoreApplication::translate("QMessageBox", "Нет"));
-    box.setDefaultButton(QMessageBox::Yes);
-    box.setEscapeButton(QMessageBox::No);
-    box.exec();
-    return box.clickedButton() == box.button(QMessageBox::Yes);
+    UserMessages::Question question;
+    question.title = tr("Восстановить несохранённую работу?");
+    question.text = text;
+    question.informativeText = tr("Если отказаться, копию можно открыть как файл %1 до "
+                                  "следующего сохранения или выхода из программы.")
+                                   .arg(recoveryFilePath());
+    question.defaultAnswer = UserMessages::Answer::Yes;
+    question.escapeAnswer = UserMessages::Answer::No;
+    return UserMessages::ask(question) == UserMessages::Answer::Yes;
 }

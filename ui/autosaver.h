@@ -52,10 +52,7 @@ public:
     // identical to its saved project is removed here, as nothing is lost.
     static bool pendingRecovery(const QString &requestedProject, Recovery *found);
 
-    // Asks whether to restore the copy; true for yes. Null means a real modal
-    // question box; tests put their own answer here.
-    using OfferHook = std::function<bool(const Recovery &recovery)>;
-    static OfferHook offerHook;
+    // Asks the user whether to restore the copy; true for yes.
     static bool askToRestore(const Recovery &recovery);
 
 public slots:

@@ -2,13 +2,13 @@
 
 #include "app/mainwindow.h"
 #include "app/preferencesmanager.h"
+#include "app/usermessages.h"
 #include "storage/codesaver.h"
 #include "surface.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QPushButton>
 
 namespace {
@@ -32,6 +32,11 @@ QString projectFilter()
 QString messageBoxText(const char *text)
 {
     return QCoreApplication::translate("QMessageBox", text);
+}
+
+void showMessage(const QString &title, const QString &text)
+{
+    UserMessages::show(UserMessages::Message::Kind::Information, title, text);
 }
 
 } // namespace
@@ -137,16 +142,6 @@ QString SaveLoadPanel::askFileName(FileDialogKind kind, const QString &caption) 
     if (kind == FileDialogKind::Save)
         return QFileDialog::getSaveFileName(nullptr, caption, startPath, projectFilter());
     return QFileDialog::getOpenFileName(nullptr, caption, startPath, projectFilter());
-}
-
-void SaveLoadPanel::showMessage(const QString &title, const QString &text) const
-{
-    if (messageHook) {
-        messageHook(title, text);
-        return;
-    }
-    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok);
-    box.exec();
 }
 
 void SaveLoadPanel::showProjectInTitle() const

@@ -20,15 +20,14 @@ class SaveLoadPanel : public UI_Panel
 public:
     enum class FileDialogKind { Save, Open };
 
-    // The file dialogs, message boxes and window title go through these hooks
-    // so that tests can answer them; a null hook means the real dialog, the
-    // real message box and the main window's title.
+    // The file dialogs and window title go through these hooks so that tests
+    // can answer them; a null hook means the real dialog and the main window's
+    // title.
     // Returns the chosen file, or an empty text when the user cancelled.
     using FileDialogHook = std::function<QString(FileDialogKind kind,
                                                  const QString &caption,
                                                  const QString &startPath,
                                                  const QString &filter)>;
-    using MessageHook = std::function<void(const QString &title, const QString &text)>;
     using TitleHook = std::function<void(const QString &projectPath)>;
 
     // The first six arguments are those of every panel.
@@ -54,7 +53,6 @@ public:
     QString projectPath;
 
     FileDialogHook fileDialogHook;
-    MessageHook messageHook;
     TitleHook titleHook;
 
 signals:
@@ -72,7 +70,6 @@ public slots:
 
 private:
     QString askFileName(FileDialogKind kind, const QString &caption) const;
-    void showMessage(const QString &title, const QString &text) const;
     void showProjectInTitle() const;
     void placeButtons();
 };

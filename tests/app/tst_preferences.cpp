@@ -1,4 +1,5 @@
 #include "app/preferencesmanager.h"
+#include "support/messagesink.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,12 +29,8 @@ private slots:
     void failedSaveReportsAndKeepsPreviousFile();
 
 private:
-    struct Shown
-    {
-        QString title;
-        QString message;
-    };
-    QList<Shown> shown;
+    // What the user is told.
+    RecordingMessageSink user;
 
     static QString appFolder() { return QDir::homePath() + "/KivoraStudioForVantor"; }
     static QString prefsPath() { return appFolder() + "/prefs.json"; }
@@ -59,10 +56,7 @@ void tst_Preferences::init()
 {
     QDir(appFolder()).removeRecursively();
     resetMembers();
-    shown.clear();
-    PreferencesManager::messageHook = [this](const QString &title, const QString &message) {
-        shown.append({title, message});
-    };
+    user.clear();
     PreferencesManager::writeHook = nullptr;
 }
 
@@ -81,7 +75,6 @@ void tst_Preferences::resetMembers()
 
 void tst_Preferences::cleanup()
 {
-    PreferencesManager::messageHook = nullptr;
     PreferencesManager::writeHook = nullptr;
     QDir(appFolder()).removeRecursively();
 }
@@ -228,7 +221,7 @@ void tst_Preferences::readRules()
     QCOMPARE(PreferencesManager::lastProjectPath, QString());
     QCOMPARE(PreferencesManager::buildFolderPath, expectedBuildFolder);
     QCOMPARE(PreferencesManager::backgroundColor, background);
-    QVERIFY(shown.isEmpty());
+    QVERIFY(user.messages.isEmpty());
 }
 
 void tst_Preferences::savedFileLoadsBack()
@@ -245,7 +238,7 @@ void tst_Preferences::savedFileLoadsBack()
     PreferencesManager::backgroundColor = QColor(0xAB, 0xCD, 0xEF);
 
     PreferencesManager::saveAllPreferences();
-    QVERIFY(shown.isEmpty());
+    QVERIFY(user.messages.isEmpty());
 
     QFile file(prefsPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -314,9 +307,9 @@ void tst_Preferences::failedSaveReportsAndKeepsPreviousFile()
 
     PreferencesManager::saveAllPreferences();
 
-    QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown.first().title, QString("Preferences json file open error!"));
-    QVERIFY(!shown.first().message.isEmpty());
+    QCOMPARE(user.titles(), QStringList{"Preferences json file open error!"});
+    QVERIFY(!user.texts().first().isEmpty());
+    QCOMPARE(user.messages.first().kind, UserMessages::Message::Kind::Information);
     if (failure == "folder")
         QVERIFY(QFileInfo(prefsPath()).isDir());
     if (failure == "missing")

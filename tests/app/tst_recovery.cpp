@@ -12,6 +12,7 @@
 
 #include "app/preferencesmanager.h"
 #include "app/resources.h"
+#include "support/messagesink.h"
 #include "ui/autosaver.h"
 #include "ui/saveloadpanel.h"
 
@@ -162,13 +163,15 @@ void tst_Recovery::killedStudioComesBackAsAutosaved()
     // The next start, in this process, finds the copy and offers it.
     HomeFolder homeFolder(home.path());
     {
-        ModalAnswerer answerer(QMessageBox::Yes);
+        RecordingMessageSink answerer(UserMessages::Answer::Yes);
         MainWindow window(project);
         showWindow(&window);
-        QCOMPARE(answerer.titles,
+        QCOMPARE(answerer.questionTitles(),
                  QStringList{QStringLiteral("Восстановить несохранённую работу?")});
+        QCOMPARE(answerer.texts(), QStringList());
+        const QString text = answerer.questions.first().text;
         if (withProject)
-            QVERIFY2(answerer.texts.first().contains(project), qPrintable(answerer.texts.first()));
+            QVERIFY2(text.contains(project), qPrintable(text));
 
         QCOMPARE(sketchText(&window), sketchBeforeKill);
         QCOMPARE(window.uiManager->saveLoadPanel()->projectPath, project);

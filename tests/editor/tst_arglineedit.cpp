@@ -3,6 +3,7 @@
 #include "editor/arglineedit.h"
 #include "editor/codeblocksdrawtheme.h"
 #include "library/blockslibrary.h"
+#include "support/messagesink.h"
 #include "support/workspacefixture.h"
 
 #include <QtTest>
@@ -138,19 +139,21 @@ void tst_ArgLineEdit::numberSlotEditEnds()
 
     Workspace workspace;
     CodeBlock *block = workspace.addHead(CallBlock, signature, QPoint(100, 100));
-    ModalAnswerer answerer;
+    RecordingMessageSink answerer;
     typeIntoSlot(workspace, block, typed);
 
     CodeBlock *slot = block->getArgBlock(0);
     QCOMPARE(slot->lineEditText, kept);
     QVERIFY(!workspace.renderer->argLineEdit.isVisible());
     if (reported) {
-        QCOMPARE(answerer.titles, QStringList{"Требуется число"});
-        QCOMPARE(answerer.texts, QStringList{"В данный слот необходимо ввести числовое значение"});
+        QCOMPARE(answerer.titles(UserMessages::Message::Kind::Information),
+                 QStringList{"Требуется число"});
+        QCOMPARE(answerer.texts(),
+                 QStringList{"В данный слот необходимо ввести числовое значение"});
         // The red background is only shown while the message is up.
         QVERIFY(!workspace.renderer->argLineEdit.styleSheet().contains("200, 120, 120"));
     } else {
-        QVERIFY(answerer.texts.isEmpty());
+        QVERIFY(answerer.texts().isEmpty());
     }
 }
 
@@ -178,16 +181,16 @@ void tst_ArgLineEdit::nameSlotEditEnds()
     Workspace workspace;
     CodeBlock *block = workspace.addHead(CallBlock, "void:Имя %void", QPoint(100, 100));
     QCOMPARE(block->getArgBlock(0)->resultType, int(SlotType::Void));
-    ModalAnswerer answerer;
+    RecordingMessageSink answerer;
     typeIntoSlot(workspace, block, typed);
 
     QCOMPARE(block->getArgBlock(0)->lineEditText, kept);
     if (kept == typed) {
-        QVERIFY(answerer.texts.isEmpty());
+        QVERIFY(answerer.texts().isEmpty());
     } else {
-        QCOMPARE(answerer.texts.size(), 1);
-        QVERIFY(answerer.texts.first().startsWith("Некорректное имя идентификатора."));
-        QCOMPARE(answerer.titles, QStringList{QString()});
+        QCOMPARE(answerer.texts().size(), 1);
+        QVERIFY(answerer.texts().first().startsWith("Некорректное имя идентификатора."));
+        QCOMPARE(answerer.titles(UserMessages::Message::Kind::Plain), QStringList{QString()});
     }
 }
 
@@ -196,7 +199,7 @@ void tst_ArgLineEdit::hardwareNameBecomesVariable()
     Workspace workspace;
     BlocksLibrary *library = workspace.field->library;
     CodeBlock *init = workspace.addHead(HardwareInitBlock, "Servo:Серво %Servo", QPoint(100, 100));
-    ModalAnswerer answerer;
+    RecordingMessageSink answerer;
 
     typeIntoSlot(workspace, init, "servo1");
     QVERIFY(library->varNameCheckExist("servo1"));
@@ -214,7 +217,7 @@ void tst_ArgLineEdit::hardwareNameBecomesVariable()
     QVERIFY(!library->varNameCheckExist("servo1"));
     QVERIFY(library->varNameCheckExist("servo2"));
     QCOMPARE(library->variables.size(), variableCount);
-    QVERIFY(answerer.texts.isEmpty());
+    QVERIFY(answerer.texts().isEmpty());
 }
 
 void tst_ArgLineEdit::refusedHardwareNameIsClearedAndRed()
@@ -224,12 +227,12 @@ void tst_ArgLineEdit::refusedHardwareNameIsClearedAndRed()
     CodeBlock *first = workspace.addHead(HardwareInitBlock, "Servo:Серво %Servo", QPoint(100, 100));
     CodeBlock *second =
         workspace.addHead(HardwareInitBlock, "Servo:Серво %Servo", QPoint(100, 300));
-    ModalAnswerer answerer;
+    RecordingMessageSink answerer;
     typeIntoSlot(workspace, first, "servo");
     typeIntoSlot(workspace, second, "servo");
 
     ArgLineEdit &field = workspace.renderer->argLineEdit;
-    QCOMPARE(answerer.texts.size(), 1); // the palette's duplicate-name message
+    QCOMPARE(answerer.texts().size(), 1); // the palette's duplicate-name message
     QCOMPARE(second->getArgBlock(0)->lineEditText, QString());
     QCOMPARE(field.textColor(), QColor(Qt::red));
     QCOMPARE(library->variables.size(), 1);
@@ -250,7 +253,7 @@ void tst_ArgLineEdit::slotsOfOtherBlocksAddNoVariable()
     BlocksLibrary *library = workspace.field->library;
     const int before = library->variables.size();
     CodeBlock *call = workspace.addHead(CallBlock, "void:Серво %Servo", QPoint(100, 100));
-    ModalAnswerer answerer;
+    RecordingMessageSink answerer;
     typeIntoSlot(workspace, call, "servo1");
     QCOMPARE(library->variables.size(), before);
     QCOMPARE(call->getArgBlock(0)->lineEditText, QString("servo1"));

@@ -2,6 +2,7 @@
 #include "blocks/codeblock.h"
 #include "editor/codeblocksdrawtheme.h"
 #include "storage/codesaver.h"
+#include "support/messagesink.h"
 #include "support/workspacefixture.h"
 
 #include <QFile>
@@ -60,6 +61,7 @@ private:
 
     QTemporaryDir buildDir;
     CodeSaver saver{QString(), QStringLiteral("sketch")};
+    RecordingMessageSink user;
     QList<CodeBlock *> chain;
 };
 
@@ -68,7 +70,6 @@ void tst_Clipboard::initTestCase()
     CodeBlocksDrawTheme::computeThemeSizes(10);
     QVERIFY(buildDir.isValid());
     PreferencesManager::buildFolderPath = buildDir.path();
-    CodeSaver::messageHook = [](const QString &, const QString &) {};
 }
 
 void tst_Clipboard::init()

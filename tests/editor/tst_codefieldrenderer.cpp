@@ -1,6 +1,7 @@
 #include "blocks/codeblock.h"
 #include "editor/codeblocksdrawtheme.h"
 #include "library/blockslibrary.h"
+#include "support/messagesink.h"
 #include "support/workspacefixture.h"
 
 #include <QImage>
@@ -63,7 +64,6 @@ class tst_CodefieldRenderer : public QObject
 private slots:
     void initTestCase();
     void init();
-    void cleanup();
 
     void paletteDragTravelsOnOverlayOntoCanvas();
     void pointerSideFollowsMoves();
@@ -77,7 +77,9 @@ private slots:
     void chainsOffCanvasAreLaidOutAndPaintedOnceVisible();
 
 private:
-    QStringList shownErrors;
+    // What the user is shown: a clicked block's compiler error.
+    RecordingMessageSink user;
+    QStringList shownErrors() const { return user.texts(); }
 };
 
 void tst_CodefieldRenderer::initTestCase()
@@ -87,13 +89,7 @@ void tst_CodefieldRenderer::initTestCase()
 
 void tst_CodefieldRenderer::init()
 {
-    shownErrors.clear();
-    CodefieldRenderer::errorMessageHook = [this](const QString &text) { shownErrors << text; };
-}
-
-void tst_CodefieldRenderer::cleanup()
-{
-    CodefieldRenderer::errorMessageHook = nullptr;
+    user.clear();
 }
 
 void tst_CodefieldRenderer::paletteDragTravelsOnOverlayOntoCanvas()
@@ -205,7 +201,13 @@ void tst_CodefieldRenderer::clickOnMarkedBlockShowsItsError()
 
     const QString expected =
         "Ошибка в программе:\n\n" + compilerError().context + "\n" + compilerError().message;
-    QCOMPARE(shownErrors, shown ? QStringList{expected} : QStringList());
+    QCOMPARE(shownErrors(), shown ? QStringList{expected} : QStringList());
+    if (shown) {
+        // Plain, without title, in a fixed-pitch font that keeps the source line's columns.
+        QCOMPARE(user.messages.first().kind, UserMessages::Message::Kind::Plain);
+        QCOMPARE(user.messages.first().title, QString());
+        QVERIFY(user.messages.first().fixedPitch);
+    }
     QVERIFY(overlayIsClear(workspace));
 }
 
@@ -215,7 +217,7 @@ void tst_CodefieldRenderer::blockWithoutErrorShowsNothing()
     CodeBlock *block = workspace.addHead(CallBlock, "void:Взлет", QPoint(100, 100));
     workspace.renderer->redraw();
     workspace.click(Workspace::pointerAt(block));
-    QVERIFY(shownErrors.isEmpty());
+    QVERIFY(shownErrors().isEmpty());
 }
 
 void tst_CodefieldRenderer::slotFieldOpensOverSlotAndFeedsIt()
@@ -232,7 +234,7 @@ void tst_CodefieldRenderer::slotFieldOpensOverSlotAndFeedsIt()
     QCOMPARE(field.pos(), slot->position + Workspace::canvasOffset());
     QCOMPARE(field.size(), slot->theme->lineEditPixmapSize);
     QCOMPARE(field.block, slot);
-    QVERIFY(shownErrors.isEmpty());
+    QVERIFY(shownErrors().isEmpty());
 
     QTest::keyClicks(&field, "250");
     QCOMPARE(slot->lineEditText, QString("250"));

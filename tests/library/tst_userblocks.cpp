@@ -3,6 +3,7 @@
 #include "blocks/variable.h"
 #include "editor/codeblocksdrawtheme.h"
 #include "library/blockslibrary.h"
+#include "support/messagesink.h"
 #include "ui/manuallayout.h"
 
 #include <QApplication>
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
@@ -44,9 +44,9 @@ const QString functionExistsMessage =
     QStringLiteral("Ошибка при создании функции. Функция с такой сигнатурой (именем и "
                    "параметрами) уже есть!");
 
-// Answers every modal dialog that opens while it is alive: message boxes are
-// recorded and accepted, a colour dialog is given `colorAnswer` and accepted,
-// or rejected when that colour is invalid.
+// Stands in for the user while it is alive: messages are recorded, a colour
+// dialog is given `colorAnswer` and accepted, or rejected when that colour is
+// invalid.
 class ModalAnswerer : public QObject
 {
 public:
@@ -55,7 +55,9 @@ public:
         connect(&timer, &QTimer::timeout, this, &ModalAnswerer::answer);
         timer.start(5);
     }
-    QStringList messages;
+    // The texts of the messages shown.
+    QStringList messages() const { return user.texts(); }
+    RecordingMessageSink user;
     int colorDialogs = 0;
     QColor initialColor;
 
@@ -63,10 +65,7 @@ private:
     void answer()
     {
         QWidget *modal = QApplication::activeModalWidget();
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            messages.append(box->text());
-            box->accept();
-        } else if (auto *dialog = qobject_cast<QColorDialog *>(modal)) {
+        if (auto *dialog = qobject_cast<QColorDialog *>(modal)) {
             ++colorDialogs;
             initialColor = dialog->currentColor();
             if (colorAnswer.isValid()) {
@@ -154,7 +153,7 @@ QStringList addVariableThroughControls(BlocksLibrary &library, const QString &na
     typeInto(library.varNameEdit, name);
     chooseItem(library.varTypeBox, typeIndex);
     click(library.varAddButton);
-    return answerer.messages;
+    return answerer.messages();
 }
 
 struct ParamRow
@@ -183,7 +182,7 @@ QStringList createFunction(BlocksLibrary &library,
     chooseItem(library.funcReturnBox, returnIndex);
     addParamRows(library, rows);
     click(library.createFuncButton);
-    return answerer.messages;
+    return answerer.messages();
 }
 
 Variable *variableNamed(BlocksLibrary &library, const QString &name)
@@ -215,7 +214,7 @@ private slots:
     void variableOfEachMathTypeBecomesAMathBlock();
     void refusedVariableNamesShowTheirMessage_data();
     void refusedVariableNamesShowTheirMessage();
-    void messageHookTakesTheMessageInsteadOfABox();
+    void failureIsAPlainMessageWithoutTitle();
     void namesDifferingInLetterCaseAreTwoVariables();
     void untouchedNameFieldOffersItsInitialText();
     void hardwareVariablesGoToMotionAndSensors_data();
@@ -347,18 +346,20 @@ void tst_UserBlocks::refusedVariableNamesShowTheirMessage()
     QCOMPARE(library.tabBlocks[BlocksLibrary::mathTabIndex].size(), blockCount);
 }
 
-void tst_UserBlocks::messageHookTakesTheMessageInsteadOfABox()
+void tst_UserBlocks::failureIsAPlainMessageWithoutTitle()
 {
     Palette palette;
     BlocksLibrary &library = palette.library;
     palette.selectTab(BlocksLibrary::mathTabIndex);
-    QStringList hooked;
-    BlocksLibrary::messageHook = [&hooked](const QString &text) { hooked << text; };
-    const QStringList boxes = addVariableThroughControls(library, "while", 1);
-    BlocksLibrary::messageHook = nullptr;
+    RecordingMessageSink user;
+    typeInto(library.varNameEdit, "while");
+    chooseItem(library.varTypeBox, 1);
+    click(library.varAddButton);
 
-    QCOMPARE(hooked, QStringList{invalidVariableMessage});
-    QCOMPARE(boxes, QStringList());
+    QCOMPARE(user.messages.size(), 1);
+    QCOMPARE(user.messages.first().kind, UserMessages::Message::Kind::Plain);
+    QCOMPARE(user.messages.first().title, QString());
+    QCOMPARE(user.messages.first().text, invalidVariableMessage);
     QVERIFY(library.variables.isEmpty());
 }
 
@@ -383,7 +384,7 @@ void tst_UserBlocks::untouchedNameFieldOffersItsInitialText()
 
     ModalAnswerer answerer;
     click(library.varAddButton);
-    QCOMPARE(answerer.messages, QStringList());
+    QCOMPARE(answerer.messages(), QStringList());
     QCOMPARE(library.variables.size(), 1);
     QCOMPARE(library.variables.first()->name, QStringLiteral("введите имя"));
     QCOMPARE(library.variables.first()->latinName, QStringLiteral("vvedite_imja"));
@@ -391,7 +392,7 @@ void tst_UserBlocks::untouchedNameFieldOffersItsInitialText()
 
     // A second click offers the same name again and is refused.
     click(library.varAddButton);
-    QCOMPARE(answerer.messages, QStringList{duplicateVariableMessage});
+    QCOMPARE(answerer.messages(), QStringList{duplicateVariableMessage});
 }
 
 void tst_UserBlocks::hardwareVariablesGoToMotionAndSensors_data()
@@ -417,7 +418,7 @@ void tst_UserBlocks::hardwareVariablesGoToMotionAndSensors()
     const QColor color(10, 20, 30);
     ModalAnswerer answerer;
     QVERIFY(library.addVariable("клешня", type, color));
-    QCOMPARE(answerer.messages, QStringList());
+    QCOMPARE(answerer.messages(), QStringList());
 
     const Variable *variable = library.variables.value(0);
     QVERIFY(variable);
@@ -441,7 +442,7 @@ void tst_UserBlocks::typeWithoutATabAddsNothing()
     QVERIFY(!library.addVariable("x", SlotType::None, Qt::red));
     QTest::ignoreMessage(QtDebugMsg, "ERROR! It is not hardware block");
     QVERIFY(!library.addVariable("y", SlotType::Count, Qt::red));
-    QCOMPARE(answerer.messages, QStringList());
+    QCOMPARE(answerer.messages(), QStringList());
     QVERIFY(library.variables.isEmpty());
     const int catalogueCounts[BlocksLibrary::tabCount] = {18, 23, 16, 13, 16, 0};
     for (int tab = 0; tab < BlocksLibrary::tabCount; ++tab)
@@ -461,7 +462,7 @@ void tst_UserBlocks::removingAVariableKeepsTheOthersPointingAtTheirBlocks()
     QVERIFY(library.removeVariable("альфа"));
     QVERIFY(!library.removeVariable("альфа"));
     QVERIFY(!library.removeVariable("Бета")); // names are compared exactly
-    QCOMPARE(answerer.messages, QStringList());
+    QCOMPARE(answerer.messages(), QStringList());
 
     QCOMPARE(library.variables.size(), 3);
     QCOMPARE(library.tabBlocks[BlocksLibrary::mathTabIndex].size(), mathBuiltIn + 2);
@@ -500,7 +501,7 @@ void tst_UserBlocks::removeAllVariablesLeavesTheCatalogue()
 
     // The names are free again.
     QVERIFY(library.addVariable("a", SlotType::Int, Qt::red));
-    QCOMPARE(answerer.messages, QStringList());
+    QCOMPARE(answerer.messages(), QStringList());
 }
 
 void tst_UserBlocks::functionSignatureAndCodeFollowTheRows_data()
@@ -549,7 +550,7 @@ void tst_UserBlocks::functionSignatureAndCodeFollowTheRows()
         rowWidgets << library.paramTypeBoxes->at(i) << library.paramNameEdits->at(i);
     ModalAnswerer answerer;
     click(library.createFuncButton);
-    QCOMPARE(answerer.messages, QStringList());
+    QCOMPARE(answerer.messages(), QStringList());
 
     const QList<CodeBlock *> &myBlocks = library.tabBlocks[BlocksLibrary::userBlocksTabIndex];
     QCOMPARE(myBlocks.size(), 1);
@@ -800,7 +801,7 @@ void tst_UserBlocks::functionControlsGrowUpwardsWithRows()
     typeInto(library.paramNameEdits->at(0), "a");
     ModalAnswerer answerer;
     click(library.createFuncButton);
-    QCOMPARE(answerer.messages, QStringList());
+    QCOMPARE(answerer.messages(), QStringList());
     QCOMPARE(library.funcNameLabel->geometry().y(), h - 163);
 }
 
@@ -830,7 +831,7 @@ void tst_UserBlocks::longUserTabsScrollDownToTheirControls()
         else
             library.addBlock(CallBlock, "void:" + name, name + "()", tab, Qt::red);
     }
-    QCOMPARE(answerer.messages, QStringList());
+    QCOMPARE(answerer.messages(), QStringList());
     palette.selectTab(tab);
     QCOMPARE(library.tabVisibleHeight[tab], panelSize.height() - reservedHeight);
 

@@ -1,11 +1,9 @@
 #include "storage/codesaver.h"
+#include "support/messagesink.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 static QByteArray readAll(const QString &path)
@@ -27,25 +25,6 @@ private slots:
     void createsAMissingBuildFolder();
     void unwritableSketchIsReported_data();
     void unwritableSketchIsReported();
-
-private:
-    // Answers the next modal box and remembers its title and text.
-    void answerNextMessageBox()
-    {
-        boxTitle.clear();
-        boxText.clear();
-        QTimer::singleShot(0, this, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return answerNextMessageBox();
-            boxTitle = box->windowTitle();
-            boxText = box->text();
-            box->accept();
-        });
-    }
-
-    QString boxTitle;
-    QString boxText;
 };
 
 void tst_CodeSaverSketch::writesTheSketchTextAsUtf8_data()
@@ -119,11 +98,13 @@ void tst_CodeSaverSketch::unwritableSketchIsReported()
     QDir(dir.path()).mkpath("build/sketch.ino");
 
     CodeSaver saver(dir.path() + folderInTemp, "sketch");
-    answerNextMessageBox();
+    RecordingMessageSink messages;
     QVERIFY(!saver.saveInoCode("void loop() {}", QString(), QString()));
 
-    QCOMPARE(boxTitle, QStringLiteral("ino file error"));
-    QVERIFY(!boxText.isEmpty());
+    QCOMPARE(messages.messages.size(), 1);
+    QCOMPARE(messages.messages.first().kind, UserMessages::Message::Kind::Information);
+    QCOMPARE(messages.titles(), QStringList{QStringLiteral("ino file error")});
+    QVERIFY(!messages.texts().first().isEmpty());
     QVERIFY(!QFileInfo(dir.path() + sketchPathInTemp).isFile());
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/resources.h"
 #include "storage/blockjson.h"
+#include "support/messagesink.h"
 
 #include <QDirIterator>
 #include <QJsonArray>
@@ -13,6 +14,10 @@
 #include <QtTest>
 
 namespace {
+
+// The saver's messages come as information; the palette's complaints about a
+// file's names (duplicate or invalid variables) are plain ones.
+const UserMessages::Message::Kind saverMessages = UserMessages::Message::Kind::Information;
 
 QString damagedFolder()
 {
@@ -104,8 +109,7 @@ void tst_DamagedProject::damagedFileOpensWithoutHarm()
 {
     QFETCH(QString, path);
     const bool unreadable = QFileInfo(path).fileName().startsWith("unreadable-");
-    ModalBoxAnswerer answerer;
-    SaverMessages messages;
+    RecordingMessageSink messages;
     StudioField studio;
     buildCurrentProgram(studio);
     const QStringList before = describeProgram(studio.heads());
@@ -114,7 +118,7 @@ void tst_DamagedProject::damagedFileOpensWithoutHarm()
     const bool opened = saver.loadCode(studio.field.get(), path);
 
     QCOMPARE(opened, !unreadable);
-    QCOMPARE(messages.texts.size(), unreadable ? 1 : 0);
+    QCOMPARE(messages.texts(saverMessages).size(), unreadable ? 1 : 0);
     if (unreadable) {
         QCOMPARE(describeProgram(studio.heads()), before);
         QCOMPARE(studio.library().variables.size(), 1);
@@ -189,7 +193,7 @@ void tst_DamagedProject::extremeFileOpensWithinBounds()
     QFETCH(int, maxHeads);
     const QString path = dir.filePath(QString("extreme-%1.kvsp").arg(QTest::currentDataTag()));
     QVERIFY(writeBytes(path, content));
-    SaverMessages messages;
+    RecordingMessageSink messages;
     StudioField studio;
     CodeSaver saver(dir.path() + "/", "sketch");
 
@@ -198,7 +202,7 @@ void tst_DamagedProject::extremeFileOpensWithinBounds()
     QVERIFY(!studio.heads().isEmpty());
     QVERIFY(studio.heads().size() <= maxHeads);
     QCOMPARE(ProgramInvariant::brokenRule(studio.heads()), QString());
-    QVERIFY(messages.texts.isEmpty());
+    QVERIFY(messages.texts(saverMessages).isEmpty());
     studio.sketch();
 }
 
@@ -224,8 +228,7 @@ void tst_DamagedProject::unreadableFileKeepsTheCurrentProgram()
         QVERIFY(QDir(dir.path()).mkpath(name));
     else if (!content.isNull())
         QVERIFY(writeBytes(path, content));
-    ModalBoxAnswerer answerer;
-    SaverMessages messages;
+    RecordingMessageSink messages;
     StudioField studio;
     buildCurrentProgram(studio);
     const QList<CodeBlock *> heads = studio.heads();
@@ -239,17 +242,17 @@ void tst_DamagedProject::unreadableFileKeepsTheCurrentProgram()
     QCOMPARE(describeProgram(studio.heads()), program);
     QCOMPARE(describeVariables(studio.library()).size(), 1);
     QVERIFY(studio.field->isCodeModified()); // still unsaved work
-    QCOMPARE(messages.titles, QStringList{"Ошибка открытия проекта"});
-    QCOMPARE(messages.texts.size(), 1);
-    QVERIFY(messages.texts.first().startsWith("Файл не удалось прочитать"));
-    QVERIFY(messages.texts.first().endsWith(path));
+    QCOMPARE(messages.titles(saverMessages), QStringList{"Ошибка открытия проекта"});
+    QCOMPARE(messages.texts(saverMessages).size(), 1);
+    QVERIFY(messages.texts(saverMessages).first().startsWith("Файл не удалось прочитать"));
+    QVERIFY(messages.texts(saverMessages).first().endsWith(path));
 }
 
 void tst_DamagedProject::pastingAnUnreadableClipboardAddsNothing()
 {
     const QString path = dir.filePath("clipboard-garbage.kvsp");
     QVERIFY(writeBytes(path, "not json"));
-    SaverMessages messages;
+    RecordingMessageSink messages;
     StudioField studio;
     buildCurrentProgram(studio);
     const QStringList program = describeProgram(studio.heads());
@@ -260,7 +263,7 @@ void tst_DamagedProject::pastingAnUnreadableClipboardAddsNothing()
         studio.field.get(), studio.field->codeBlocks, dir.filePath("none"), QPoint(10, 10)));
 
     QCOMPARE(describeProgram(studio.heads()), program);
-    QVERIFY(messages.texts.isEmpty());
+    QVERIFY(messages.texts(saverMessages).isEmpty());
 }
 
 void tst_DamagedProject::unreadableFileIsReportedInEnglishUnderTheEnglishTranslation()
@@ -269,15 +272,15 @@ void tst_DamagedProject::unreadableFileIsReportedInEnglishUnderTheEnglishTransla
     QTranslator english;
     QVERIFY(english.load(":/Translations/KivoraStudio_en"));
     QCoreApplication::installTranslator(&english);
-    SaverMessages messages;
+    RecordingMessageSink messages;
     StudioField studio;
     CodeSaver saver(dir.path() + "/", "sketch");
 
     QVERIFY(!saver.loadCode(studio.field.get(), dir.filePath("absent.kvsp")));
     QCoreApplication::removeTranslator(&english);
 
-    QCOMPARE(messages.titles, QStringList{"Project open error"});
-    QCOMPARE(messages.texts,
+    QCOMPARE(messages.titles(saverMessages), QStringList{"Project open error"});
+    QCOMPARE(messages.texts(saverMessages),
              QStringList{"The file cannot be read or is not a project file. "
                          "The current program is unchanged.\n" +
                          dir.filePath("absent.kvsp")});

@@ -3,6 +3,7 @@
 // each opens as a project and pastes as the clipboard without harm.
 #include "support/projectfiles.h"
 
+#include "support/messagesink.h"
 #include "support/programinvariant.h"
 
 #include <QDirIterator>
@@ -10,6 +11,10 @@
 #include <QtTest>
 
 namespace {
+
+// The saver's messages come as information; the palette's complaints about a
+// file's names (duplicate or invalid variables) are plain ones.
+const UserMessages::Message::Kind saverMessages = UserMessages::Message::Kind::Information;
 
 QString regressionsFolder()
 {
@@ -76,8 +81,7 @@ void tst_FuzzRegressions::inputOpensAsProjectWithoutHarm_data()
 void tst_FuzzRegressions::inputOpensAsProjectWithoutHarm()
 {
     QFETCH(QString, path);
-    ModalBoxAnswerer answerer;
-    SaverMessages messages;
+    RecordingMessageSink messages;
     StudioField studio;
     buildCurrentProgram(studio);
     const QStringList before = describeProgram(studio.heads());
@@ -87,7 +91,7 @@ void tst_FuzzRegressions::inputOpensAsProjectWithoutHarm()
     const bool opened = saver.loadCode(studio.field.get(), path);
 
     if (!opened) {
-        QCOMPARE(messages.texts.size(), 1);
+        QCOMPARE(messages.texts(saverMessages).size(), 1);
         QCOMPARE(describeProgram(studio.heads()), before);
     }
     QCOMPARE(ProgramInvariant::brokenRule(studio.heads()), QString());
@@ -110,8 +114,7 @@ void tst_FuzzRegressions::inputPastesAsClipboardWithoutHarm_data()
 void tst_FuzzRegressions::inputPastesAsClipboardWithoutHarm()
 {
     QFETCH(QString, path);
-    ModalBoxAnswerer answerer;
-    SaverMessages messages;
+    RecordingMessageSink messages;
     StudioField studio;
     buildCurrentProgram(studio);
     const QStringList before = describeProgram(studio.heads());

@@ -10,6 +10,7 @@
 #include "app/preferencesmanager.h"
 #include "editor/codefield.h"
 #include "storage/codesaver.h"
+#include "support/messagesink.h"
 #include "ui/autosaver.h"
 #include "ui/saveloadpanel.h"
 
@@ -90,7 +91,6 @@ class tst_HostileProjects : public QObject
 
 private slots:
     void init();
-    void cleanup();
     void hostileFileSurvivesTheWholeStudio_data();
     void hostileFileSurvivesTheWholeStudio();
     void nestingBeyondWhatJsonHoldsIsRefused();
@@ -98,24 +98,26 @@ private slots:
 private:
     QString writeProject(const QString &name, const QByteArray &text);
 
+    // Each message as its title and text.
+    QStringList messages() const;
+
     QTemporaryDir dir;
-    QStringList messages;
+    // The user, who declines to restore a recovery copy.
+    RecordingMessageSink user{UserMessages::Answer::No};
 };
 
 void tst_HostileProjects::init()
 {
     QFile::remove(PreferencesManager::prefsFilePath());
-    messages.clear();
-    CodeSaver::messageHook = [this](const QString &title, const QString &text) {
-        messages << title + QLatin1Char(' ') + text;
-    };
-    Autosaver::offerHook = [](const Autosaver::Recovery &) { return false; };
+    user.clear();
 }
 
-void tst_HostileProjects::cleanup()
+QStringList tst_HostileProjects::messages() const
 {
-    CodeSaver::messageHook = nullptr;
-    Autosaver::offerHook = nullptr;
+    QStringList result;
+    for (const UserMessages::Message &message : user.messages)
+        result << message.title + QLatin1Char(' ') + message.text;
+    return result;
 }
 
 QString tst_HostileProjects::writeProject(const QString &name, const QByteArray &text)
@@ -150,7 +152,7 @@ void tst_HostileProjects::hostileFileSurvivesTheWholeStudio()
     auto window = std::make_unique<MainWindow>(path);
     showWindow(window.get());
     UI_Manager *ui = window->uiManager;
-    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    QVERIFY2(messages().isEmpty(), qPrintable(messages().join('\n')));
     CodeBlock *start = ui->codeField->getStartBlock();
     QVERIFY(start != nullptr);
     QCOMPARE(chainLength(start), expectedChain);
@@ -177,7 +179,7 @@ void tst_HostileProjects::hostileFileSurvivesTheWholeStudio()
     QVERIFY(QFile::exists(path));
     window.reset();
     window = std::make_unique<MainWindow>(path);
-    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    QVERIFY2(messages().isEmpty(), qPrintable(messages().join('\n')));
     QCOMPARE(sketchText(window.get()), sketch);
 }
 
@@ -187,8 +189,8 @@ void tst_HostileProjects::nestingBeyondWhatJsonHoldsIsRefused()
     MainWindow window(path);
     showWindow(&window);
     // Told to the user; the studio starts with its fresh canvas instead.
-    QCOMPARE(messages.size(), 1);
-    QVERIFY(messages.first().contains(path));
+    QCOMPARE(messages().size(), 1);
+    QVERIFY(messages().first().contains(path));
     QVERIFY(window.uiManager->codeField->getStartBlock() != nullptr);
     QVERIFY(window.uiManager->saveLoadPanel()->projectPath.isEmpty());
 }

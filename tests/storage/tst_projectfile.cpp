@@ -1,6 +1,7 @@
 #include "support/projectfiles.h"
 
 #include "blocks/identifiers.h"
+#include "support/messagesink.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -176,7 +177,7 @@ void tst_ProjectFile::workedExampleOpensAndWritesBackUnchanged()
 
 void tst_ProjectFile::roundTripKeepsProgramVariablesFunctionsAndSketch()
 {
-    ModalBoxAnswerer answerer;
+    RecordingMessageSink answerer;
     StudioField original;
     buildRichProgram(original);
     if (QTest::currentTestFailed())
@@ -195,7 +196,7 @@ void tst_ProjectFile::roundTripKeepsProgramVariablesFunctionsAndSketch()
     QVERIFY(sketch.contains("skorost < (vantor.getAltitudeCentimeters() + 2.5)"));
     QVERIFY(sketch.contains("int poljot(int vhisota, bool vverh) {"));
     QCOMPARE(reopened.sketch(), sketch);
-    QVERIFY(answerer.texts.isEmpty());
+    QVERIFY(answerer.texts().isEmpty());
 
     // Saving what was opened gives the same bytes.
     QVERIFY(saver.saveCode(reopened.field.get(), dir.filePath("rich2.kvsp")));
@@ -204,7 +205,7 @@ void tst_ProjectFile::roundTripKeepsProgramVariablesFunctionsAndSketch()
 
 void tst_ProjectFile::functionHeaderIsWrittenTwiceWithPositionOnlyInTheChain()
 {
-    ModalBoxAnswerer answerer;
+    RecordingMessageSink answerer;
     StudioField studio;
     buildRichProgram(studio);
     CodeSaver saver(dir.path() + "/", "sketch");
@@ -469,7 +470,7 @@ void tst_ProjectFile::fileWrittenUnderTheOtherLanguageOpens()
 
 void tst_ProjectFile::openingReplacesTheProgramVariablesAndFunctions()
 {
-    ModalBoxAnswerer answerer;
+    RecordingMessageSink answerer;
     StudioField studio;
     buildRichProgram(studio);
     CodeSaver saver(dir.path() + "/", "sketch");

@@ -1,5 +1,7 @@
 #include "support/projectfiles.h"
 
+#include "support/messagesink.h"
+
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -61,15 +63,15 @@ void tst_ProjectSaveFailure::unopenablePathIsReportedAndWritesNothing()
     QVERIFY(writeBytes(dir.filePath("old.kvsp"), previousProject));
     const QStringList before =
         QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    SaverMessages messages;
+    RecordingMessageSink messages;
     StudioField studio;
     buildProgram(studio);
     CodeSaver saver(dir.path() + "/", "sketch");
 
     QVERIFY(!saver.saveCode(studio.field.get(), dir.filePath(target)));
 
-    QCOMPARE(messages.titles, QStringList{"json file open error"});
-    QVERIFY(!messages.texts.first().isEmpty());
+    QCOMPARE(messages.titles(), QStringList{"json file open error"});
+    QVERIFY(!messages.texts().first().isEmpty());
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              before);
     QVERIFY(QDir(dir.filePath("folder.kvsp")).isEmpty());
@@ -97,7 +99,7 @@ void tst_ProjectSaveFailure::writeFailingPartWayKeepsThePreviousFile()
         file.write(data.left(k));
         return false;
     };
-    SaverMessages messages;
+    RecordingMessageSink messages;
     StudioField studio;
     buildProgram(studio);
     CodeSaver saver(dir.path() + "/", "sketch");
@@ -107,7 +109,7 @@ void tst_ProjectSaveFailure::writeFailingPartWayKeepsThePreviousFile()
     QCOMPARE(readBytes(path), previousProject);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{"project.kvsp"});
-    QCOMPARE(messages.titles, QStringList{"json file open error"});
+    QCOMPARE(messages.titles(), QStringList{"json file open error"});
 }
 
 void tst_ProjectSaveFailure::successfulSaveReplacesThePreviousFileWithoutLeftovers()
@@ -115,7 +117,7 @@ void tst_ProjectSaveFailure::successfulSaveReplacesThePreviousFileWithoutLeftove
     QTemporaryDir dir;
     const QString path = dir.filePath("project.kvsp");
     QVERIFY(writeBytes(path, previousProject));
-    SaverMessages messages;
+    RecordingMessageSink messages;
     StudioField studio;
     buildProgram(studio);
     CodeSaver saver(dir.path() + "/", "sketch");
@@ -125,7 +127,7 @@ void tst_ProjectSaveFailure::successfulSaveReplacesThePreviousFileWithoutLeftove
     QVERIFY(readBytes(path).contains("vantor.moveForward"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{"project.kvsp"});
-    QVERIFY(messages.texts.isEmpty());
+    QVERIFY(messages.texts().isEmpty());
 }
 
 QTEST_MAIN(tst_ProjectSaveFailure)

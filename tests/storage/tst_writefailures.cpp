@@ -4,6 +4,7 @@
 #include "support/projectfiles.h"
 
 #include "app/preferencesmanager.h"
+#include "support/messagesink.h"
 #include "toolchain/programcompiler.h"
 #include "toolchain/programuploader.h"
 
@@ -88,14 +89,17 @@ struct WriterBench
     QTemporaryDir dir{QDir("/dev/shm").exists()
                           ? QStringLiteral("/dev/shm/tst_writefailures-XXXXXX")
                           : QDir::tempPath() + "/tst_writefailures-XXXXXX"};
-    QString folder;              // where the file lies, with nothing else changing there
-    QString target;              // the file a complete write produces
-    QByteArray previous;         // what an earlier write left there
-    QString failingName;         // the hook fails writes to files whose name contains it
-    QString titlePrefix;         // how the failure message's title begins
-    QStringList titles;          // titles of the failure messages shown
-    std::function<bool()> write; // false when the writer says it failed
+    QString folder;                // where the file lies, with nothing else changing there
+    QString target;                // the file a complete write produces
+    QByteArray previous;           // what an earlier write left there
+    QString failingName;           // the hook fails writes to files whose name contains it
+    QString titlePrefix;           // how the failure message's title begins
+    RecordingMessageSink messages; // what the user is told while the bench lives
+    std::function<bool()> write;   // false when the writer says it failed
     std::function<void(const WriteHook &)> setHook;
+
+    // Titles of the failure messages shown; a failed build's own message is plain.
+    QStringList titles() const { return messages.titles(UserMessages::Message::Kind::Information); }
 };
 
 void setCodeSaverHook(const WriteHook &hook)
@@ -166,9 +170,7 @@ void tst_WriteFailures::initTestCase()
 void tst_WriteFailures::cleanup()
 {
     CodeSaver::writeHook = nullptr;
-    CodeSaver::messageHook = nullptr;
     PreferencesManager::writeHook = nullptr;
-    PreferencesManager::messageHook = nullptr;
     BuildScriptRunner::writeHook = nullptr;
     delete saver;
     saver = nullptr;
@@ -181,9 +183,6 @@ void tst_WriteFailures::setUpCodeSaverBench(WriterBench &bench, Writer writer)
     studio = new StudioField;
     saver = new CodeSaver(bench.dir.path() + "/", "sketch");
     loadRealisticProgram(*studio, *saver);
-    CodeSaver::messageHook = [&bench](const QString &title, const QString &) {
-        bench.titles << title;
-    };
     bench.setHook = setCodeSaverHook;
     bench.titlePrefix = QStringLiteral("json file open error");
 
@@ -226,14 +225,11 @@ void tst_WriteFailures::setUpPreferencesBench(WriterBench &bench)
     bench.failingName = QFileInfo(bench.target).fileName();
     bench.titlePrefix = QStringLiteral("Preferences json file open error!");
     PreferencesManager::lastProjectPath = QStringLiteral("/home/учитель/проекты/облет.kvsp");
-    PreferencesManager::messageHook = [&bench](const QString &title, const QString &) {
-        bench.titles << title;
-    };
     bench.setHook = [](const WriteHook &hook) { PreferencesManager::writeHook = hook; };
     bench.write = [&bench] {
-        const int before = bench.titles.size();
+        const int before = bench.titles().size();
         PreferencesManager::saveAllPreferences();
-        return bench.titles.size() == before;
+        return bench.titles().size() == before;
     };
 }
 
@@ -255,26 +251,19 @@ void tst_WriteFailures::setUpLogBench(WriterBench &bench, Writer writer)
     // A fresh runner per write: one run shows at most one log failure, and
     // every run writes the same output.
     bench.write = [&bench, upload, output, folder] {
-        const int before = bench.titles.size();
+        const int before = bench.titles().size();
         std::unique_ptr<BuildScriptRunner> runner;
-        auto presenter =
-            [&bench](BuildScriptRunner::MessageKind kind, const QString &title, const QString &) {
-                if (kind == BuildScriptRunner::MessageKind::Information)
-                    bench.titles << title;
-            };
         if (upload) {
             auto *uploader = new TestUploader;
-            uploader->setMessagePresenter(presenter);
             uploader->beginRun(folder, "sketch");
             runner.reset(uploader);
         } else {
             auto *compiler = new TestCompiler;
-            compiler->setMessagePresenter(presenter);
             compiler->beginRun(folder, "sketch");
             runner.reset(compiler);
         }
         runner->parseBuildOutput(output);
-        return bench.titles.size() == before;
+        return bench.titles().size() == before;
     };
 }
 
@@ -321,7 +310,7 @@ void tst_WriteFailures::failingAtAnyByteKeepsThePreviousFile()
         return file.write(data) == data.size();
     });
     QVERIFY(bench.write());
-    QCOMPARE(bench.titles, QStringList());
+    QCOMPARE(bench.titles(), QStringList());
     QVERIFY2(complete.size() > 400, qPrintable(QString::number(complete.size())));
     const bool failureCopy =
         writer == Writer::CompileFailureCopy || writer == Writer::UploadFailureCopy;
@@ -344,13 +333,13 @@ void tst_WriteFailures::failingAtAnyByteKeepsThePreviousFile()
             file.write(data.left(k));
             return false;
         });
-        bench.titles.clear();
+        bench.messages.clear();
         const bool reportedSuccess = bench.write();
 
         const QString at = QStringLiteral("failing at byte %1 of %2").arg(k).arg(complete.size());
         QVERIFY2(!reportedSuccess, qPrintable("failure reported as success, " + at));
-        QVERIFY2(bench.titles.size() == 1 && bench.titles.first().startsWith(bench.titlePrefix),
-                 qPrintable("messages [" + bench.titles.join("; ") + "], " + at));
+        QVERIFY2(bench.titles().size() == 1 && bench.titles().first().startsWith(bench.titlePrefix),
+                 qPrintable("messages [" + bench.titles().join("; ") + "], " + at));
         QVERIFY2(folderSnapshot(bench.folder) == before,
                  qPrintable("files changed or left behind, " + at));
     }

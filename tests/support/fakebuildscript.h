@@ -3,6 +3,7 @@
 // Helpers shared by the build driver and uploader tests: stand-ins for the
 // build script and a recorder for the messages the runners want to show.
 
+#include "support/messagesink.h"
 #include "toolchain/buildscriptrunner.h"
 
 #include <QDir>
@@ -58,36 +59,6 @@ inline QByteArray readGccFixture(const QString &name)
 {
     return readFileBytes(QStringLiteral(KIVORA_TEST_DATA "/gcc/") + name);
 }
-
-struct ShownMessage
-{
-    BuildScriptRunner::MessageKind kind;
-    QString title;
-    QString text;
-};
-
-// Takes the place of the modal message boxes.
-class MessageRecorder
-{
-public:
-    BuildScriptRunner::MessagePresenter presenter()
-    {
-        return
-            [this](BuildScriptRunner::MessageKind kind, const QString &title, const QString &text) {
-                shown.append({kind, title, text});
-            };
-    }
-
-    QStringList texts() const
-    {
-        QStringList result;
-        for (const ShownMessage &message : shown)
-            result << message.text;
-        return result;
-    }
-
-    QList<ShownMessage> shown;
-};
 
 inline QList<int> intArguments(const QSignalSpy &spy)
 {

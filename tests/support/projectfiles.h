@@ -15,9 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
 #include <QSet>
-#include <QTimer>
 
 using ProgramParts::typeIn;
 
@@ -94,44 +92,3 @@ inline bool writeBytes(const QString &path, const QByteArray &bytes)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
-
-// Answers every modal box the palette shows while it lives (duplicate or
-// invalid variable names in a file) and remembers the texts.
-class ModalBoxAnswerer
-{
-public:
-    ModalBoxAnswerer()
-    {
-        timer.setInterval(1);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            texts << box->text();
-            box->done(QMessageBox::Ok);
-        });
-        timer.start();
-    }
-
-    QStringList texts;
-
-private:
-    QTimer timer;
-};
-
-// Records what CodeSaver would show in message boxes.
-class SaverMessages
-{
-public:
-    SaverMessages()
-    {
-        CodeSaver::messageHook = [this](const QString &title, const QString &text) {
-            titles << title;
-            texts << text;
-        };
-    }
-    ~SaverMessages() { CodeSaver::messageHook = nullptr; }
-
-    QStringList titles;
-    QStringList texts;
-};

@@ -16,12 +16,9 @@
 #include "ui/ui_manager.h"
 #include "ui/ui_panel.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QMessageBox>
 #include <QTest>
 #include <QTextEdit>
-#include <QTimer>
 #include <QVector>
 #include <QWheelEvent>
 
@@ -155,38 +152,5 @@ inline QString sketchText(MainWindow *window)
 {
     return window->uiManager->codeBrowserPanel()->codeView->toPlainText();
 }
-
-// Answers every modal message box that appears while it lives with one
-// button, and remembers the boxes it saw.
-class ModalAnswerer : public QObject
-{
-public:
-    explicit ModalAnswerer(QMessageBox::StandardButton answer) : answer(answer)
-    {
-        connect(&timer, &QTimer::timeout, this, [this] { answerModal(); });
-        timer.start(10);
-    }
-
-    QStringList titles;
-    QStringList texts;
-
-private:
-    void answerModal()
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (box == nullptr)
-            return;
-        titles << box->windowTitle();
-        texts << box->text();
-        QAbstractButton *button = box->button(answer);
-        if (button != nullptr)
-            button->click();
-        else
-            box->reject();
-    }
-
-    QMessageBox::StandardButton answer;
-    QTimer timer;
-};
 
 } // namespace windowdriver

@@ -20,44 +20,12 @@
 #include "ui/manuallayout.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <memory>
-
-// Answers every modal message box shown while it is armed and records what
-// the boxes said.
-class ModalAnswerer : public QObject
-{
-public:
-    ModalAnswerer()
-    {
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [this] { answer(); });
-        timer.start();
-    }
-
-    QStringList titles;
-    QStringList texts;
-
-private:
-    void answer()
-    {
-        QWidget *modal = QApplication::activeModalWidget();
-        auto *box = qobject_cast<QMessageBox *>(modal);
-        if (!box)
-            return;
-        titles << box->windowTitle();
-        texts << box->text();
-        box->done(QMessageBox::Ok);
-    }
-
-    QTimer timer;
-};
 
 // A palette painting into a pixmap and a code field whose canvas starts right
 // of it; the host window is not shown.

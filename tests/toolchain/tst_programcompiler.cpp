@@ -4,12 +4,8 @@
 #include "toolchain/programbuilder.h"
 #include "toolchain/programcompiler.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTranslator>
 #include <QtTest>
 
@@ -26,14 +22,13 @@ public:
 };
 
 // One test's script folder with a build folder inside and a compiler that
-// shows nothing but records what it would show.
+// records what it would show while the bench lives.
 struct BuildBench
 {
     BuildBench()
     {
         QDir(dir.path()).mkdir("build");
         compiler.setScriptFolder(dir.path());
-        compiler.setMessagePresenter(messages.presenter());
     }
 
     QString buildFolder() const { return dir.path() + "/build/"; }
@@ -54,7 +49,7 @@ struct BuildBench
 
     QTemporaryDir dir;
     FreshCompiler compiler;
-    MessageRecorder messages;
+    RecordingMessageSink messages;
 };
 
 } // namespace
@@ -74,7 +69,7 @@ private slots:
     void progressFollowsTheOutput_data();
     void progressFollowsTheOutput();
     void failureIsShownOncePerRun();
-    void failureMessageBoxIsAnswerable();
+    void failureIsAPlainMessageWithoutTitle();
     void parsesOnlyTheCurrentRunsErrors();
     void errorListIsReadyWhenTheFailureIsShown();
     void logKeepsEveryRunAndFailuresGetACopy();
@@ -130,7 +125,7 @@ void tst_ProgramCompiler::startsTheScriptWithTheBuildArguments()
                                "-t",
                                "build"};
     QCOMPARE(recordedArguments(bench.dir.path()), expected);
-    QVERIFY(bench.messages.shown.isEmpty());
+    QVERIFY(bench.messages.messages.isEmpty());
 }
 
 void tst_ProgramCompiler::crashedScriptEndsTheRunAsFailed_data()
@@ -189,9 +184,9 @@ void tst_ProgramCompiler::unstartableScriptIsReported()
     QVERIFY(finished.count() == 1 || finished.wait(30000));
     QCOMPARE(intArguments(finished), QList<int>{ProgramCompiler::runFailedExitCode});
     QCOMPARE(intArguments(progress).last(), 0);
-    QCOMPARE(bench.messages.shown.size(), 1);
-    QVERIFY2(bench.messages.shown.at(0).text.contains(namedInMessage),
-             qPrintable(bench.messages.shown.at(0).text));
+    QCOMPARE(bench.messages.messages.size(), 1);
+    QVERIFY2(bench.messages.messages.at(0).text.contains(namedInMessage),
+             qPrintable(bench.messages.messages.at(0).text));
 }
 
 void tst_ProgramCompiler::progressFollowsTheOutput_data()
@@ -241,25 +236,18 @@ void tst_ProgramCompiler::failureIsShownOncePerRun()
     QCOMPARE(bench.messages.texts(), (QStringList{buildFailedText, buildFailedText}));
 }
 
-void tst_ProgramCompiler::failureMessageBoxIsAnswerable()
+void tst_ProgramCompiler::failureIsAPlainMessageWithoutTitle()
 {
     BuildBench bench;
-    bench.compiler.setMessagePresenter(nullptr);
     bench.startSilentRun();
-    QString title = "<no box>";
-    QString text;
-    QTimer::singleShot(0, this, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            title = box->windowTitle();
-            text = box->text();
-            box->button(QMessageBox::Ok)->click();
-        }
-    });
 
     bench.compiler.parseBuildOutput("sketch.ino:5:3: error: 'x' was not declared");
 
-    QCOMPARE(title, QString());
-    QCOMPARE(text, buildFailedText);
+    QCOMPARE(bench.messages.messages.size(), 1);
+    const UserMessages::Message message = bench.messages.messages.at(0);
+    QCOMPARE(message.kind, UserMessages::Message::Kind::Plain);
+    QCOMPARE(message.title, QString());
+    QCOMPARE(message.text, buildFailedText);
 }
 
 void tst_ProgramCompiler::parsesOnlyTheCurrentRunsErrors()
@@ -286,10 +274,9 @@ void tst_ProgramCompiler::errorListIsReadyWhenTheFailureIsShown()
     BuildBench bench;
     bench.startSilentRun();
     int errorsWhenShown = -1;
-    bench.compiler.setMessagePresenter(
-        [&](BuildScriptRunner::MessageKind, const QString &, const QString &) {
-            errorsWhenShown = bench.compiler.getErrorList()->size();
-        });
+    bench.messages.whenShown = [&](const UserMessages::Message &) {
+        errorsWhenShown = bench.compiler.getErrorList()->size();
+    };
 
     // The whole failed build in one chunk: the end of the run may be handled
     // while the message is open, and the run panel then reads the list.
@@ -334,9 +321,9 @@ void tst_ProgramCompiler::unwritableLogIsReportedOncePerRun()
     bench.compiler.parseBuildOutput("Compiling\n");
     bench.compiler.parseBuildOutput("Linking\n");
 
-    QCOMPARE(bench.messages.shown.size(), 1);
-    const ShownMessage message = bench.messages.shown.at(0);
-    QCOMPARE(message.kind, BuildScriptRunner::MessageKind::Information);
+    QCOMPARE(bench.messages.messages.size(), 1);
+    const UserMessages::Message message = bench.messages.messages.at(0);
+    QCOMPARE(message.kind, UserMessages::Message::Kind::Information);
     QCOMPARE(message.title,
              QStringLiteral("Не удается открыть файл лога: ") + missingFolder + "compile_log.txt");
     QVERIFY(!message.text.isEmpty());

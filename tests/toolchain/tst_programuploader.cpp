@@ -15,14 +15,13 @@ namespace {
 const QByteArray newRun = "<new run>";
 
 // One test's script folder with a build folder inside and an uploader that
-// shows nothing but records what it would show.
+// records what it would show while the bench lives.
 struct UploadBench
 {
     UploadBench() : uploader(QStringLiteral("/opt/kivora"))
     {
         QDir(dir.path()).mkdir("build");
         uploader.setScriptFolder(dir.path());
-        uploader.setMessagePresenter(messages.presenter());
     }
 
     QString buildFolder() const { return dir.path() + "/build/"; }
@@ -53,7 +52,7 @@ struct UploadBench
 
     QTemporaryDir dir;
     ProgramUploader uploader;
-    MessageRecorder messages;
+    RecordingMessageSink messages;
 };
 
 } // namespace
@@ -126,7 +125,7 @@ void tst_ProgramUploader::startsTheScriptWithTheUploadArguments()
                                "-t",
                                "upload"};
     QCOMPARE(recordedArguments(bench.dir.path()), expected);
-    QVERIFY(bench.messages.shown.isEmpty());
+    QVERIFY(bench.messages.messages.isEmpty());
     // Nothing is logged before the script speaks.
     QVERIFY(!QFileInfo::exists(bench.buildFolder() + "upload_log.txt"));
 }
@@ -159,10 +158,10 @@ void tst_ProgramUploader::crashedOrMissingScriptEndsTheRunAsFailed()
     QVERIFY(finished.count() == 1 || finished.wait(30000));
     QCOMPARE(intArguments(finished), QList<int>{ProgramUploader::runFailedExitCode});
     QCOMPARE(intArguments(progress).last(), 0);
-    QCOMPARE(bench.messages.shown.size(), messageParts.isEmpty() ? 0 : 1);
+    QCOMPARE(bench.messages.messages.size(), messageParts.isEmpty() ? 0 : 1);
     for (const QString &part : messageParts)
-        QVERIFY2(bench.messages.shown.at(0).text.contains(part),
-                 qPrintable(bench.messages.shown.at(0).text));
+        QVERIFY2(bench.messages.messages.at(0).text.contains(part),
+                 qPrintable(bench.messages.messages.at(0).text));
 }
 
 void tst_ProgramUploader::progressCountsTheMarks_data()

@@ -8,6 +8,7 @@
 
 #include "app/preferencesmanager.h"
 #include "storage/codesaver.h"
+#include "support/messagesink.h"
 #include "ui/autosaver.h"
 #include "ui/runpanel.h"
 #include "ui/saveloadpanel.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <memory>
 
@@ -100,7 +102,7 @@ private slots:
     void offerAtStart();
     void restoredCopyKeepsItsProjectAndStaysUnsaved();
     void declinedCopyStaysUntilCleanExit();
-    void realQuestionBoxAnsweredByTimer();
+    void newCanvasCopyIsOfferedAndRestored();
 
 private:
     MainWindow *openWindow(const QString &projectPath = QString());
@@ -110,6 +112,8 @@ private:
 
     std::unique_ptr<MainWindow> window;
     QTemporaryDir dir;
+    // The user, who declines every offer unless a test says otherwise.
+    std::unique_ptr<RecordingMessageSink> user;
 };
 
 void tst_Autosave::init()
@@ -118,22 +122,17 @@ void tst_Autosave::init()
     QFile::remove(Autosaver::recoveryFilePath());
     QFile::remove(Autosaver::recoveryInfoPath());
     PreferencesManager::autosaveIntervalMs = PreferencesManager::defaultAutosaveIntervalMs;
-    Autosaver::offerHook = [](const Autosaver::Recovery &) {
-        qWarning("unexpected recovery offer");
-        return false;
-    };
-    // A box left open would block the test.
-    CodeSaver::messageHook = [](const QString &title, const QString &text) {
-        qWarning("unexpected message: %s %s", qPrintable(title), qPrintable(text));
+    user.reset(new RecordingMessageSink(UserMessages::Answer::No));
+    user->whenShown = [](const UserMessages::Message &message) {
+        qWarning("unexpected message: %s %s", qPrintable(message.title), qPrintable(message.text));
     };
 }
 
 void tst_Autosave::cleanup()
 {
     window.reset();
-    Autosaver::offerHook = nullptr;
+    user.reset();
     CodeSaver::writeHook = nullptr;
-    CodeSaver::messageHook = nullptr;
 }
 
 MainWindow *tst_Autosave::openWindow(const QString &projectPath)
@@ -186,6 +185,7 @@ void tst_Autosave::modifiedCanvasIsCopied()
     const QString reference = dir.filePath(QStringLiteral("reference.kvsp"));
     QVERIFY(ui()->saver->saveCodeAs(ui()->codeField, reference));
     QCOMPARE(fileBytes(Autosaver::recoveryFilePath()), fileBytes(reference));
+    QCOMPARE(fileBytes(reference), CodeSaver::projectBytes(ui()->codeField));
     QVERIFY(QFile::exists(Autosaver::recoveryInfoPath()));
     QCOMPARE(infoProjectPath(), QString());
 }
@@ -251,8 +251,9 @@ void tst_Autosave::cleanExitRemovesCopy()
     modify();
     QVERIFY(ui()->autosaver->autosave());
     QVERIFY(QFile::exists(Autosaver::recoveryFilePath()));
-    ModalAnswerer answerer(QMessageBox::No); // leave without saving
+    RecordingMessageSink answerer(UserMessages::Answer::No); // leave without saving
     QVERIFY(window->close());
+    QCOMPARE(answerer.questions.size(), 1);
     window.reset();
     QVERIFY(!QFile::exists(Autosaver::recoveryFilePath()));
     QVERIFY(!QFile::exists(Autosaver::recoveryInfoPath()));
@@ -266,8 +267,7 @@ void tst_Autosave::fullDiskLogsOnceAndShowsNoBox()
     const QByteArray lastGoodCopy = fileBytes(Autosaver::recoveryFilePath());
 
     // From now on every write stops part-way, as on a full disk.
-    QStringList boxes;
-    CodeSaver::messageHook = [&](const QString &title, const QString &) { boxes << title; };
+    RecordingMessageSink boxes;
     const CodeSaver::WriteHook failing = [](QSaveFile &file, const QByteArray &data) {
         file.write(data.left(10));
         return false;
@@ -281,11 +281,11 @@ void tst_Autosave::fullDiskLogsOnceAndShowsNoBox()
     qInstallMessageHandler(previous);
 
     QCOMPARE(autosaveWarnings.size(), 1);
-    QVERIFY(boxes.isEmpty());
+    QVERIFY(boxes.messages.isEmpty());
     QCOMPARE(fileBytes(Autosaver::recoveryFilePath()), lastGoodCopy);
     // A save by the user still reports its failure.
     QVERIFY(!ui()->saver->saveCodeAs(ui()->codeField, dir.filePath(QStringLiteral("user.kvsp"))));
-    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.messages.size(), 1);
 
     // Once the disk has room again the copy catches up, and a later failure is logged again.
     CodeSaver::writeHook = nullptr;
@@ -391,15 +391,16 @@ void tst_Autosave::offerAtStart()
     leaveRecovery(
         copy, copyBelongsToProject ? project : QString(), projectTime.addSecs(copyAgeToProject));
 
-    QStringList offers; // the project each offered copy belongs to
-    Autosaver::offerHook = [&](const Autosaver::Recovery &recovery) {
-        offers << recovery.projectPath;
-        return false;
-    };
     openWindow(requestProject ? project : QString());
-    QCOMPARE(offers.size(), offered ? 1 : 0);
-    if (offered)
-        QCOMPARE(offers.first(), copyBelongsToProject ? project : QString());
+    QCOMPARE(user->questions.size(), offered ? 1 : 0);
+    if (offered) {
+        // The question names the project the copy belongs to, or a new program.
+        const QString text = user->questions.first().text;
+        if (copyBelongsToProject)
+            QVERIFY2(text.contains(project), qPrintable(text));
+        else
+            QVERIFY2(text.contains(QStringLiteral("новую программу")), qPrintable(text));
+    }
     QCOMPARE(QFile::exists(Autosaver::recoveryFilePath()), copyKept);
     QVERIFY(!ui()->isCodeModified());
 }
@@ -415,7 +416,7 @@ void tst_Autosave::restoredCopyKeepsItsProjectAndStaysUnsaved()
     copy.replace("\"50\"", "\"70\"");
     leaveRecovery(copy, project, QDateTime::currentDateTime().addSecs(-60));
 
-    Autosaver::offerHook = [](const Autosaver::Recovery &) { return true; };
+    user->fixedAnswer = UserMessages::Answer::Yes;
     openWindow(other); // the copy belongs to another project than the one asked for
 
     QVERIFY(sketchText(window.get()).contains(QLatin1String("vantor.moveForward(70 * 0.01f);")));
@@ -440,8 +441,7 @@ void tst_Autosave::declinedCopyStaysUntilCleanExit()
     copy.replace("\"50\"", "\"70\"");
     leaveRecovery(copy, QString(), QDateTime::currentDateTime());
 
-    Autosaver::offerHook = [](const Autosaver::Recovery &) { return false; };
-    openWindow();
+    openWindow(); // the user declines
     QVERIFY(!sketchText(window.get()).contains(QLatin1String("70 * 0.01f")));
     // Kept while the studio runs: a mis-click can still be undone by opening it.
     QCOMPARE(fileBytes(Autosaver::recoveryFilePath()), copy);
@@ -451,7 +451,7 @@ void tst_Autosave::declinedCopyStaysUntilCleanExit()
     QVERIFY(!QFile::exists(Autosaver::recoveryFilePath()));
 }
 
-void tst_Autosave::realQuestionBoxAnsweredByTimer()
+void tst_Autosave::newCanvasCopyIsOfferedAndRestored()
 {
     const QString project = copyOfWorkedExample(QStringLiteral("boxed.kvsp"));
     setFileTime(project, QDateTime::currentDateTime().addSecs(-3600));
@@ -459,11 +459,16 @@ void tst_Autosave::realQuestionBoxAnsweredByTimer()
     copy.replace("\"50\"", "\"70\"");
     leaveRecovery(copy, QString(), QDateTime::currentDateTime());
 
-    Autosaver::offerHook = nullptr;
-    ModalAnswerer answerer(QMessageBox::Yes);
+    user->fixedAnswer = UserMessages::Answer::Yes;
     openWindow(project);
-    QCOMPARE(answerer.titles, QStringList{QStringLiteral("Восстановить несохранённую работу?")});
-    QVERIFY(answerer.texts.first().contains(QStringLiteral("новую программу")));
+    QCOMPARE(user->questionTitles(),
+             QStringList{QStringLiteral("Восстановить несохранённую работу?")});
+    const UserMessages::Question &question = user->questions.first();
+    QVERIFY(question.text.contains(QStringLiteral("новую программу")));
+    QVERIFY(question.informativeText.contains(Autosaver::recoveryFilePath()));
+    QVERIFY(question.buttons == UserMessages::Question::Buttons::YesNo);
+    QVERIFY(question.defaultAnswer == UserMessages::Answer::Yes);
+    QVERIFY(question.escapeAnswer == UserMessages::Answer::No);
     QVERIFY(sketchText(window.get()).contains(QLatin1String("vantor.moveForward(70 * 0.01f);")));
     // A restored new canvas is no longer the project that was asked for.
     QVERIFY(ui()->saveLoadPanel()->projectPath.isEmpty());

@@ -10,6 +10,7 @@
 #include "editor/codefieldrenderer.h"
 #include "library/blockslibrary.h"
 #include "storage/codesaver.h"
+#include "support/messagesink.h"
 #include "support/windowdriver.h"
 #include "ui/codebrowserpanel.h"
 #include "ui/runpanel.h"
@@ -23,7 +24,6 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -41,7 +41,6 @@ const char *forwardLine = "vantor.moveForward(50 * 0.01f);";
 
 using windowdriver::canvasToWindow;
 using windowdriver::forwardSignature;
-using windowdriver::ModalAnswerer;
 using windowdriver::ticketCentre;
 
 } // namespace
@@ -167,11 +166,12 @@ void tst_MainWindow::closeQuestion_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("closed");
-    QTest::newRow("new canvas asks, No leaves") << false << int(QMessageBox::No) << true << true;
+    QTest::newRow("new canvas asks, No leaves")
+        << false << int(UserMessages::Answer::No) << true << true;
     QTest::newRow("new canvas asks, Cancel stays")
-        << false << int(QMessageBox::Cancel) << true << false;
+        << false << int(UserMessages::Answer::Cancel) << true << false;
     QTest::newRow("unmodified project closes without asking")
-        << true << int(QMessageBox::Cancel) << false << true;
+        << true << int(UserMessages::Answer::Cancel) << false << true;
 }
 
 void tst_MainWindow::closeQuestion()
@@ -194,12 +194,16 @@ void tst_MainWindow::closeQuestion()
         openWindow();
     }
 
-    ModalAnswerer answerer{QMessageBox::StandardButton(answer)};
+    RecordingMessageSink answerer{UserMessages::Answer(answer)};
     const bool wasClosed = window->close();
-    QCOMPARE(!answerer.titles.isEmpty(), asked);
+    QCOMPARE(!answerer.questions.isEmpty(), asked);
     if (asked) {
-        QCOMPARE(answerer.titles.first(), QStringLiteral("Хотите выйти из программы?"));
-        QCOMPARE(answerer.texts.first(), QStringLiteral("Сохранить изменения?"));
+        const UserMessages::Question &question = answerer.questions.first();
+        QCOMPARE(question.title, QStringLiteral("Хотите выйти из программы?"));
+        QCOMPARE(question.text, QStringLiteral("Сохранить изменения?"));
+        QVERIFY(question.buttons == UserMessages::Question::Buttons::YesNoCancel);
+        QVERIFY(question.escapeAnswer == UserMessages::Answer::Cancel);
+        QCOMPARE(question.parent, static_cast<QWidget *>(window.get()));
     }
     QCOMPARE(wasClosed, closed);
     QCOMPARE(window->isVisible(), !closed);
@@ -209,18 +213,17 @@ void tst_MainWindow::cancelledSaveOnCloseKeepsWindow()
 {
     openWindow();
     int dialogs = 0;
-    QStringList messages;
     SaveLoadPanel *panel = ui()->saveLoadPanel();
     panel->fileDialogHook =
         [&](SaveLoadPanel::FileDialogKind, const QString &, const QString &, const QString &) {
             ++dialogs;
             return QString();
         };
-    panel->messageHook = [&](const QString &title, const QString &) { messages << title; };
 
-    ModalAnswerer answerer(QMessageBox::Yes);
+    RecordingMessageSink answerer(UserMessages::Answer::Yes);
     QVERIFY(!window->close());
-    QCOMPARE(answerer.titles.size(), 1);
+    QCOMPARE(answerer.questions.size(), 1);
+    QCOMPARE(answerer.titles(), QStringList{QStringLiteral("Сохранить проект")});
     QCOMPARE(dialogs, 1);
     QVERIFY(window->isVisible());
     QVERIFY(panel->projectPath.isEmpty());
@@ -380,12 +383,10 @@ void tst_MainWindow::unreadableProjectIsNotTakenAsProject()
     file.write("these are not blocks");
     file.close();
 
-    QStringList messages;
-    CodeSaver::messageHook = [&](const QString &title, const QString &) { messages << title; };
+    RecordingMessageSink messages;
     openWindow(path);
-    CodeSaver::messageHook = nullptr;
 
-    QVERIFY(!messages.isEmpty());
+    QVERIFY(!messages.messages.isEmpty());
     QVERIFY(ui()->saveLoadPanel()->projectPath.isEmpty());
     QCOMPARE(window->windowTitle(), window->baseTitle);
     QVERIFY(ui()->codeField->getStartBlock() != nullptr);
@@ -396,7 +397,6 @@ void tst_MainWindow::unreadableProjectIsNotTakenAsProject()
             ++dialogs;
             return QString();
         };
-    ui()->saveLoadPanel()->messageHook = [](const QString &, const QString &) {};
     QVERIFY(!ui()->saveProject());
     QCOMPARE(dialogs, 1);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -15,41 +15,17 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLayout>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextEdit>
-#include <QTimer>
 #include <QTranslator>
 #include <QtTest>
 
 #include <memory>
 
 namespace {
-
-// Closes every modal message box shown while it lives and records its text.
-class ModalAnswerer
-{
-public:
-    ModalAnswerer()
-    {
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                texts << box->windowTitle() + ": " + box->text();
-                box->done(QMessageBox::Ok);
-            }
-        });
-        timer.start();
-    }
-
-    QStringList texts;
-
-private:
-    QTimer timer;
-};
 
 const int surfaceX = 800;
 const int surfaceY = 10;
@@ -133,8 +109,8 @@ private:
     std::unique_ptr<CodeGenerator> generator;
     std::unique_ptr<CodeSaver> saver;
     std::unique_ptr<ProgramUploader> uploader;
-    MessageRecorder compilerMessages;
-    MessageRecorder uploaderMessages;
+    // What the build driver, the uploader and the saver tell the user.
+    RecordingMessageSink messages;
 };
 
 void tst_RunPanel::init()
@@ -159,13 +135,10 @@ void tst_RunPanel::init()
     saver.reset(new CodeSaver(dir->path() + "/build/", "sketch"));
     uploader.reset(new ProgramUploader(dir->path()));
     uploader->setScriptFolder(dir->path());
-    uploaderMessages.shown.clear();
-    uploader->setMessagePresenter(uploaderMessages.presenter());
 
     ProgramCompiler *compiler = ProgramCompiler::getInstance();
     compiler->setScriptFolder(dir->path());
-    compilerMessages.shown.clear();
-    compiler->setMessagePresenter(compilerMessages.presenter());
+    messages.clear();
 }
 
 void tst_RunPanel::cleanup()
@@ -176,7 +149,6 @@ void tst_RunPanel::cleanup()
     saver.reset();
     generator.reset();
     // Let a build still running end before its folder goes.
-    ProgramCompiler::getInstance()->setMessagePresenter(nullptr);
     QTest::qWait(0);
     dir.reset();
 }
@@ -396,7 +368,7 @@ void tst_RunPanel::compileButtonRunsTheBuild()
     QVERIFY(QFileInfo::exists(dir->path() + "/build/sketch.ino"));
     QTRY_COMPARE_WITH_TIMEOUT(ends.codes, QList<int>{exitCode}, runTimeout);
     QCOMPARE(panel->compileProgressBar->value(), progress);
-    QCOMPARE(compilerMessages.shown.size(), messages);
+    QCOMPARE(this->messages.messages.size(), messages);
     QCOMPARE(ends.lines, lines);
     // A failed build is told by the build driver; the list stays hidden.
     QVERIFY(!panel->showErrors);
@@ -420,7 +392,7 @@ void tst_RunPanel::uploadButtonListsCompilerErrors()
     QTRY_COMPARE_WITH_TIMEOUT(ends.codes, QList<int>{1}, runTimeout);
     QCOMPARE(ends.lines, (QList<int>{2, 7}));
     QCOMPARE(panel->uploadProgressBar->value(), 0);
-    QCOMPARE(uploaderMessages.shown.size(), 1);
+    QCOMPARE(messages.messages.size(), 1);
     QVERIFY(panel->showErrors);
     QVERIFY(panel->errorText->isVisible());
     QCOMPARE(panel->errorText->height(), surfaceHeight - (surfaceY + 215) - 5);
@@ -447,7 +419,7 @@ void tst_RunPanel::uploadButtonFollowsFlashingProgress()
     QCOMPARE(panel->uploadProgressBar->value(), 40);
     QVERIFY(!panel->showErrors);
     QCOMPARE(panel->errorText->size(), QSize(0, 0));
-    QVERIFY(uploaderMessages.shown.isEmpty());
+    QVERIFY(messages.messages.isEmpty());
 }
 
 void tst_RunPanel::uploadErrorsAreListedVerbatim()
@@ -508,18 +480,12 @@ void tst_RunPanel::unwritableSketchStartsNoRun()
     emit uploader->uploadFinished(1);
     QSignalSpy compileStarted(panel, &RunPanel::compileStarted);
     QSignalSpy uploadStarted(panel, &RunPanel::uploadStarted);
-    const CodeSaver::MessageHook previousHook = CodeSaver::messageHook;
-    QStringList saverMessages;
-    CodeSaver::messageHook = [&saverMessages](const QString &title, const QString &text) {
-        saverMessages << title + ": " + text;
-    };
-    ModalAnswerer answerer;
+    messages.clear();
 
     QTest::mouseClick(panel->compileButton, Qt::LeftButton);
     QTest::mouseClick(panel->uploadButton, Qt::LeftButton);
 
-    CodeSaver::messageHook = previousHook;
-    QCOMPARE(saverMessages.size() + answerer.texts.size(), 2);
+    QCOMPARE(messages.messages.size(), 2);
     QCOMPARE(compileStarted.count(), 0);
     QCOMPARE(uploadStarted.count(), 0);
     // The start of a run hides the last error list even when it goes no further.

@@ -3,6 +3,7 @@
 #include "blocks/codeblock.h"
 #include "editor/codefield.h"
 #include "storage/codesaver.h"
+#include "support/messagesink.h"
 #include "ui/manuallayout.h"
 #include "ui/saveloadpanel.h"
 #include "ui/surface.h"
@@ -74,9 +75,11 @@ private:
     // What the hooks were asked and what they answer.
     QList<DialogCall> dialogs;
     QString dialogAnswer;
-    QStringList messages;
     QStringList titles;
-    QStringList saverMessages;
+    // What the panel and the saver tell the user.
+    RecordingMessageSink user;
+    // Each message as "title: text".
+    QStringList messages() const;
 };
 
 void tst_SaveLoadPanel::init()
@@ -100,17 +103,20 @@ void tst_SaveLoadPanel::init()
 
     dialogs.clear();
     dialogAnswer.clear();
-    messages.clear();
     titles.clear();
-    saverMessages.clear();
-    CodeSaver::messageHook = [this](const QString &title, const QString &text) {
-        saverMessages << title + ": " + text;
-    };
+    user.clear();
+}
+
+QStringList tst_SaveLoadPanel::messages() const
+{
+    QStringList result;
+    for (const UserMessages::Message &message : user.messages)
+        result << message.title + ": " + message.text;
+    return result;
 }
 
 void tst_SaveLoadPanel::cleanup()
 {
-    CodeSaver::messageHook = nullptr;
     delete window;
     window = nullptr;
     field.reset();
@@ -131,9 +137,6 @@ SaveLoadPanel *tst_SaveLoadPanel::makePanel()
                                    const QString &filter) {
         dialogs.append({kind, caption, startPath, filter});
         return dialogAnswer;
-    };
-    panel->messageHook = [this](const QString &title, const QString &text) {
-        messages << title + ": " + text;
     };
     panel->titleHook = [this](const QString &projectPath) { titles << projectPath; };
     return panel;
@@ -219,8 +222,7 @@ void tst_SaveLoadPanel::saveButtonAsksForANameOnlyOnce()
 
     QCOMPARE(dialogs.size(), 1);
     QVERIFY(QFileInfo::exists(path("prog.kvsp")));
-    QVERIFY(messages.isEmpty());
-    QVERIFY(saverMessages.isEmpty());
+    QVERIFY(messages().isEmpty());
 }
 
 void tst_SaveLoadPanel::saveAsAlwaysAsks()
@@ -272,7 +274,7 @@ void tst_SaveLoadPanel::cancelledDialogsChangeNothing()
              open ? SaveLoadPanel::FileDialogKind::Open : SaveLoadPanel::FileDialogKind::Save);
     QCOMPARE(dialogs.first().caption,
              open ? QString("Выберите файл...") : QString("Сохранить как..."));
-    QCOMPARE(messages, QStringList{message});
+    QCOMPARE(messages(), QStringList{message});
     QCOMPARE(panel->projectPath, path("kept.kvsp"));
     QCOMPARE(PreferencesManager::lastProjectPath, path("kept.kvsp"));
     QVERIFY(titles.isEmpty());
@@ -312,7 +314,7 @@ void tst_SaveLoadPanel::openButtonOpensTheChosenProject()
     QCOMPARE(panel->projectPath, path("two.kvsp"));
     QCOMPARE(PreferencesManager::lastProjectPath, path("two.kvsp"));
     QCOMPARE(titles, QStringList{path("two.kvsp")});
-    QVERIFY(messages.isEmpty());
+    QVERIFY(messages().isEmpty());
 }
 
 void tst_SaveLoadPanel::unreadableProjectKeepsTheCurrentOne_data()
@@ -341,7 +343,7 @@ void tst_SaveLoadPanel::unreadableProjectKeepsTheCurrentOne()
 
     click(panel->openButton);
 
-    QCOMPARE(saverMessages.size(), 1);
+    QCOMPARE(messages().size(), 1);
     QCOMPARE(headCount(), 1);
     QCOMPARE(loaded.count(), 0);
     // The next save must not overwrite the file that could not be opened.
@@ -361,13 +363,13 @@ void tst_SaveLoadPanel::failedWriteIsReportedAsFailure()
 
     QVERIFY(!panel->saveCodeAs());
 
-    QCOMPARE(saverMessages.size(), 1);
+    QCOMPARE(messages().size(), 1);
     QVERIFY(!QFileInfo::exists(path("missing-folder")));
     // The chosen name is the project path all the same; saving there fails again.
     QCOMPARE(panel->projectPath, path("missing-folder/prog.kvsp"));
     QCOMPARE(titles, QStringList{path("missing-folder/prog.kvsp")});
     QVERIFY(!panel->saveCode());
-    QCOMPARE(saverMessages.size(), 2);
+    QCOMPARE(messages().size(), 2);
     QCOMPARE(dialogs.size(), 1);
 }
 
@@ -388,7 +390,7 @@ void tst_SaveLoadPanel::englishTranslationNamesTheTexts()
     QCOMPARE(dialogs.size(), 2);
     QCOMPARE(dialogs.at(0).caption, QString("Save as..."));
     QCOMPARE(dialogs.at(1).caption, QString("Choose file..."));
-    QCOMPARE(messages,
+    QCOMPARE(messages(),
              (QStringList{"Save project: The file does not select!",
                           "Open project: The file does not select!"}));
 }

@@ -1,9 +1,8 @@
 // kivora-sketch PROJECT.kvsp [BOARD]: opens the project as the studio does and
 // prints the sketch the studio would generate for it.
-#include "messageboxprinter.h"
-
 #include "app/resources.h"
 #include "app/startup.h"
+#include "app/usermessages.h"
 #include "blocks/codeblock.h"
 #include "codegen/codegenerator.h"
 #include "editor/codeblocksdrawtheme.h"
@@ -31,9 +30,39 @@ const QPoint fieldOrigin(260, 0);
 // with the one-line messages on standard error, so they are dropped.
 void dropDiagnostics(QtMsgType, const QMessageLogContext &, const QString &) {}
 
+// One line on standard error: the program name, the title and the text with
+// its line breaks turned into spaces.
+void printLine(const QString &title, const QString &text)
+{
+    QString line = QStringLiteral("kivora-sketch: ");
+    if (!title.isEmpty())
+        line += title + QStringLiteral(": ");
+    line += text.simplified();
+    std::fputs(line.toUtf8().constData(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+// Stands in for the person in front of the studio: every message is printed
+// and every question gets the answer closing the box would give, so that the
+// work goes on without a window.
+class StandardErrorSink : public UserMessages::Sink
+{
+public:
+    void show(const UserMessages::Message &message) override
+    {
+        printLine(message.title, message.text);
+    }
+    UserMessages::Answer ask(const UserMessages::Question &question) override
+    {
+        printLine(question.title, question.text);
+        return question.escapeAnswer;
+    }
+};
+
 int fail(const QString &text)
 {
-    MessageBoxPrinter::printLine(QString(), text);
+    printLine(QString(), text);
     return exitBadInput;
 }
 
@@ -111,12 +140,8 @@ int main(int argc, char *argv[])
                                  .join(QStringLiteral(", "))));
     }
 
-    // Every box the studio would show goes to standard error and is closed.
-    MessageBoxPrinter printer;
-    app.installEventFilter(&printer);
-    CodeSaver::messageHook = [](const QString &title, const QString &text) {
-        MessageBoxPrinter::printLine(title, text);
-    };
+    StandardErrorSink printer;
+    UserMessages::ScopedSink printed(&printer);
 
     QString sketch;
     if (!exportSketch(arguments.first(), board, sketch))

@@ -1,0 +1,123 @@
+#include "app/usermessages.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QFont>
+#include <QMessageBox>
+
+namespace UserMessages {
+
+namespace {
+
+QMessageBox::Icon boxIcon(Message::Kind kind)
+{
+    switch (kind) {
+    case Message::Kind::Plain:
+        return QMessageBox::NoIcon;
+    case Message::Kind::Information:
+        return QMessageBox::Information;
+    case Message::Kind::Warning:
+        return QMessageBox::Warning;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButton boxButton(Answer answer)
+{
+    switch (answer) {
+    case Answer::Yes:
+        return QMessageBox::Yes;
+    case Answer::No:
+        return QMessageBox::No;
+    case Answer::Cancel:
+        return QMessageBox::Cancel;
+    }
+    return QMessageBox::NoButton;
+}
+
+class MessageBoxSink : public Sink
+{
+public:
+    void show(const Message &message) override
+    {
+        QMessageBox box(
+            boxIcon(message.kind), message.title, message.text, QMessageBox::Ok, message.parent);
+        if (message.fixedPitch)
+            box.setFont(QFont(QStringLiteral("Courier"), 12));
+        box.exec();
+    }
+
+    Answer ask(const Question &question) override
+    {
+        QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+        if (question.buttons == Question::Buttons::YesNoCancel)
+            buttons |= QMessageBox::Cancel;
+        QMessageBox box(
+            QMessageBox::Question, question.title, question.text, buttons, question.parent);
+        if (!question.informativeText.isEmpty())
+            box.setInformativeText(question.informativeText);
+        // Qt's own button texts would follow the system language, not the studio's.
+        box.button(QMessageBox::Yes)->setText(QCoreApplication::translate("QMessageBox", "Да"));
+        box.button(QMessageBox::No)->setText(QCoreApplication::translate("QMessageBox", "Нет"));
+        if (QAbstractButton *cancel = box.button(QMessageBox::Cancel))
+            cancel->setText(QCoreApplication::translate("QMessageBox", "Отмена"));
+        if (question.defaultAnswer)
+            box.setDefaultButton(boxButton(*question.defaultAnswer));
+        box.setEscapeButton(boxButton(question.escapeAnswer));
+        box.exec();
+        switch (box.standardButton(box.clickedButton())) {
+        case QMessageBox::Yes:
+            return Answer::Yes;
+        case QMessageBox::No:
+            return Answer::No;
+        case QMessageBox::Cancel:
+            return Answer::Cancel;
+        default:
+            return question.escapeAnswer;
+        }
+    }
+};
+
+MessageBoxSink boxes;
+Sink *current = &boxes;
+
+} // namespace
+
+void show(const Message &message)
+{
+    current->show(message);
+}
+
+void show(Message::Kind kind, const QString &title, const QString &text, QWidget *parent)
+{
+    Message message;
+    message.kind = kind;
+    message.title = title;
+    message.text = text;
+    message.parent = parent;
+    current->show(message);
+}
+
+Answer ask(const Question &question)
+{
+    return current->ask(question);
+}
+
+Sink *sink()
+{
+    return current;
+}
+
+Sink *messageBoxes()
+{
+    return &boxes;
+}
+
+Sink *setSink(Sink *sink)
+{
+    Sink *previous = current;
+    current = sink != nullptr ? sink : &boxes;
+    return previous;
+}
+
+} // namespace UserMessages
