@@ -141,7 +141,7 @@ void readArgs(CodeBlock *block, const QJsonArray &array, int depth, BlockJson::R
 // The one encoding of a block, for the project file and for writeJson alike:
 // members in the sorted order a QJsonObject keeps, so the bytes are the ones
 // QJsonDocument would write.
-void writeBlockDirect(JsonWriter &writer, CodeBlock *block, const QPoint *position, int depth)
+void encodeBlock(JsonWriter &writer, CodeBlock *block, const QPoint *position, int depth)
 {
     if (block->type == ArgSlotBlock && block->resultType >= SlotType::Int &&
         block->resultType < SlotType::Count) {
@@ -154,7 +154,7 @@ void writeBlockDirect(JsonWriter &writer, CodeBlock *block, const QPoint *positi
         writer.beginArray();
         for (CodeBlock *slotBlock : qAsConst(*block->args)) {
             if (slotBlock) {
-                writeBlockDirect(writer, slotBlock, nullptr, depth + 1);
+                encodeBlock(writer, slotBlock, nullptr, depth + 1);
             } else {
                 writer.beginObject();
                 writer.endObject();
@@ -187,7 +187,7 @@ void writeBlockDirect(JsonWriter &writer, CodeBlock *block, const QPoint *positi
 
 void BlockJson::writeBlock(JsonWriter &writer, CodeBlock *block, const QPoint *position)
 {
-    writeBlockDirect(writer, block, position, 0);
+    encodeBlock(writer, block, position, 0);
 }
 
 void BlockJson::readBlock(CodeBlock *block, const QJsonObject &json, ReadBudget &budget)
@@ -202,7 +202,7 @@ void CodeBlock::writeJson(QJsonObject &json)
 {
     QByteArray encoded;
     JsonWriter writer(encoded);
-    writeBlockDirect(writer, this, nullptr, 0);
+    encodeBlock(writer, this, nullptr, 0);
     const QJsonObject written = QJsonDocument::fromJson(encoded).object();
     for (QLatin1String key : {ProjectKeys::args,
                               ProjectKeys::codeCall,
