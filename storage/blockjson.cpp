@@ -198,6 +198,8 @@ void BlockJson::readBlock(CodeBlock *block, const QJsonObject &json, ReadBudget 
 // Goes through the bytes of the file encoding, so the object holds exactly what
 // a file would. The members of a block are set or, when the block has none
 // (Args, LineEditText), removed; any others of the object (a position) stay.
+// Slots nested past what Qt's parser takes (some 500 deep, only a corrupted
+// program gets there) leave the members removed.
 void CodeBlock::writeJson(QJsonObject &json)
 {
     QByteArray encoded;
