@@ -3,32 +3,21 @@
 #include "storage/blockjson.h"
 
 #include "blocks/codeblock.h"
-#include "editor/arglineedit.h"
 #include "editor/codeblocksdrawtheme.h"
+#include "editor/typedtextimages.h"
 #include "storage/jsonwriter.h"
+#include "storage/projectkeys.h"
 
-#include <QApplication>
 #include <QDebug>
-#include <QHash>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QPalette>
-#include <QPixmap>
 
 #include <cmath>
 #include <limits>
 
 namespace {
-
-const QString objectTypeKey = QStringLiteral("ObjectType");
-const QString signatureKey = QStringLiteral("SignatureString");
-const QString codeCallKey = QStringLiteral("CodeCall");
-const QString mainColorKey = QStringLiteral("MainColor");
-const QString argsKey = QStringLiteral("Args");
-const QString lineEditTextKey = QStringLiteral("LineEditText");
-const QString positionXKey = QStringLiteral("Position_x");
-const QString positionYKey = QStringLiteral("Position_y");
 
 // Far beyond any canvas a person scrolls to, yet safe from overflow when the
 // painter adds block sizes to it.
@@ -64,86 +53,6 @@ ObjectType readObjectType(const QJsonValue &value)
     return CallBlock;
 }
 
-// The field image of a typed text, as a fresh field renders it. Programs
-// repeat the same few numbers in many slots: they share one image.
-struct TypedTextImage
-{
-    QPixmap pixmap;
-    QSize size;
-    QString fieldText;
-};
-
-// Held by pointer and dropped with the application: pixmaps must not outlive it.
-QHash<QString, TypedTextImage> *typedTextImages = nullptr;
-// Enough for every distinct number of a large program; beyond it images are
-// rendered each time rather than kept. The byte cap matters for long texts,
-// whose images are wide: opening file after file must not pile them up.
-const int maxTypedTextImages = 4096;
-const qint64 maxTypedTextImageBytes = 8 * 1024 * 1024;
-const int maxRememberedTextLength = 256;
-qint64 typedTextImageBytes = 0;
-
-void dropTypedTextImages()
-{
-    delete typedTextImages;
-    typedTextImages = nullptr;
-    typedTextImageBytes = 0;
-}
-
-qint64 imageBytes(const QPixmap &pixmap)
-{
-    return qint64(pixmap.width()) * pixmap.height() * qMax(1, pixmap.depth() / 8);
-}
-
-// What the image depends on besides the text: the field font and height and
-// the colours of the application.
-QString typedTextImageKey(const QString &text)
-{
-    return QStringLiteral("%1|%2|%3|%4|")
-               .arg(CodeBlocksDrawTheme::editFontFamily)
-               .arg(CodeBlocksDrawTheme::editFontSize)
-               .arg(CodeBlocksDrawTheme::argDefaultSize.height())
-               .arg(QApplication::palette().cacheKey()) +
-           text;
-}
-
-// Renders the typed text once through a field like the canvas one, so that the
-// slot shows it and takes its size before the user ever edits it.
-void renderTypedText(CodeBlock *block, const QString &text)
-{
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return; // no widgets in this process: keep the text without an image
-    if (!block->theme)
-        return;
-    if (!typedTextImages) {
-        typedTextImages = new QHash<QString, TypedTextImage>;
-        qAddPostRoutine(dropTypedTextImages);
-    }
-    // A long text is its own: rendered, never remembered, so that keys and
-    // images of hand-made files cannot pile up.
-    const bool remembered = text.size() <= maxRememberedTextLength;
-    const QString key = remembered ? typedTextImageKey(text) : QString();
-    const auto known = remembered ? typedTextImages->constFind(key) : typedTextImages->constEnd();
-    if (known != typedTextImages->constEnd()) {
-        block->theme->setLineEditPixmap(new QPixmap(known->pixmap), known->size);
-        block->lineEditUpdated(known->size, known->fieldText);
-        return;
-    }
-
-    ArgLineEdit field(text);
-    field.block = block;
-    field.resizeWithoutRefresh();
-    field.block = nullptr;
-    const QPixmap *image = block->theme->lineEditPixmap;
-    if (!remembered || !image || typedTextImages->size() >= maxTypedTextImages)
-        return;
-    const qint64 bytes = imageBytes(*image);
-    if (typedTextImageBytes + bytes > maxTypedTextImageBytes)
-        return;
-    typedTextImageBytes += bytes;
-    typedTextImages->insert(key, {*image, block->theme->lineEditPixmapSize, field.text()});
-}
-
 void readArgs(CodeBlock *block, const QJsonArray &array, int depth, BlockJson::ReadBudget &budget);
 
 void readBlockAt(CodeBlock *block,
@@ -151,21 +60,21 @@ void readBlockAt(CodeBlock *block,
                  int depth,
                  BlockJson::ReadBudget &budget)
 {
-    const ObjectType type = readObjectType(json.value(objectTypeKey));
+    const ObjectType type = readObjectType(json.value(ProjectKeys::objectType));
     const QString signature =
-        json.value(signatureKey).toString().left(BlockJson::maxSignatureLength);
-    const QString codeCall = json.value(codeCallKey).toString();
-    const QColor color(json.value(mainColorKey).toString());
+        json.value(ProjectKeys::signature).toString().left(BlockJson::maxSignatureLength);
+    const QString codeCall = json.value(ProjectKeys::codeCall).toString();
+    const QColor color(json.value(ProjectKeys::mainColor).toString());
     QPoint position(0, 0);
-    if (json.contains(positionXKey)) {
-        position = QPoint(readInt(json.value(positionXKey), 0, maxCoordinate),
-                          readInt(json.value(positionYKey), 0, maxCoordinate));
+    if (json.contains(ProjectKeys::positionX)) {
+        position = QPoint(readInt(json.value(ProjectKeys::positionX), 0, maxCoordinate),
+                          readInt(json.value(ProjectKeys::positionY), 0, maxCoordinate));
     }
 
     block->init(type, position, signature, codeCall, color);
     budget.blocksLeft -= 1 + block->getArgsCount();
 
-    const QJsonValue args = json.value(argsKey);
+    const QJsonValue args = json.value(ProjectKeys::args);
     if (args.isArray()) {
         if (depth < BlockJson::maxArgsNesting)
             readArgs(block, args.toArray(), depth, budget);
@@ -186,13 +95,13 @@ void readBlockAt(CodeBlock *block,
     if (!block->labels.isEmpty())
         block->createLatinName();
 
-    if (json.contains(lineEditTextKey)) {
+    if (json.contains(ProjectKeys::lineEditText)) {
         const QString text =
-            json.value(lineEditTextKey).toString().left(BlockJson::maxLineEditTextLength);
+            json.value(ProjectKeys::lineEditText).toString().left(BlockJson::maxLineEditTextLength);
         block->lineEditText = text;
         if (budget.renderedTextLeft >= text.size()) {
             budget.renderedTextLeft -= text.size();
-            renderTypedText(block, text);
+            TypedTextImages::show(block, text);
         }
     }
 }
@@ -229,40 +138,10 @@ void readArgs(CodeBlock *block, const QJsonArray &array, int depth, BlockJson::R
     }
 }
 
-void writeBlockAt(CodeBlock *block, QJsonObject &json, int depth)
-{
-    if (block->type == ArgSlotBlock && block->resultType >= SlotType::Int &&
-        block->resultType < SlotType::Count) {
-        block->signature = objectTypesNames.at(block->resultType) + QLatin1Char(':');
-    }
-
-    json.insert(objectTypeKey, static_cast<int>(block->type));
-    json.insert(signatureKey, block->signature);
-    json.insert(codeCallKey, block->codeCall);
-    const QColor color = block->theme ? block->theme->getBodyColor() : QColor();
-    json.insert(mainColorKey, color.name());
-
-    if (block->getArgsCount() > 0 && depth < maxWriteNesting) {
-        QJsonArray args;
-        for (CodeBlock *slotBlock : qAsConst(*block->args)) {
-            QJsonObject slotJson;
-            if (slotBlock)
-                writeBlockAt(slotBlock, slotJson, depth + 1);
-            args.append(slotJson);
-        }
-        json.insert(argsKey, args);
-    } else {
-        json.remove(argsKey);
-    }
-
-    if (!block->lineEditText.isEmpty())
-        json.insert(lineEditTextKey, block->lineEditText);
-    else
-        json.remove(lineEditTextKey);
-}
-
-// The same object as writeBlockAt, members in the sorted order QJsonObject keeps.
-void writeBlockDirect(JsonWriter &writer, CodeBlock *block, const QPoint *position, int depth)
+// The one encoding of a block, for the project file and for writeJson alike:
+// members in the sorted order a QJsonObject keeps, so the bytes are the ones
+// QJsonDocument would write.
+void encodeBlock(JsonWriter &writer, CodeBlock *block, const QPoint *position, int depth)
 {
     if (block->type == ArgSlotBlock && block->resultType >= SlotType::Int &&
         block->resultType < SlotType::Count) {
@@ -271,11 +150,11 @@ void writeBlockDirect(JsonWriter &writer, CodeBlock *block, const QPoint *positi
 
     writer.beginObject();
     if (block->getArgsCount() > 0 && depth < maxWriteNesting) {
-        writer.key(QLatin1String("Args"));
+        writer.key(ProjectKeys::args);
         writer.beginArray();
         for (CodeBlock *slotBlock : qAsConst(*block->args)) {
             if (slotBlock) {
-                writeBlockDirect(writer, slotBlock, nullptr, depth + 1);
+                encodeBlock(writer, slotBlock, nullptr, depth + 1);
             } else {
                 writer.beginObject();
                 writer.endObject();
@@ -283,23 +162,23 @@ void writeBlockDirect(JsonWriter &writer, CodeBlock *block, const QPoint *positi
         }
         writer.endArray();
     }
-    writer.key(QLatin1String("CodeCall"));
+    writer.key(ProjectKeys::codeCall);
     writer.value(block->codeCall);
     if (!block->lineEditText.isEmpty()) {
-        writer.key(QLatin1String("LineEditText"));
+        writer.key(ProjectKeys::lineEditText);
         writer.value(block->lineEditText);
     }
-    writer.key(QLatin1String("MainColor"));
+    writer.key(ProjectKeys::mainColor);
     writer.value(block->theme ? block->theme->getBodyColor().name() : QColor().name());
-    writer.key(QLatin1String("ObjectType"));
+    writer.key(ProjectKeys::objectType);
     writer.value(static_cast<int>(block->type));
     if (position) {
-        writer.key(QLatin1String("Position_x"));
+        writer.key(ProjectKeys::positionX);
         writer.value(position->x());
-        writer.key(QLatin1String("Position_y"));
+        writer.key(ProjectKeys::positionY);
         writer.value(position->y());
     }
-    writer.key(QLatin1String("SignatureString"));
+    writer.key(ProjectKeys::signature);
     writer.value(block->signature);
     writer.endObject();
 }
@@ -308,7 +187,7 @@ void writeBlockDirect(JsonWriter &writer, CodeBlock *block, const QPoint *positi
 
 void BlockJson::writeBlock(JsonWriter &writer, CodeBlock *block, const QPoint *position)
 {
-    writeBlockDirect(writer, block, position, 0);
+    encodeBlock(writer, block, position, 0);
 }
 
 void BlockJson::readBlock(CodeBlock *block, const QJsonObject &json, ReadBudget &budget)
@@ -316,9 +195,29 @@ void BlockJson::readBlock(CodeBlock *block, const QJsonObject &json, ReadBudget 
     readBlockAt(block, json, 0, budget);
 }
 
+// Goes through the bytes of the file encoding, so the object holds exactly what
+// a file would. The members of a block are set or, when the block has none
+// (Args, LineEditText), removed; any others of the object (a position) stay.
+// Slots nested past what Qt's parser takes (some 500 deep, only a corrupted
+// program gets there) leave the members removed.
 void CodeBlock::writeJson(QJsonObject &json)
 {
-    writeBlockAt(this, json, 0);
+    QByteArray encoded;
+    JsonWriter writer(encoded);
+    encodeBlock(writer, this, nullptr, 0);
+    const QJsonObject written = QJsonDocument::fromJson(encoded).object();
+    for (QLatin1String key : {ProjectKeys::args,
+                              ProjectKeys::codeCall,
+                              ProjectKeys::lineEditText,
+                              ProjectKeys::mainColor,
+                              ProjectKeys::objectType,
+                              ProjectKeys::signature}) {
+        const auto member = written.constFind(key);
+        if (member != written.constEnd())
+            json.insert(key, member.value());
+        else
+            json.remove(key);
+    }
 }
 
 void CodeBlock::readJson(const QJsonObject &json)

@@ -34,8 +34,9 @@ struct ReadBudget
 // CodeBlock::readJson with a budget shared across the blocks of one file.
 void readBlock(CodeBlock *block, const QJsonObject &json, ReadBudget &budget);
 
-// Writes the block as CodeBlock::writeJson forms it, as the next value of the
-// writer; a chain head passes its position, which the object then holds too.
+// Writes the block's object, slots included, as the next value of the writer;
+// a chain head passes its position, which the object then holds too. The one
+// encoder of a block: CodeBlock::writeJson goes through it as well.
 void writeBlock(JsonWriter &writer, CodeBlock *block, const QPoint *position = nullptr);
 
 } // namespace BlockJson

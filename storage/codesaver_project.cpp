@@ -11,6 +11,7 @@
 #include "library/blockslibrary.h"
 #include "storage/blockjson.h"
 #include "storage/jsonwriter.h"
+#include "storage/projectkeys.h"
 #include "storage/wholefile.h"
 
 #include <QCoreApplication>
@@ -27,13 +28,6 @@
 CodeSaver::WriteHook CodeSaver::writeHook;
 
 namespace {
-
-const QString variablesKey = QStringLiteral("variables");
-const QString headsKey = QStringLiteral("heads");
-const QString functionHeadersKey = QStringLiteral("functionHeaders");
-const QString variableTypeKey = QStringLiteral("Type");
-const QString variableNameKey = QStringLiteral("Name");
-const QString variableColorKey = QStringLiteral("Color");
 
 // Large enough for the most blocks a reading takes (BlockJson::maxBlocksPerRead)
 // in the indented form the studio writes, so every project it saves opens again;
@@ -62,11 +56,11 @@ bool writeProjectFile(const QString &path, const QByteArray &document)
 void writeVariable(JsonWriter &writer, const Variable &variable)
 {
     writer.beginObject();
-    writer.key(QLatin1String("Color"));
+    writer.key(ProjectKeys::variableColor);
     writer.value(variable.color.name());
-    writer.key(QLatin1String("Name"));
+    writer.key(ProjectKeys::variableName);
     writer.value(variable.name);
-    writer.key(QLatin1String("Type"));
+    writer.key(ProjectKeys::variableType);
     writer.value(static_cast<int>(variable.type));
     writer.endObject();
 }
@@ -99,10 +93,10 @@ projectDocument(QList<CodeBlock *> *heads, QList<int> *counts, QList<Variable *>
     document.reserve(64 * 1024);
     JsonWriter writer(document);
     writer.beginObject();
-    writer.key(QLatin1String("commit_hash"));
+    writer.key(ProjectKeys::commitHash);
     writer.value(PreferencesManager::commitHash);
 
-    writer.key(QLatin1String("functionHeaders"));
+    writer.key(ProjectKeys::functionHeaders);
     writer.beginArray();
     if (heads) {
         for (CodeBlock *head : qAsConst(*heads)) {
@@ -112,7 +106,7 @@ projectDocument(QList<CodeBlock *> *heads, QList<int> *counts, QList<Variable *>
     }
     writer.endArray();
 
-    writer.key(QLatin1String("heads"));
+    writer.key(ProjectKeys::heads);
     writer.beginArray();
     if (heads) {
         for (int i = 0; i < heads->size(); ++i) {
@@ -123,10 +117,10 @@ projectDocument(QList<CodeBlock *> *heads, QList<int> *counts, QList<Variable *>
     }
     writer.endArray();
 
-    writer.key(QLatin1String("studio_version"));
+    writer.key(ProjectKeys::studioVersion);
     writer.value(PreferencesManager::studioVersion);
 
-    writer.key(QLatin1String("variables"));
+    writer.key(ProjectKeys::variables);
     writer.beginArray();
     if (variables) {
         for (const Variable *variable : qAsConst(*variables)) {
@@ -260,7 +254,7 @@ bool CodeSaver::parseCodeBlocks(QList<CodeBlock *> *heads,
 {
     if (!heads)
         return true;
-    const QJsonArray chains = root.value(headsKey).toArray();
+    const QJsonArray chains = root.value(ProjectKeys::heads).toArray();
     BlockJson::ReadBudget budget;
     QPoint reference = pasteReferenceStart;
     int addedHeads = 0;
@@ -330,21 +324,21 @@ bool CodeSaver::parseVariables(CodeField *field, const QJsonObject &root)
 {
     if (!field || !field->library)
         return true;
-    const QJsonArray variables = root.value(variablesKey).toArray();
+    const QJsonArray variables = root.value(ProjectKeys::variables).toArray();
     for (const QJsonValue &value : variables) {
         if (!value.isObject())
             continue;
         const QJsonObject json = value.toObject();
-        const QJsonValue typeValue = json.value(variableTypeKey);
+        const QJsonValue typeValue = json.value(ProjectKeys::variableType);
         const double typeNumber = typeValue.toDouble(0);
         // Only whole numbers in the type table's neighbourhood are types; the
         // library rejects the ones it has no tab for.
         const int type = (typeNumber >= -1 && typeNumber < SlotType::Count)
                              ? static_cast<int>(typeNumber)
                              : SlotType::None;
-        field->library->addVariable(json.value(variableNameKey).toString(),
+        field->library->addVariable(json.value(ProjectKeys::variableName).toString(),
                                     type,
-                                    QColor(json.value(variableColorKey).toString()));
+                                    QColor(json.value(ProjectKeys::variableColor).toString()));
     }
     return true;
 }
@@ -353,7 +347,7 @@ bool CodeSaver::parseFunctionHeaders(BlocksLibrary *library, const QJsonObject &
 {
     if (!library)
         return true;
-    const QJsonArray headers = root.value(functionHeadersKey).toArray();
+    const QJsonArray headers = root.value(ProjectKeys::functionHeaders).toArray();
     BlockJson::ReadBudget budget;
     for (const QJsonValue &value : headers) {
         if (!value.isObject())

@@ -1,6 +1,8 @@
 #include "support/projectfiles.h"
 
 #include "blocks/identifiers.h"
+#include "storage/blockjson.h"
+#include "storage/jsonwriter.h"
 #include "support/messagesink.h"
 
 #include <QJsonArray>
@@ -95,6 +97,79 @@ void buildRichProgram(StudioField &studio)
     studio.heads() << start << header << loose;
 }
 
+// Every member name of the file, spelled out: the names are the file format
+// itself, so they are not taken from the code under test. Some are written for
+// people and tools only and never read back.
+struct FormatKey
+{
+    const char *name;
+    bool read;
+};
+const FormatKey formatKeys[] = {
+    {"commit_hash", false},
+    {"functionHeaders", true},
+    {"heads", true},
+    {"studio_version", false},
+    {"variables", true},
+    {"Color", true},
+    {"Name", true},
+    {"Type", true},
+    {"Args", true},
+    {"CodeCall", true},
+    {"LineEditText", true},
+    {"MainColor", true},
+    {"ObjectType", true},
+    {"Position_x", true},
+    {"Position_y", true},
+    {"SignatureString", true},
+};
+
+void collectKeys(const QJsonValue &value, QSet<QString> &keys)
+{
+    if (value.isArray()) {
+        for (const QJsonValue &item : value.toArray())
+            collectKeys(item, keys);
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto member = object.begin(); member != object.end(); ++member) {
+            keys.insert(member.key());
+            collectKeys(member.value(), keys);
+        }
+    }
+}
+
+// The value with the member removed from every object in it.
+QJsonValue withoutKey(const QJsonValue &value, const QString &key)
+{
+    if (value.isArray()) {
+        QJsonArray array;
+        for (const QJsonValue &item : value.toArray())
+            array.append(withoutKey(item, key));
+        return array;
+    }
+    if (!value.isObject())
+        return value;
+    QJsonObject object = value.toObject();
+    object.remove(key);
+    for (auto member = object.begin(); member != object.end(); ++member)
+        member.value() = withoutKey(member.value(), key);
+    return object;
+}
+
+QStringList describeStudio(StudioField &studio)
+{
+    return describeProgram(studio.heads()) + describeVariables(studio.library()) +
+           describeUserBlocks(studio.library());
+}
+
+QByteArray encodeBlock(CodeBlock *block, const QPoint *position)
+{
+    QByteArray out;
+    JsonWriter writer(out);
+    BlockJson::writeBlock(writer, block, position);
+    return out;
+}
+
 } // namespace
 
 class tst_ProjectFile : public QObject
@@ -119,6 +194,11 @@ private slots:
     void fileWrittenUnderTheOtherLanguageOpens();
     void openingReplacesTheProgramVariablesAndFunctions();
     void writeJsonDropsArgsAndTextWhenAnObjectIsReused();
+    void everyKeyIsWrittenAndReadUnderItsName_data();
+    void everyKeyIsWrittenAndReadUnderItsName();
+    void noOtherKeyIsWritten();
+    void everyBlockKindReadsBackAsItWasEncoded_data();
+    void everyBlockKindReadsBackAsItWasEncoded();
 
 private:
     QTemporaryDir dir;
@@ -504,6 +584,137 @@ void tst_ProjectFile::writeJsonDropsArgsAndTextWhenAnObjectIsReused()
     CodeBlock::deleteTree(withArgs);
     CodeBlock::deleteTree(plain);
     CodeBlock::deleteTree(typed);
+}
+
+void tst_ProjectFile::everyKeyIsWrittenAndReadUnderItsName_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("read");
+    for (const FormatKey &key : formatKeys)
+        QTest::newRow(key.name) << QString::fromLatin1(key.name) << key.read;
+}
+
+void tst_ProjectFile::everyKeyIsWrittenAndReadUnderItsName()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, read);
+    RecordingMessageSink answerer;
+    StudioField original;
+    buildRichProgram(original);
+    if (QTest::currentTestFailed())
+        return;
+    CodeSaver saver(dir.path() + "/", "sketch");
+    const QString path = dir.filePath("keys.kvsp");
+    QVERIFY(saver.saveCode(original.field.get(), path));
+    const QJsonObject root = readRoot(path);
+    QSet<QString> written;
+    collectKeys(root, written);
+    QVERIFY(written.contains(key));
+    if (!read)
+        return;
+
+    // The reader takes the member under this very name: without it the same
+    // file reads as another program.
+    const QString stripped = dir.filePath("keys-without.kvsp");
+    QVERIFY(writeBytes(stripped, QJsonDocument(withoutKey(root, key).toObject()).toJson()));
+    StudioField whole;
+    QVERIFY(saver.loadCode(whole.field.get(), path));
+    StudioField without;
+    QVERIFY(saver.loadCode(without.field.get(), stripped));
+    QCOMPARE(describeStudio(whole), describeStudio(original));
+    QVERIFY(describeStudio(without) != describeStudio(whole));
+}
+
+void tst_ProjectFile::noOtherKeyIsWritten()
+{
+    RecordingMessageSink answerer;
+    StudioField studio;
+    buildRichProgram(studio);
+    if (QTest::currentTestFailed())
+        return;
+    CodeSaver saver(dir.path() + "/", "sketch");
+    QVERIFY(saver.saveCode(studio.field.get(), dir.filePath("all-keys.kvsp")));
+    QSet<QString> written;
+    collectKeys(readRoot(dir.filePath("all-keys.kvsp")), written);
+    QStringList known;
+    for (const FormatKey &key : formatKeys)
+        known << QString::fromLatin1(key.name);
+    QStringList writtenList = written.values();
+    writtenList.sort();
+    known.sort();
+    QCOMPARE(writtenList, known);
+}
+
+void tst_ProjectFile::everyBlockKindReadsBackAsItWasEncoded_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("while loop") << int(WhileBlock);
+    QTest::newRow("if") << int(IfBlock);
+    QTest::newRow("if-else") << int(IfElseBlock);
+    QTest::newRow("variable") << int(VariableBlock);
+    QTest::newRow("start") << int(StartBlock);
+    QTest::newRow("assignment") << int(AssignBlock);
+    QTest::newRow("hardware value") << int(HardwareBlock);
+    QTest::newRow("hardware set-up") << int(HardwareInitBlock);
+    QTest::newRow("call") << int(CallBlock);
+    QTest::newRow("comparison") << int(CompareBlock);
+    QTest::newRow("logic") << int(LogicBlock);
+    QTest::newRow("reserved word") << int(ReservedBlock);
+    QTest::newRow("arithmetic") << int(ArithmeticBlock);
+    QTest::newRow("end bar") << int(EndBlock);
+    QTest::newRow("else bar") << int(ElseBlock);
+    QTest::newRow("argument slot") << int(ArgSlotBlock);
+    QTest::newRow("function header") << int(FunctionHeaderBlock);
+    QTest::newRow("return") << int(ReturnBlock);
+}
+
+void tst_ProjectFile::everyBlockKindReadsBackAsItWasEncoded()
+{
+    QFETCH(int, type);
+    StudioField studio;
+    QVERIFY(studio.library().addVariable("скорость", SlotType::Int, QColor(98, 178, 175)));
+    // A palette block of the kind, one with slots if there is one; kinds the
+    // palette does not offer are made by hand.
+    CodeBlock *entry = nullptr;
+    for (const QList<CodeBlock *> &tab : studio.library().tabBlocks) {
+        for (CodeBlock *candidate : tab) {
+            if (candidate->type == type && (!entry || candidate->getArgsCount() > 0))
+                entry = candidate;
+        }
+    }
+    CodeBlock *block = nullptr;
+    if (entry)
+        block = new CodeBlock(*entry);
+    else if (type == ArgSlotBlock)
+        block = new CodeBlock(ArgSlotBlock, QPoint(), QString(), QString(), QColor(1, 2, 3));
+    else if (isBarType(ObjectType(type)))
+        block = new CodeBlock(ObjectType(type), QPoint(), "void:", "}", QColor(1, 2, 3));
+    else if (type == FunctionHeaderBlock) {
+        CodeBlock *call = studio.copyOf(0, "void:Вперед на %int см");
+        block = new CodeBlock(*call, FunctionHeaderBlock);
+        CodeBlock::deleteTree(call);
+    } else
+        block = new CodeBlock(ObjectType(type), QPoint(), "int:x %int", "x(%d)", QColor(1, 2, 3));
+    if (type == ArgSlotBlock) {
+        block->resultType = SlotType::Int;
+        block->lineEditText = QStringLiteral("-12.5");
+    }
+    for (int i = 0; i < block->getArgsCount(); ++i) {
+        if (block->getArgBlock(i)->type == ArgSlotBlock)
+            typeIn(block, i, QStringLiteral("\"Привет\" %1").arg(i));
+    }
+    const QPoint position(-30, 4000);
+
+    const QByteArray encoded = encodeBlock(block, &position);
+    BlockJson::ReadBudget budget;
+    auto *read = new CodeBlock();
+    BlockJson::readBlock(read, QJsonDocument::fromJson(encoded).object(), budget);
+
+    QCOMPARE(describeBlock(read), describeBlock(block));
+    QCOMPARE(read->position, position);
+    QCOMPARE(encodeBlock(read, &position), encoded);
+    CodeBlock::deleteTree(read);
+    CodeBlock::deleteTree(block);
 }
 
 QTEST_MAIN(tst_ProjectFile)

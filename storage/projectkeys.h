@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QLatin1String>
+
+// Member names of the project file (and of the clipboard file, which has the
+// same form), each spelled once: the reader and the writer both use these.
+// They are plain ASCII needing no escapes, as JsonWriter::key expects.
+namespace ProjectKeys {
+
+template <int N>
+constexpr QLatin1String name(const char (&text)[N])
+{
+    return QLatin1String(text, N - 1);
+}
+
+// The document.
+constexpr QLatin1String commitHash = name("commit_hash");
+constexpr QLatin1String functionHeaders = name("functionHeaders");
+constexpr QLatin1String heads = name("heads");
+constexpr QLatin1String studioVersion = name("studio_version");
+constexpr QLatin1String variables = name("variables");
+
+// One variable.
+constexpr QLatin1String variableColor = name("Color");
+constexpr QLatin1String variableName = name("Name");
+constexpr QLatin1String variableType = name("Type");
+
+// One block; only a chain head holds the position.
+constexpr QLatin1String args = name("Args");
+constexpr QLatin1String codeCall = name("CodeCall");
+constexpr QLatin1String lineEditText = name("LineEditText");
+constexpr QLatin1String mainColor = name("MainColor");
+constexpr QLatin1String objectType = name("ObjectType");
+constexpr QLatin1String positionX = name("Position_x");
+constexpr QLatin1String positionY = name("Position_y");
+constexpr QLatin1String signature = name("SignatureString");
+
+} // namespace ProjectKeys
