@@ -150,10 +150,8 @@ void CodeBlock::createElseEndBlocks()
                           QCoreApplication::translate("QCoreApplication", "void:иначе:"),
                           QStringLiteral("} else {"),
                           color);
-        next = elseBar;
-        elseBar->prev = this;
-        elseBar->next = end;
-        end->prev = elseBar;
+        end->linkAfter(elseBar, end);
+        elseBar->linkAfter(this, end);
         elseBar->condParent = this;
         end->condParent = this;
         break;
@@ -163,8 +161,7 @@ void CodeBlock::createElseEndBlocks()
     case FunctionHeaderBlock: {
         auto *end = new CodeBlock(
             EndBlock, QPoint(0, 0), QStringLiteral("void:"), QStringLiteral("}"), color);
-        next = end;
-        end->prev = this;
+        end->linkAfter(this, end);
         end->condParent = this;
         if (type == FunctionHeaderBlock) {
             end->bottomSlotVisible = false;
@@ -470,10 +467,7 @@ void CodeBlock::addParamsNames(QList<QString> *names)
         // A parameter block from an earlier call is replaced, not leaked.
         if (previous != slotDefault && previous->ownerBlock == this)
             deleteTree(previous);
-        (*args)[i] = parameter;
-        parameter->setInSlot(true);
-        parameter->slotIndex = i;
-        parameter->ownerBlock = this;
+        parameter->placeInSlot(this, i);
         parameter->createLatinName();
     }
 }
