@@ -7,12 +7,15 @@
 #include "blocks/codeblock.h"
 #include "editor/codefield.h"
 #include "library/blockslibrary.h"
+#include "support/messagesink.h"
 #include "support/windowdriver.h"
+#include "ui/autosaver.h"
 #include "ui/saveloadpanel.h"
 #include "ui/surface.h"
 #include "ui/ui_manager.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -28,9 +31,10 @@ private slots:
     void ticketPressGoesToNoBlock();
     void openPanelStaysWithinShrinkingWindow();
     void paletteClickIsNoChange();
+    void pasteIsUnsavedWork();
 
 private:
-    MainWindow *openWindow();
+    MainWindow *openWindow(const QString &projectPath = QString());
     UI_Manager *ui() const { return window->uiManager; }
 
     std::unique_ptr<MainWindow> window;
@@ -38,6 +42,8 @@ private:
 
 void tst_EverydayEditing::init()
 {
+    QFile::remove(Autosaver::recoveryFilePath());
+    QFile::remove(Autosaver::recoveryInfoPath());
     QFile::remove(PreferencesManager::prefsFilePath());
     PreferencesManager::lastProjectPath.clear();
 }
@@ -47,9 +53,10 @@ void tst_EverydayEditing::cleanup()
     window.reset();
 }
 
-MainWindow *tst_EverydayEditing::openWindow()
+MainWindow *tst_EverydayEditing::openWindow(const QString &projectPath)
 {
-    window.reset(new MainWindow(QString()));
+    window.reset();
+    window.reset(new MainWindow(projectPath));
     windowdriver::showWindow(window.get());
     return window.get();
 }
@@ -124,6 +131,42 @@ void tst_EverydayEditing::paletteClickIsNoChange()
     // A real drag is a change.
     QVERIFY(windowdriver::dragForwardBlockBelowStart(window.get()));
     QVERIFY(ui()->isCodeModified());
+}
+
+void tst_EverydayEditing::pasteIsUnsavedWork()
+{
+    // A saved project, opened unchanged.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("flight.kvsp");
+    QVERIFY(QFile::copy(KIVORA_TEST_DATA "/storage/worked_example.kvsp", path));
+    openWindow(path);
+    QVERIFY(ui()->isProjectLoaded());
+    QVERIFY(!ui()->isCodeModified());
+    const int heads = ui()->codeField->codeBlocks->size();
+
+    // Rubber band round the Start chain, Ctrl+C, then Ctrl+V over empty canvas.
+    CodeBlock *start = ui()->codeField->getStartBlock();
+    QVERIFY(start);
+    const QPoint from = windowdriver::canvasToWindow(window.get(), start->position - QPoint(8, 8));
+    const QPoint to = ui()->canvasSurface->pos() +
+                      QPoint(ui()->canvasSurface->width(), ui()->canvasSurface->height()) -
+                      QPoint(UI_Manager::rightTicketWidth + 5, 5);
+    windowdriver::drag(window.get(), {from, (from + to) / 2, to});
+    QVERIFY(start->selected);
+    QTest::keyClick(window.get(), Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(!ui()->isCodeModified());
+    windowdriver::hover(window.get(), to - QPoint(200, 200));
+    QTest::keyClick(window.get(), Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(ui()->codeField->codeBlocks->size() > heads);
+    QVERIFY(ui()->isCodeModified());
+
+    // The autosave takes a copy, and closing asks; Cancel keeps the window.
+    QVERIFY(ui()->autosaver->autosave());
+    QVERIFY(QFile::exists(Autosaver::recoveryFilePath()));
+    RecordingMessageSink user(UserMessages::Answer::Cancel);
+    QVERIFY(!window->close());
+    QCOMPARE(user.questions.size(), 1);
+    QVERIFY(window->isVisible());
 }
 
 QTEST_MAIN(tst_EverydayEditing)
