@@ -56,8 +56,9 @@ CodeBlock *outermostOwner(CodeBlock *block)
     return current;
 }
 
-// Every block of the chain from head with everything standing in its slots.
-QSet<CodeBlock *> collectChainBlocks(CodeBlock *head)
+} // namespace
+
+QSet<CodeBlock *> CodeField::collectChainBlocks(CodeBlock *head)
 {
     QSet<CodeBlock *> found;
     QVector<CodeBlock *> pending;
@@ -80,8 +81,6 @@ QSet<CodeBlock *> collectChainBlocks(CodeBlock *head)
     }
     return found;
 }
-
-} // namespace
 
 CodeField::CodeField(QPainter *libraryPainter,
                      QPoint overlayPos,
@@ -681,7 +680,7 @@ void CodeField::mouseUp(QPoint p)
 {
     mouseButton = 0;
     mousePressed = false;
-    library->mouseUp(p);
+    const int crossedEntry = library->mouseUp(p);
     if (catchedBlock) {
         // A move tests snapping where the block was painted before the move, so
         // a quick drag ending exactly in place is tested here, at the place the
@@ -707,6 +706,8 @@ void CodeField::mouseUp(QPoint p)
     catchedEnd = nullptr;
     isAttached = false;
     selecting = false;
+    if (crossedEntry >= 0)
+        removePaletteEntry(crossedEntry);
 }
 
 CodeBlock *CodeField::checkClickToSlot(QPoint p)

@@ -145,6 +145,14 @@ private:
     void panCanvas(QPoint delta);
     void forgetBlocks(const QSet<CodeBlock *> &gone);
     bool isHead(CodeBlock *block) const;
+    // Every block of the chain from head with everything standing in its slots.
+    static QSet<CodeBlock *> collectChainBlocks(CodeBlock *head);
+
+    // Removing a palette entry whose cross was clicked, with the blocks that use it.
+    void removePaletteEntry(int index);
+    QList<CodeBlock *> blocksUsing(const CodeBlock *entry) const;
+    bool removeFirstUse(const CodeBlock *entry);
+    void removeUse(CodeBlock *use, int headIndex);
 
     QPoint unusedOverlayPos;
 };

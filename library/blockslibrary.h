@@ -97,7 +97,11 @@ public:
     void updateSelectedTab(QPoint p);
     void mouseDown(QPoint p);
     void mouseMove(QPoint p);
-    void mouseUp(QPoint p);
+    // The index of the selected tab's entry whose cross was clicked, or -1;
+    // the caller decides on the removal.
+    int mouseUp(QPoint p);
+    // Removes the selected tab's entry at index: a Math variable or a My blocks function.
+    void removeEntry(int index);
     // True when p lies on the cross shown for removeMarkIndex.
     bool isOnRemoveMark(QPoint p) const;
     void updateTabNamesPositions();

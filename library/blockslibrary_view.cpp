@@ -320,17 +320,20 @@ void BlocksLibrary::mouseMove(QPoint p)
     }
 }
 
-void BlocksLibrary::mouseUp(QPoint p)
+int BlocksLibrary::mouseUp(QPoint p)
 {
     // A drop over the cross, or a press that began elsewhere, removes nothing.
     const bool clicked = removePressIndex >= 0 && removePressIndex == removeMarkIndex &&
                          !removeDragged && isOnRemoveMark(p);
     removePressIndex = -1;
     removeDragged = false;
-    if (!clicked)
-        return;
+    return clicked ? removeMarkIndex : -1;
+}
+
+void BlocksLibrary::removeEntry(int index)
+{
     if (selectedTab == mathTabIndex) {
-        int k = removeMarkIndex - mathBuiltInCount;
+        int k = index - mathBuiltInCount;
         for (const Variable *variable : qAsConst(variables)) {
             if (variable->tab != mathTabIndex)
                 continue;
@@ -342,8 +345,8 @@ void BlocksLibrary::mouseUp(QPoint p)
         }
     } else if (selectedTab == userBlocksTabIndex) {
         QList<CodeBlock *> &entries = tabBlocks[userBlocksTabIndex];
-        if (removeMarkIndex < entries.size())
-            CodeBlock::deleteChain(entries.takeAt(removeMarkIndex));
+        if (index >= 0 && index < entries.size())
+            CodeBlock::deleteChain(entries.takeAt(index));
     }
     removeMarkIndex = -1;
     removeMarkArea = QRect();

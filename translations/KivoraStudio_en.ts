@@ -636,6 +636,19 @@
     </message>
 </context>
 <context>
+    <name>CodeField</name>
+    <message>
+        <source>Удаление</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>«%1» используется в блоках программы: %2.
+Удалить «%1» вместе с этими блоками?</source>
+        <translation>“%1” is used by blocks of the program: %2.
+Remove “%1” together with these blocks?</translation>
+    </message>
+</context>
+<context>
     <name>Autosaver</name>
     <message>
         <source>Студия была закрыта, не сохранив новую программу.

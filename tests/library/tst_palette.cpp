@@ -1,6 +1,8 @@
 #include "support/pointer.h"
 
 #include "blocks/variable.h"
+#include "support/messagesink.h"
+#include "support/programinvariant.h"
 
 #include <QApplication>
 #include <QImage>
@@ -26,6 +28,8 @@ private slots:
     void removalNeedsAClickOnTheCross_data();
     void removalNeedsAClickOnTheCross();
     void noRemovalAfterWheelUntilCrossShownAgain();
+    void removalAsksWhenBlocksUseTheEntry_data();
+    void removalAsksWhenBlocksUseTheEntry();
 };
 
 namespace {
@@ -368,6 +372,85 @@ void tst_Palette::noRemovalAfterWheelUntilCrossShownAgain()
     ws.field->mouseDown(onCross + QPoint(1, 0), Qt::LeftButton);
     ws.field->mouseUp(onCross + QPoint(1, 0));
     QCOMPARE(library->tabBlocks[userTab].size(), 11);
+}
+
+void tst_Palette::removalAsksWhenBlocksUseTheEntry_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<bool>("used");
+    QTest::addColumn<int>("answer");
+    const int yes = int(UserMessages::Answer::Yes);
+    const int no = int(UserMessages::Answer::No);
+    QTest::newRow("unused variable goes without a question") << mathTab << false << yes;
+    QTest::newRow("used variable, yes: it goes with its blocks") << mathTab << true << yes;
+    QTest::newRow("used variable, no: nothing changes") << mathTab << true << no;
+    QTest::newRow("unused function goes without a question") << userTab << false << yes;
+    QTest::newRow("used function, yes: definition and calls go") << userTab << true << yes;
+    QTest::newRow("used function, no: nothing changes") << userTab << true << no;
+}
+
+void tst_Palette::removalAsksWhenBlocksUseTheEntry()
+{
+    QFETCH(int, tab);
+    QFETCH(bool, used);
+    QFETCH(int, answer);
+    CanvasWorkspace ws(3000);
+    BlocksLibrary *library = ws.field->library;
+    QVERIFY(library->addVariable("скорость", SlotType::Int, Qt::green));
+    library->addBlock(CallBlock, "void:взлёт", "vzljot()", userTab);
+    CodeBlock *start = ws.place(StartBlock, "void:Старт", QPoint(100, 100));
+    CodeBlock *print = ws.append(start, CallBlock, "void:Напечатать %a");
+    CodeBlock *last = ws.append(start, CallBlock, "void:ждать");
+    CodeBlock *header = nullptr;
+    CodeBlock *call = nullptr;
+    CodeBlock *variable = nullptr;
+    if (used && tab == mathTab) {
+        // Twice: in a slot of the chain and loose on the canvas.
+        variable = new CodeBlock(VariableBlock, QPoint(0, 0), "int:скорость", QString(), Qt::green);
+        variable->placeInSlot(print, 0);
+        ws.place(VariableBlock, "int:скорость", QPoint(400, 400));
+    } else if (used) {
+        header = ws.place(FunctionHeaderBlock, "void:взлёт", QPoint(400, 100));
+        ws.append(header, CallBlock, "void:ждать");
+        call = new CodeBlock(CallBlock, QPoint(0, 0), "void:взлёт", "vzljot()", Qt::red);
+        call->linkAfter(print);
+    }
+    ws.paint();
+    const int heads = ws.field->codeBlocks->size();
+    ws.field->codeModified = false;
+    selectTab(ws, tab);
+    ws.paint();
+    const CodeBlock *entry = library->tabBlocks[tab].last();
+    const int entries = library->tabBlocks[tab].size();
+    const QPoint onCross(CanvasWorkspace::paletteWidth - 20, entry->position.y() + 5);
+
+    RecordingMessageSink user(static_cast<UserMessages::Answer>(answer));
+    ws.field->mouseMove(onCross);
+    ws.field->mouseDown(onCross, Qt::LeftButton);
+    ws.field->mouseUp(onCross);
+
+    const bool removed = !used || answer == int(UserMessages::Answer::Yes);
+    QCOMPARE(user.questions.size(), used ? 1 : 0);
+    if (used) {
+        QVERIFY2(user.questions.first().text.contains(": 2."),
+                 qPrintable(user.questions.first().text));
+        QCOMPARE(user.questions.first().escapeAnswer, UserMessages::Answer::No);
+    }
+    QCOMPARE(library->tabBlocks[tab].size(), removed ? entries - 1 : entries);
+    QCOMPARE(ws.field->isCodeModified(), removed);
+    if (!used)
+        return;
+    if (tab == mathTab) {
+        QCOMPARE(print->getArgBlock(0) == variable, !removed);
+        QCOMPARE(print->getArgBlock(0)->type, removed ? ArgSlotBlock : VariableBlock);
+        QCOMPARE(ws.field->codeBlocks->size(), removed ? heads - 1 : heads);
+    } else {
+        QCOMPARE(print->next == call, !removed);
+        QCOMPARE(print->next == last, removed);
+        QCOMPARE(ws.field->codeBlocks->contains(header), !removed);
+        QCOMPARE(ws.field->codeBlocks->size(), removed ? heads - 1 : heads);
+    }
+    QCOMPARE(ProgramInvariant::brokenRule(*ws.field->codeBlocks), QString());
 }
 
 int main(int argc, char **argv)
