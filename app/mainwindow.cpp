@@ -33,8 +33,8 @@ void setProjectPathWinTitle(QString path)
 {
     if (mw == nullptr)
         return;
-    if (!path.isEmpty())
-        mw->projectTitle = QStringLiteral(" [") + path + QStringLiteral("]");
+    mw->projectTitle =
+        path.isEmpty() ? QString() : QStringLiteral(" [") + path + QStringLiteral("]");
     mw->setWindowTitle(mw->baseTitle + mw->projectTitle);
 }
 

@@ -55,14 +55,29 @@ ObjectType readObjectType(const QJsonValue &value)
 
 void readArgs(CodeBlock *block, const QJsonArray &array, int depth, BlockJson::ReadBudget &budget);
 
+bool holdsMoreThanEmptyFields(const QJsonArray &args)
+{
+    for (const QJsonValue &entry : args) {
+        const QJsonObject slot = entry.toObject();
+        if (slot.isEmpty())
+            continue;
+        if (slot.value(ProjectKeys::objectType).toInt(-1) != ArgSlotBlock ||
+            !slot.value(ProjectKeys::lineEditText).toString().isEmpty())
+            return true;
+    }
+    return false;
+}
+
 void readBlockAt(CodeBlock *block,
                  const QJsonObject &json,
                  int depth,
                  BlockJson::ReadBudget &budget)
 {
     const ObjectType type = readObjectType(json.value(ProjectKeys::objectType));
-    const QString signature =
-        json.value(ProjectKeys::signature).toString().left(BlockJson::maxSignatureLength);
+    const QString fullSignature = json.value(ProjectKeys::signature).toString();
+    const QString signature = fullSignature.left(BlockJson::maxSignatureLength);
+    if (signature.size() != fullSignature.size())
+        budget.textCut = true;
     const QString codeCall = json.value(ProjectKeys::codeCall).toString();
     const QColor color(json.value(ProjectKeys::mainColor).toString());
     QPoint position(0, 0);
@@ -78,9 +93,13 @@ void readBlockAt(CodeBlock *block,
     if (args.isArray()) {
         if (depth < BlockJson::maxArgsNesting)
             readArgs(block, args.toArray(), depth, budget);
-        else
+        else {
+            // Empty fields standing in the slots are no loss; anything else is.
+            if (holdsMoreThanEmptyFields(args.toArray()))
+                budget.nestingCut = true;
             logDebug(
                 QStringLiteral("EXCEPTION: argument nesting too deep, inner slots left empty"));
+        }
     }
 
     if (block->type == AssignBlock && block->getArgsCount() >= 2) {
@@ -96,8 +115,10 @@ void readBlockAt(CodeBlock *block,
         block->createLatinName();
 
     if (json.contains(ProjectKeys::lineEditText)) {
-        const QString text =
-            json.value(ProjectKeys::lineEditText).toString().left(BlockJson::maxLineEditTextLength);
+        const QString fullText = json.value(ProjectKeys::lineEditText).toString();
+        const QString text = fullText.left(BlockJson::maxLineEditTextLength);
+        if (text.size() != fullText.size())
+            budget.textCut = true;
         block->lineEditText = text;
         if (budget.renderedTextLeft >= text.size()) {
             budget.renderedTextLeft -= text.size();
@@ -118,8 +139,10 @@ void readArgs(CodeBlock *block, const QJsonArray &array, int depth, BlockJson::R
                      .arg(slotCount));
     }
     for (int i = 0; i < slotCount && i < array.size(); ++i) {
-        if (budget.blocksLeft <= 0)
+        if (budget.blocksLeft <= 0) {
+            budget.blocksCut = true;
             return;
+        }
         const QJsonValue entry = array.at(i);
         if (!entry.isObject())
             continue; // the slot keeps its empty field

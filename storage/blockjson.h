@@ -29,6 +29,11 @@ struct ReadBudget
 {
     qint64 blocksLeft = maxBlocksPerRead;
     qint64 renderedTextLeft = maxRenderedTextPerRead;
+    // What the limits left out; the user is told, and the file is not
+    // written over with the shorter program.
+    bool blocksCut = false;
+    bool nestingCut = false;
+    bool textCut = false;
 };
 
 // CodeBlock::readJson with a budget shared across the blocks of one file.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/blockjson.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPoint>
@@ -59,6 +61,10 @@ public:
     // or holds no JSON object is reported to the user and changes nothing:
     // the result is then false and the current program stays.
     bool loadCode(CodeField *field, QString path);
+    // True when the last reading left part of the file out at its limits
+    // (block count, nesting, text lengths); loadCode has told the user, and
+    // the file must not be taken as the save target.
+    bool lastReadWasCut() const;
 
     bool parseCodeBlocks(QList<CodeBlock *> *heads,
                          const QJsonObject &root,
@@ -77,6 +83,16 @@ public:
     static WriteHook writeHook;
 
 private:
+    struct ReadLosses
+    {
+        bool blocksCut = false;
+        bool nestingCut = false;
+        bool textCut = false;
+    };
+    void noteLosses(const BlockJson::ReadBudget &budget);
+    void reportReadLosses(const QString &path) const;
+
     QString sketchFolder;
     QString sketchName;
+    ReadLosses readLosses;
 };

@@ -199,6 +199,7 @@ bool CodeSaver::load(CodeField *field,
                      const QPoint *pastePoint)
 {
     QByteArray text;
+    readLosses = ReadLosses();
     if (!readProjectText(path, text))
         return false;
     // A file that is not a JSON object reads as an empty project.
@@ -221,9 +222,12 @@ bool CodeSaver::loadCode(CodeField *field, QString path)
     QByteArray text;
     QJsonParseError parseError{};
     QJsonDocument document;
+    readLosses = ReadLosses();
     if (readProjectText(path, text))
         document = QJsonDocument::fromJson(text, &parseError);
-    if (!document.isObject()) {
+    // Any JSON object is no project: another program's settings file must not
+    // clear the canvas and become the file the next save writes over.
+    if (!document.isObject() || !document.object().contains(ProjectKeys::heads)) {
         qWarning().noquote() << "Not a project file:" << path << parseError.errorString();
         showMessage(
             QCoreApplication::translate("CodeSaver", "Ошибка открытия проекта"),
@@ -245,6 +249,8 @@ bool CodeSaver::loadCode(CodeField *field, QString path)
     parseCodeBlocks(field->codeBlocks, root, nullptr);
     parseVariables(field, root);
     parseFunctionHeaders(field->library, root);
+    if (lastReadWasCut())
+        reportReadLosses(path);
     return true;
 }
 
@@ -262,6 +268,7 @@ bool CodeSaver::parseCodeBlocks(QList<CodeBlock *> *heads,
     for (const QJsonValue &chainValue : chains) {
         if (budget.blocksLeft <= 0) {
             qDebug().noquote() << "EXCEPTION: project holds too many blocks, the rest is left out";
+            budget.blocksCut = true;
             break;
         }
         if (!chainValue.isArray())
@@ -273,8 +280,10 @@ bool CodeSaver::parseCodeBlocks(QList<CodeBlock *> *heads,
         for (const QJsonValue &blockValue : chainValue.toArray()) {
             if (!blockValue.isObject())
                 continue;
-            if (budget.blocksLeft <= 0)
+            if (budget.blocksLeft <= 0) {
+                budget.blocksCut = true;
                 break;
+            }
             auto *block = new CodeBlock();
             BlockJson::readBlock(block, blockValue.toObject(), budget);
 
@@ -310,6 +319,7 @@ bool CodeSaver::parseCodeBlocks(QList<CodeBlock *> *heads,
         }
     }
 
+    noteLosses(budget);
     if (pastePoint) {
         // Only the chains added here move, never heads that were there before.
         for (int i = heads->size() - addedHeads; i < heads->size(); ++i) {
@@ -352,8 +362,10 @@ bool CodeSaver::parseFunctionHeaders(BlocksLibrary *library, const QJsonObject &
     for (const QJsonValue &value : headers) {
         if (!value.isObject())
             continue;
-        if (budget.blocksLeft <= 0)
+        if (budget.blocksLeft <= 0) {
+            budget.blocksCut = true;
             break;
+        }
         auto *header = new CodeBlock();
         BlockJson::readBlock(header, value.toObject(), budget);
 
@@ -373,6 +385,43 @@ bool CodeSaver::parseFunctionHeaders(BlocksLibrary *library, const QJsonObject &
         }
         CodeBlock::deleteTree(header);
     }
+    noteLosses(budget);
     library->refreshAndRender();
     return true;
+}
+
+void CodeSaver::noteLosses(const BlockJson::ReadBudget &budget)
+{
+    readLosses.blocksCut = readLosses.blocksCut || budget.blocksCut;
+    readLosses.nestingCut = readLosses.nestingCut || budget.nestingCut;
+    readLosses.textCut = readLosses.textCut || budget.textCut;
+}
+
+bool CodeSaver::lastReadWasCut() const
+{
+    return readLosses.blocksCut || readLosses.nestingCut || readLosses.textCut;
+}
+
+void CodeSaver::reportReadLosses(const QString &path) const
+{
+    QStringList lost;
+    if (readLosses.blocksCut) {
+        lost << QCoreApplication::translate("CodeSaver", "— блоки сверх %1 не прочитаны;")
+                    .arg(BlockJson::maxBlocksPerRead);
+    }
+    if (readLosses.nestingCut) {
+        lost << QCoreApplication::translate("CodeSaver",
+                                            "— блоки, вложенные глубже %1 уровней, не прочитаны;")
+                    .arg(BlockJson::maxArgsNesting);
+    }
+    if (readLosses.textCut)
+        lost << QCoreApplication::translate("CodeSaver", "— слишком длинные тексты обрезаны;");
+    showMessage(
+        QCoreApplication::translate("CodeSaver", "Проект открыт не полностью"),
+        QCoreApplication::translate("CodeSaver", "Часть программы из файла %1 не прочитана:")
+                .arg(path) +
+            QLatin1Char('\n') + lost.join(QLatin1Char('\n')) + QLatin1Char('\n') +
+            QCoreApplication::translate("CodeSaver",
+                                        "Чтобы не записать её поверх файла, сохранение "
+                                        "спросит новое имя файла."));
 }

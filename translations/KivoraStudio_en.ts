@@ -634,6 +634,30 @@
         <source>Файл не удалось прочитать, или это не файл проекта. Текущая программа не изменена.</source>
         <translation>The file cannot be read or is not a project file. The current program is unchanged.</translation>
     </message>
+    <message>
+        <source>— блоки сверх %1 не прочитаны;</source>
+        <translation>— blocks beyond %1 were not read;</translation>
+    </message>
+    <message>
+        <source>— блоки, вложенные глубже %1 уровней, не прочитаны;</source>
+        <translation>— blocks nested deeper than %1 levels were not read;</translation>
+    </message>
+    <message>
+        <source>— слишком длинные тексты обрезаны;</source>
+        <translation>— texts that were too long were shortened;</translation>
+    </message>
+    <message>
+        <source>Проект открыт не полностью</source>
+        <translation>The project was opened in part</translation>
+    </message>
+    <message>
+        <source>Часть программы из файла %1 не прочитана:</source>
+        <translation>Part of the program in the file %1 was not read:</translation>
+    </message>
+    <message>
+        <source>Чтобы не записать её поверх файла, сохранение спросит новое имя файла.</source>
+        <translation>So that it is not written over the file, saving will ask for a new file name.</translation>
+    </message>
 </context>
 <context>
     <name>CodeField</name>

@@ -128,6 +128,14 @@ void SaveLoadPanel::loadCode()
     // the program that happens to be on the canvas.
     if (saver == nullptr || !saver->loadCode(codeField, fileName))
         return;
+    // A file read only in part is no save target: the next save asks for a
+    // new name rather than write the shorter program over it.
+    if (saver->lastReadWasCut()) {
+        projectPath.clear();
+        showProjectInTitle();
+        emit codeLoadComplete();
+        return;
+    }
     projectPath = fileName;
     PreferencesManager::lastProjectPath = fileName;
     showProjectInTitle();

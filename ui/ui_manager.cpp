@@ -574,6 +574,11 @@ void UI_Manager::loadProject(QString path)
         return;
     }
     qDebug() << "Project loaded: " << path;
+    if (saver->lastReadWasCut()) {
+        // The program is shorter than the file: saving asks for a new name.
+        emit panel->codeLoadComplete();
+        return;
+    }
     panel->projectPath = path;
     PreferencesManager::lastProjectPath = path;
     if (!path.isEmpty())

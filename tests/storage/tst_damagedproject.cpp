@@ -1,5 +1,5 @@
-#include "support/projectfiles.h"
 #include "support/programinvariant.h"
+#include "support/projectfiles.h"
 
 #include "app/resources.h"
 #include "storage/blockjson.h"
@@ -104,11 +104,13 @@ void tst_DamagedProject::damagedFileOpensWithoutHarm_data()
 }
 
 // Files named unreadable-* are no project at all and must be refused without
-// touching the canvas; every other file opens with whatever can be read.
+// touching the canvas; every other file opens with whatever can be read, and
+// those named cut-* go past a reading limit, which the user is told.
 void tst_DamagedProject::damagedFileOpensWithoutHarm()
 {
     QFETCH(QString, path);
     const bool unreadable = QFileInfo(path).fileName().startsWith("unreadable-");
+    const bool cut = QFileInfo(path).fileName().startsWith("cut-");
     RecordingMessageSink messages;
     StudioField studio;
     buildCurrentProgram(studio);
@@ -118,7 +120,8 @@ void tst_DamagedProject::damagedFileOpensWithoutHarm()
     const bool opened = saver.loadCode(studio.field.get(), path);
 
     QCOMPARE(opened, !unreadable);
-    QCOMPARE(messages.texts(saverMessages).size(), unreadable ? 1 : 0);
+    QCOMPARE(messages.texts(saverMessages).size(), unreadable || cut ? 1 : 0);
+    QCOMPARE(saver.lastReadWasCut(), cut);
     if (unreadable) {
         QCOMPARE(describeProgram(studio.heads()), before);
         QCOMPARE(studio.library().variables.size(), 1);
@@ -143,6 +146,7 @@ void tst_DamagedProject::extremeFileOpensWithinBounds_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("maxHeads");
+    QTest::addColumn<bool>("cut"); // a reading limit left something out
 
     const QString huge(1000000, QChar(0x0416)); // Ж
     QJsonObject hugeBlock = block(8, "void:" + huge + " %int", huge);
@@ -150,30 +154,31 @@ void tst_DamagedProject::extremeFileOpensWithinBounds_data()
                      QJsonArray{QJsonObject{
                          {"ObjectType", 15}, {"SignatureString", "int:"}, {"LineEditText", huge}}});
     QTest::newRow("huge signature, template and typed text")
-        << compact(projectOfChain(QJsonArray{hugeBlock})) << 1;
+        << compact(projectOfChain(QJsonArray{hugeBlock})) << 1 << true;
 
     QJsonObject manySlots = block(8, "void:" + QString("%int ").repeated(100000));
     QTest::newRow("signature with a hundred thousand slots")
-        << compact(projectOfChain(QJsonArray{manySlots})) << 1;
+        << compact(projectOfChain(QJsonArray{manySlots})) << 1 << true;
 
     QJsonArray longChain;
     for (int i = 0; i < 20000; ++i)
         longChain.append(block(8, "void:Автовзлет", "vantor.takeoff()"));
-    QTest::newRow("chain of twenty thousand blocks") << compact(projectOfChain(longChain)) << 1;
+    QTest::newRow("chain of twenty thousand blocks")
+        << compact(projectOfChain(longChain)) << 1 << false;
 
     QJsonArray manyChains;
     const QJsonArray tiny{QJsonObject()};
     for (int i = 0; i < 250000; ++i)
         manyChains.append(tiny);
     QTest::newRow("more blocks than one reading creates")
-        << compact(project(manyChains)) << int(BlockJson::maxBlocksPerRead);
+        << compact(project(manyChains)) << int(BlockJson::maxBlocksPerRead) << true;
 
     QJsonArray deepChain;
     for (int i = 0; i < 1000; ++i)
         deepChain.append(block(0, "void:Пока верно %bool выполнять:", "while(%b) {"));
     for (int i = 0; i < 1000; ++i)
         deepChain.append(block(13, "void:", "}"));
-    QTest::newRow("a thousand nested loops") << compact(projectOfChain(deepChain)) << 1;
+    QTest::newRow("a thousand nested loops") << compact(projectOfChain(deepChain)) << 1 << false;
 
     QJsonObject nested = QJsonObject{{"ObjectType", 15}, {"SignatureString", "n:"}};
     for (int i = 0; i < 400; ++i) {
@@ -184,13 +189,14 @@ void tst_DamagedProject::extremeFileOpensWithinBounds_data()
     QJsonObject holder = block(8, "void:Вперед на %int см", "vantor.moveForward(%d * 0.01f)");
     holder.insert("Args", QJsonArray{nested});
     QTest::newRow("slots nested four hundred deep")
-        << compact(projectOfChain(QJsonArray{holder})) << 1;
+        << compact(projectOfChain(QJsonArray{holder})) << 1 << true;
 }
 
 void tst_DamagedProject::extremeFileOpensWithinBounds()
 {
     QFETCH(QByteArray, content);
     QFETCH(int, maxHeads);
+    QFETCH(bool, cut);
     const QString path = dir.filePath(QString("extreme-%1.kvsp").arg(QTest::currentDataTag()));
     QVERIFY(writeBytes(path, content));
     RecordingMessageSink messages;
@@ -202,7 +208,9 @@ void tst_DamagedProject::extremeFileOpensWithinBounds()
     QVERIFY(!studio.heads().isEmpty());
     QVERIFY(studio.heads().size() <= maxHeads);
     QCOMPARE(ProgramInvariant::brokenRule(studio.heads()), QString());
-    QVERIFY(messages.texts(saverMessages).isEmpty());
+    QCOMPARE(saver.lastReadWasCut(), cut);
+    QCOMPARE(messages.titles(saverMessages),
+             cut ? QStringList{"Проект открыт не полностью"} : QStringList());
     studio.sketch();
 }
 

@@ -134,12 +134,13 @@ void tst_HostileProjects::hostileFileSurvivesTheWholeStudio_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<int>("expectedChain");
     QTest::addColumn<QString>("expectedCode");
+    QTest::addColumn<bool>("cut"); // past a reading limit: told, and no save target
     QTest::newRow("100,000-block single chain")
-        << longChain(100000) << 100000 << QStringLiteral("vantor.takeoff();");
+        << longChain(100000) << 100000 << QStringLiteral("vantor.takeoff();") << false;
     // Each level is an object and an array to the JSON reader, which stops at
     // 1024 levels: 480 slots is as deep as a project file can nest them.
     QTest::newRow("argument slots nested 480 deep")
-        << nestedArgs(480) << 2 << QStringLiteral("vantor.moveForward(((((");
+        << nestedArgs(480) << 2 << QStringLiteral("vantor.moveForward(((((") << true;
 }
 
 void tst_HostileProjects::hostileFileSurvivesTheWholeStudio()
@@ -147,11 +148,17 @@ void tst_HostileProjects::hostileFileSurvivesTheWholeStudio()
     QFETCH(QByteArray, text);
     QFETCH(int, expectedChain);
     QFETCH(QString, expectedCode);
+    QFETCH(bool, cut);
     const QString path = writeProject(QStringLiteral("hostile.kvsp"), text);
 
     auto window = std::make_unique<MainWindow>(path);
     showWindow(window.get());
     UI_Manager *ui = window->uiManager;
+    if (cut) {
+        QCOMPARE(user.titles(), QStringList{"Проект открыт не полностью"});
+        QVERIFY(!ui->isProjectLoaded());
+        user.clear();
+    }
     QVERIFY2(messages().isEmpty(), qPrintable(messages().join('\n')));
     CodeBlock *start = ui->codeField->getStartBlock();
     QVERIFY(start != nullptr);
@@ -173,9 +180,17 @@ void tst_HostileProjects::hostileFileSurvivesTheWholeStudio()
     QTest::keyClick(window.get(), Qt::Key_C, Qt::ControlModifier);
     QVERIFY(QFile::exists(CodeField::clipboardFilePath(ui->buildFolder)));
 
-    // Saved and opened again, the program is the same.
+    // Saved and opened again, the program is the same. A program read only in
+    // part is saved under a name the user gives, never silently over the file.
     QFile::remove(path);
+    bool askedForName = false;
+    ui->saveLoadPanel()->fileDialogHook =
+        [&](SaveLoadPanel::FileDialogKind, const QString &, const QString &, const QString &) {
+            askedForName = true;
+            return path;
+        };
     QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(askedForName, cut);
     QVERIFY(QFile::exists(path));
     window.reset();
     window = std::make_unique<MainWindow>(path);

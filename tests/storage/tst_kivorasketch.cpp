@@ -96,6 +96,8 @@ void tst_KivoraSketch::badInputGivesOneLineAndExitCodeTwo_data()
     QTest::newRow("missing file") << QStringList{dataPath("storage/no-such-project.kvsp")};
     QTest::newRow("file that is not a project")
         << QStringList{dataPath("storage/damaged/unreadable-not-json.kvsp")};
+    QTest::newRow("JSON object that is not a project")
+        << QStringList{dataPath("storage/damaged/unreadable-empty-object.kvsp")};
     QTest::newRow("unknown board")
         << QStringList{dataPath("storage/worked_example.kvsp"), "Vantor v9"};
     QTest::newRow("board name in another case")

@@ -620,7 +620,8 @@ void tst_ProjectFile::everyKeyIsWrittenAndReadUnderItsName()
     StudioField whole;
     QVERIFY(saver.loadCode(whole.field.get(), path));
     StudioField without;
-    QVERIFY(saver.loadCode(without.field.get(), stripped));
+    // Without its chains a file is no project at all and is refused.
+    QCOMPARE(saver.loadCode(without.field.get(), stripped), key != QLatin1String("heads"));
     QCOMPARE(describeStudio(whole), describeStudio(original));
     QVERIFY(describeStudio(without) != describeStudio(whole));
 }
