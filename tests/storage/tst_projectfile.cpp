@@ -714,8 +714,9 @@ void tst_ProjectFile::everyBlockKindReadsBackAsItWasEncoded()
     QCOMPARE(describeBlock(read), describeBlock(block));
     QCOMPARE(read->position, position);
     QCOMPARE(encodeBlock(read, &position), encoded);
-    CodeBlock::deleteTree(read);
-    CodeBlock::deleteTree(block);
+    // Compound kinds come with their bars.
+    CodeBlock::deleteChain(read);
+    CodeBlock::deleteChain(block);
 }
 
 QTEST_MAIN(tst_ProjectFile)
