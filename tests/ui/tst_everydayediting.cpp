@@ -7,14 +7,19 @@
 #include "blocks/codeblock.h"
 #include "editor/codefield.h"
 #include "library/blockslibrary.h"
+#include "support/fakebuildscript.h"
 #include "support/messagesink.h"
 #include "support/windowdriver.h"
+#include "toolchain/programuploader.h"
 #include "ui/autosaver.h"
+#include "ui/runpanel.h"
 #include "ui/saveloadpanel.h"
 #include "ui/surface.h"
 #include "ui/ui_manager.h"
 
 #include <QFile>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +37,7 @@ private slots:
     void openPanelStaysWithinShrinkingWindow();
     void paletteClickIsNoChange();
     void pasteIsUnsavedWork();
+    void failedUploadMarksBlocksUntilTheNextUpload();
 
 private:
     MainWindow *openWindow(const QString &projectPath = QString());
@@ -167,6 +173,49 @@ void tst_EverydayEditing::pasteIsUnsavedWork()
     QVERIFY(!window->close());
     QCOMPARE(user.questions.size(), 1);
     QVERIFY(window->isVisible());
+}
+
+void tst_EverydayEditing::failedUploadMarksBlocksUntilTheNextUpload()
+{
+    openWindow();
+    CodeBlock *forward = windowdriver::dragForwardBlockBelowStart(window.get());
+    QVERIFY(forward);
+    windowdriver::moveTo(window.get(), QPoint(400, 300)); // the sketch is generated again
+    const int line = forward->getSourceCodeLine();
+    QVERIFY(line > 0);
+
+    // The build script reports a compiler error on the block's line.
+    QTemporaryDir scripts;
+    writeFakeScript(scripts.path(),
+                    "sys.stdout.write(\"sketch.ino: In function 'void flightScript()':\\n"
+                    "sketch.ino:" +
+                        QByteArray::number(line) +
+                        ":3: error: 'liftUp' was not declared in this scope\\n"
+                        "error code: 1\\n\")\n"
+                        "sys.stdout.flush()\n"
+                        "sys.exit(1)\n");
+    ui()->uploader->setScriptFolder(scripts.path());
+    RunPanel *run = ui()->runPanel();
+    run->portLister = [] { return QStringList(); };
+    QSignalSpy ends(run, &RunPanel::uploadFinishedSignal);
+    RecordingMessageSink user;
+    windowdriver::click(window.get(), windowdriver::ticketCentre(window.get(), 2));
+    QVERIFY(run->opened);
+
+    windowdriver::click(window.get(),
+                        run->uploadButton->mapTo(window.get(), run->uploadButton->rect().center()));
+    QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 1, 30000);
+    QVERIFY(forward->getCodeError());
+    QCOMPARE(forward->getCodeError()->line, line);
+    QVERIFY(!ui()->codeField->getStartBlock()->getCodeError());
+
+    // The next upload starts with no marks, whatever it ends with.
+    writeFakeScript(scripts.path(), "sys.exit(0)\n");
+    windowdriver::click(window.get(),
+                        run->uploadButton->mapTo(window.get(), run->uploadButton->rect().center()));
+    QVERIFY(!forward->getCodeError());
+    QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 2, 30000);
+    QVERIFY(!forward->getCodeError());
 }
 
 QTEST_MAIN(tst_EverydayEditing)
