@@ -324,6 +324,8 @@ void tst_UserBlocks::refusedVariableNamesShowTheirMessage_data()
     QTest::newRow("special symbol") << QString() << "a-b" << invalidVariableMessage;
     QTest::newRow("percent sign") << QString() << "a%int" << invalidVariableMessage;
     QTest::newRow("reserved word") << QString() << "while" << invalidVariableMessage;
+    QTest::newRow("the sketch's loop") << QString() << "loop" << invalidVariableMessage;
+    QTest::newRow("the aircraft object") << QString() << "vantor" << invalidVariableMessage;
     QTest::newRow("letters without Latin form") << QString() << "ъь" << invalidVariableMessage;
 }
 
@@ -622,6 +624,12 @@ void tst_UserBlocks::refusedFunctionsKeepTheirRows_data()
         << "f" << QList<ParamRow>{{0, "1a"}} << invalidParamMessage;
     QTest::newRow("reserved parameter name")
         << "f" << QList<ParamRow>{{0, "int"}} << invalidParamMessage;
+    QTest::newRow("function named like the sketch's setup")
+        << "setup" << QList<ParamRow>{} << invalidFunctionMessage;
+    QTest::newRow("function named like the wait block's call")
+        << "delay" << QList<ParamRow>{} << invalidFunctionMessage;
+    QTest::newRow("parameter named like the flight script")
+        << "f" << QList<ParamRow>{{0, "flightScript"}} << invalidParamMessage;
 }
 
 void tst_UserBlocks::refusedFunctionsKeepTheirRows()
