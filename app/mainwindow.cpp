@@ -131,6 +131,8 @@ void MainWindow::createShortcuts()
         {QKeySequence(Qt::CTRL + Qt::Key_C), &MainWindow::copyShortcut},
         {QKeySequence(Qt::CTRL + Qt::Key_V), &MainWindow::pasteShortcut},
         {QKeySequence(Qt::CTRL + Qt::Key_Z), &MainWindow::undoShortcut},
+        {QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Z), &MainWindow::redoShortcut},
+        {QKeySequence(Qt::CTRL + Qt::Key_Y), &MainWindow::redoShortcut},
         {QKeySequence(Qt::CTRL + Qt::Key_S), &MainWindow::saveShortcut},
     };
     for (const auto &entry : shortcuts) {
@@ -204,6 +206,11 @@ void MainWindow::pasteShortcut()
 void MainWindow::undoShortcut()
 {
     uiManager->undoShortcut();
+}
+
+void MainWindow::redoShortcut()
+{
+    uiManager->redoShortcut();
 }
 
 void MainWindow::saveShortcut()

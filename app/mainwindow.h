@@ -41,6 +41,7 @@ public slots:
     void copyShortcut();
     void pasteShortcut();
     void undoShortcut();
+    void redoShortcut();
     void saveShortcut();
 
 protected:

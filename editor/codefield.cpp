@@ -217,6 +217,7 @@ bool CodeField::isMouseOnLibrary(QPoint p)
 void CodeField::scrollContent(float amount)
 {
     const int step = static_cast<int>(amount);
+    panTotal.ry() += step;
     for (CodeBlock *head : qAsConst(*codeBlocks))
         head->position.ry() += step;
 }
@@ -672,8 +673,18 @@ void CodeField::updateRubberBandSelection()
 
 void CodeField::panCanvas(QPoint delta)
 {
+    panTotal += delta;
     for (CodeBlock *head : qAsConst(*codeBlocks))
         head->position += delta;
+}
+
+bool CodeField::endSlotEdit()
+{
+    if (!editedSlot)
+        return false;
+    finishSlotEdit();
+    editedSlot = nullptr;
+    return true;
 }
 
 void CodeField::mouseUp(QPoint p)

@@ -79,6 +79,11 @@ public:
     void mouseUp(QPoint p);
     CodeBlock *checkClickToSlot(QPoint p);
     bool isSlotEdited();
+    // Finishes a slot edit in progress as a click elsewhere would; false when
+    // none was running.
+    bool endSlotEdit();
+    // How far pans and wheel steps have moved every chain since the start.
+    QPoint panTotal;
 
     // Ending a slot edit: hardware names, number check, then the name check.
     bool addNewVariableAction();

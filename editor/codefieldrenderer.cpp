@@ -163,6 +163,12 @@ void CodefieldRenderer::mouseDown(QPoint p, Qt::MouseButton button)
         finishSlotEdit();
 }
 
+void CodefieldRenderer::endSlotEdit()
+{
+    if (codeField->endSlotEdit())
+        finishSlotEdit();
+}
+
 void CodefieldRenderer::finishSlotEdit()
 {
     argLineEdit.clearFocus();

@@ -54,6 +54,8 @@ public:
     void mouseMove(QPoint p);
     void mouseUp(QPoint p);
     void mouseScroll(float amount);
+    // Ends a slot edit in progress, keeping what was typed as a click would.
+    void endSlotEdit();
     bool isMouseOnLibrary();
 
     // The message shown for a block's compiler error.

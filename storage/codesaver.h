@@ -65,6 +65,10 @@ public:
     // (block count, nesting, text lengths); loadCode has told the user, and
     // the file must not be taken as the save target.
     bool lastReadWasCut() const;
+    // Puts the program of a project document (as projectBytes gives it) in
+    // place of the current one, as opening would, without telling the user;
+    // false when the bytes hold no JSON object.
+    bool restoreProject(CodeField *field, const QByteArray &bytes);
 
     bool parseCodeBlocks(QList<CodeBlock *> *heads,
                          const QJsonObject &root,
@@ -90,6 +94,7 @@ private:
         bool textCut = false;
     };
     void noteLosses(const BlockJson::ReadBudget &budget);
+    void replaceProgram(CodeField *field, const QJsonObject &root);
     void reportReadLosses(const QString &path) const;
 
     QString sketchFolder;

@@ -237,21 +237,33 @@ bool CodeSaver::loadCode(CodeField *field, QString path)
                 QLatin1Char('\n') + path);
         return false;
     }
-    const QJsonObject root = document.object();
+    replaceProgram(field, document.object());
+    if (lastReadWasCut())
+        reportReadLosses(path);
+    return true;
+}
 
+bool CodeSaver::restoreProject(CodeField *field, const QByteArray &bytes)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    if (!document.isObject())
+        return false;
+    readLosses = ReadLosses();
+    replaceProgram(field, document.object());
+    return true;
+}
+
+void CodeSaver::replaceProgram(CodeField *field, const QJsonObject &root)
+{
     field->resetState();
     field->clearCodeBlocks();
     if (field->library) {
         field->library->removeAllVariables();
         field->library->clearUserFunctionsTab();
     }
-
     parseCodeBlocks(field->codeBlocks, root, nullptr);
     parseVariables(field, root);
     parseFunctionHeaders(field->library, root);
-    if (lastReadWasCut())
-        reportReadLosses(path);
-    return true;
 }
 
 bool CodeSaver::parseCodeBlocks(QList<CodeBlock *> *heads,

@@ -5,6 +5,7 @@
 #include "editor/codeblocksdrawtheme.h"
 #include "editor/codefield.h"
 #include "editor/codefieldrenderer.h"
+#include "editor/edithistory.h"
 #include "library/blockslibrary.h"
 #include "storage/codesaver.h"
 #include "toolchain/programuploader.h"
@@ -15,6 +16,7 @@
 #include "ui/surface.h"
 #include "ui/ui_panel.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDebug>
 #include <QDir>
@@ -131,13 +133,20 @@ UI_Manager::UI_Manager(QSize size,
         saver, codeField, [this] { return saveLoadPanel()->projectPath; }, this);
     connect(saveLoadPanel(), &SaveLoadPanel::projectSaved, autosaver, &Autosaver::removeRecovery);
     autosaver->start();
+
+    history = new EditHistory(codeField, saver, this);
+    qApp->installEventFilter(history);
+    connect(history, &EditHistory::restored, this, &UI_Manager::historyRestored);
+    connect(saveLoadPanel(), &SaveLoadPanel::projectSaved, history, &EditHistory::markSaved);
 }
 
 UI_Manager::~UI_Manager()
 {
     delete scrollTimer;
     scrollTimer = nullptr;
-    // Its timer must not write a copy of a canvas that is being taken apart.
+    // Neither may record the canvas that is being taken apart.
+    delete history;
+    history = nullptr;
     delete autosaver;
     autosaver = nullptr;
     // The renderer takes its input field out of the layout and out of the
@@ -393,6 +402,7 @@ void UI_Manager::windowMouseRelease(QMouseEvent *event)
     codeRenderer->mouseUp(toOverlay(p));
     codeRenderer->redraw();
     renderPixmaps();
+    history->record();
 }
 
 // ---- Panels ----
@@ -524,11 +534,31 @@ void UI_Manager::pasteShortcut()
     for (int i = 0; i < pasteSettlePaints; ++i)
         codeRenderer->redraw();
     renderPixmaps();
+    history->record();
 }
 
 void UI_Manager::undoShortcut()
 {
     codeField->undoShortcut();
+    // A slot edit in progress is finished first, and is then the step undone.
+    codeRenderer->endSlotEdit();
+    codeField->resetBlocksSelection();
+    history->undo();
+}
+
+void UI_Manager::redoShortcut()
+{
+    codeRenderer->endSlotEdit();
+    codeField->resetBlocksSelection();
+    history->redo();
+}
+
+void UI_Manager::historyRestored()
+{
+    // Twice: block sizes follow their arguments one paint later.
+    redraw();
+    redraw();
+    renderPixmaps();
 }
 
 void UI_Manager::saveShortcut()
@@ -542,8 +572,10 @@ bool UI_Manager::saveProject()
     if (panel->projectPath.isEmpty())
         return panel->saveCodeAs(); // removes the recovery copy through projectSaved
     const bool saved = saver->saveCode(codeField, panel->projectPath);
-    if (saved)
+    if (saved) {
         autosaver->removeRecovery();
+        history->markSaved();
+    }
     return saved;
 }
 
@@ -590,10 +622,14 @@ void UI_Manager::loadProject(QString path)
 void UI_Manager::putDefaultBlocks()
 {
     codeField->putNewStartBlock();
+    history->reset(true);
 }
 
 void UI_Manager::codeLoadComplete()
 {
+    // Opening or restoring a copy starts a new history; a restored copy is
+    // unsaved work, so no undo leads back to an unmodified program.
+    history->reset(!codeField->isCodeModified());
     // Twice: block sizes follow their arguments one paint later.
     redraw();
     redraw();

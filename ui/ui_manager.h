@@ -10,6 +10,7 @@
 #include <QString>
 
 class Autosaver;
+class EditHistory;
 class CodeBrowserPanel;
 class CodeField;
 class CodeSaver;
@@ -61,6 +62,7 @@ public:
     void copyShortcut();
     void pasteShortcut();
     void undoShortcut();
+    void redoShortcut();
     void saveShortcut();
     // Saves under the project path, or asks for one; false when nothing was saved.
     bool saveProject();
@@ -78,6 +80,7 @@ public:
     // A clean exit: the work is saved or the user chose to drop it.
     void discardRecovery();
     void codeLoadComplete();
+    void historyRestored();
     void freeResources();
 
     CodeBrowserPanel *codeBrowserPanel() const;
@@ -104,6 +107,7 @@ public:
     QPoint lastMousePos;
     QTimer *scrollTimer = nullptr;
     Autosaver *autosaver = nullptr;
+    EditHistory *history = nullptr;
     float scrollVelocity = 0.0f;
     int scrollElapsed = 0;
     float scrollSmoothing = 0.15f;

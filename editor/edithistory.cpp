@@ -1,0 +1,182 @@
+#include "editor/edithistory.h"
+
+#include "blocks/codeblock.h"
+#include "editor/codefield.h"
+#include "storage/codesaver.h"
+
+#include <QEvent>
+#include <QSet>
+#include <QTimer>
+#include <QUndoCommand>
+
+// One change: the documents before and after it.
+class EditStep : public QUndoCommand
+{
+public:
+    EditStep(EditHistory *history, QByteArray before, QByteArray after)
+        : history(history), before(std::move(before)), after(std::move(after))
+    {}
+
+    void undo() override { history->restore(before); }
+    void redo() override
+    {
+        // Pushing a step that has already happened changes nothing.
+        if (pushed)
+            history->restore(after);
+        pushed = true;
+    }
+
+    EditHistory *history;
+    const QByteArray before;
+    const QByteArray after;
+    bool pushed = false;
+};
+
+namespace {
+
+// Fast compression: a step is taken after every release.
+const int compressionLevel = 1;
+
+// Moves every chain by delta.
+void shiftHeads(CodeField *field, QPoint delta)
+{
+    if (delta.isNull())
+        return;
+    for (CodeBlock *head : qAsConst(*field->codeBlocks))
+        head->position += delta;
+}
+
+} // namespace
+
+EditHistory::EditHistory(CodeField *field, CodeSaver *saver, QObject *parent)
+    : QObject(parent), field(field), saver(saver)
+{
+    stack.setUndoLimit(stepLimit);
+}
+
+QByteArray EditHistory::currentDocument() const
+{
+    shiftHeads(field, -field->panTotal);
+    const QByteArray document = CodeSaver::projectBytes(field);
+    shiftHeads(field, field->panTotal);
+    return document;
+}
+
+void EditHistory::reset(bool saved)
+{
+    stack.clear();
+    current.plain = currentDocument();
+    current.document = qCompress(current.plain, compressionLevel);
+    if (saved)
+        stack.setClean();
+    else
+        stack.resetClean();
+}
+
+bool EditHistory::record()
+{
+    recordPending = false;
+    if (restoring || field->editedSlot)
+        return false;
+    QByteArray plain = currentDocument();
+    if (plain == current.plain)
+        return false;
+    const QByteArray document = qCompress(plain, compressionLevel);
+    stack.push(new EditStep(this, current.document, document));
+    current.plain = std::move(plain);
+    current.document = document;
+    return true;
+}
+
+bool EditHistory::undo()
+{
+    record(); // a change not recorded yet is the step that goes first
+    if (!stack.canUndo())
+        return false;
+    stack.undo();
+    followCleanState();
+    return true;
+}
+
+bool EditHistory::redo()
+{
+    record();
+    if (!stack.canRedo())
+        return false;
+    stack.redo();
+    followCleanState();
+    return true;
+}
+
+void EditHistory::markSaved()
+{
+    record();
+    stack.setClean();
+}
+
+bool EditHistory::canUndo() const
+{
+    return stack.canUndo();
+}
+
+bool EditHistory::canRedo() const
+{
+    return stack.canRedo();
+}
+
+int EditHistory::count() const
+{
+    return stack.count();
+}
+
+qint64 EditHistory::heldBytes() const
+{
+    QSet<const char *> counted;
+    qint64 bytes = current.plain.size();
+    auto add = [&](const QByteArray &document) {
+        if (!counted.contains(document.constData())) {
+            counted.insert(document.constData());
+            bytes += document.size();
+        }
+    };
+    add(current.document);
+    for (int i = 0; i < stack.count(); ++i) {
+        const auto *step = static_cast<const EditStep *>(stack.command(i));
+        add(step->before);
+        add(step->after);
+    }
+    return bytes;
+}
+
+void EditHistory::restore(const QByteArray &compressed)
+{
+    restoring = true;
+    const QByteArray plain = qUncompress(compressed);
+    const QPoint pan = field->panTotal;
+    if (saver->restoreProject(field, plain)) {
+        shiftHeads(field, pan);
+        current.plain = plain;
+        current.document = compressed;
+    }
+    restoring = false;
+    emit restored();
+}
+
+void EditHistory::followCleanState()
+{
+    // Back at the saved program it is unmodified again; anywhere else it is not.
+    field->codeModified = !stack.isClean();
+}
+
+bool EditHistory::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::MouseButtonRelease || type == QEvent::KeyRelease) && !recordPending) {
+        recordPending = true;
+        QTimer::singleShot(0, this, [this] {
+            if (recordPending)
+                record();
+        });
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPoint>
+#include <QUndoStack>
+
+class CodeField;
+class CodeSaver;
+
+// The edit history behind Ctrl+Z and Ctrl+Shift+Z. Each step holds the
+// program before and after one change as a compressed project document, the
+// form saving writes, so an undo gives back exactly what was there: chains,
+// positions, slot texts, variables and functions. Steps share the documents
+// they have in common.
+//
+// A step is whatever changed the program between two records; the window
+// records after every release of a button or key. Pans and wheel steps move
+// every chain but change no program: documents are kept as if the canvas had
+// never been panned and are shifted by the current pan when restored.
+class EditHistory : public QObject
+{
+    Q_OBJECT
+
+public:
+    // At least 200 steps are kept; older ones are dropped.
+    static constexpr int stepLimit = 256;
+
+    EditHistory(CodeField *field, CodeSaver *saver, QObject *parent = nullptr);
+
+    // Starts a new history at the program as it is now. saved: it is what the
+    // file holds, so undoing back to it leaves the program unmodified.
+    void reset(bool saved);
+    // Adds a step when the program changed since the last record. Nothing is
+    // recorded while a slot is being edited: the finished edit is one step.
+    bool record();
+    bool undo();
+    bool redo();
+    // The program as it is now is what was just saved.
+    void markSaved();
+
+    bool canUndo() const;
+    bool canRedo() const;
+    int count() const;
+    // Bytes held by the documents of every step, each shared one counted once.
+    qint64 heldBytes() const;
+
+signals:
+    // The program was replaced by an undo or a redo.
+    void restored();
+
+protected:
+    // Records after every button or key release anywhere in the studio, so
+    // that changes made through the palette's own widgets are steps too.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    friend class EditStep;
+    struct State
+    {
+        QByteArray document; // compressed, positions without the pan
+        QByteArray plain;    // the same uncompressed, only for the current state
+    };
+    QByteArray currentDocument() const;
+    void restore(const QByteArray &compressed);
+    void followCleanState();
+
+    CodeField *field;
+    CodeSaver *saver;
+    QUndoStack stack;
+    State current;
+    bool recordPending = false;
+    bool restoring = false;
+};

@@ -1,0 +1,272 @@
+// Undo and redo in the real window: what one step is, what undo gives back,
+// and how the modified state and the history's boundaries follow.
+#define QTEST_QPA_MOUSE_HANDLING
+
+#include "app/mainwindow.h"
+#include "app/preferencesmanager.h"
+#include "blocks/codeblock.h"
+#include "editor/codefield.h"
+#include "editor/codefieldrenderer.h"
+#include "editor/edithistory.h"
+#include "library/blockslibrary.h"
+#include "storage/codesaver.h"
+#include "support/messagesink.h"
+#include "support/windowdriver.h"
+#include "ui/autosaver.h"
+#include "ui/saveloadpanel.h"
+#include "ui/surface.h"
+#include "ui/ui_manager.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using windowdriver::canvasToWindow;
+
+class tst_Undo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void dragIsUndoneAndRedone_data();
+    void dragIsUndoneAndRedone();
+    void undoToTheSavedStateSavesTheSameBytes();
+    void finishedSlotEditIsOneStep_data();
+    void finishedSlotEditIsOneStep();
+    void panIsNoStepAndUndoKeepsThePan();
+    void newChangeDropsTheRedoSteps();
+    void openingStartsANewHistory();
+    void atLeastTwoHundredStepsAreKept();
+
+private:
+    MainWindow *openWindow(const QString &projectPath = QString());
+    UI_Manager *ui() const { return window->uiManager; }
+    CodeBlock *start() const { return ui()->codeField->getStartBlock(); }
+    void undo() { QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier); }
+    void redo()
+    {
+        QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    }
+    QString copyOfWorkedExample();
+
+    std::unique_ptr<MainWindow> window;
+    QTemporaryDir dir;
+};
+
+void tst_Undo::init()
+{
+    QFile::remove(PreferencesManager::prefsFilePath());
+    QFile::remove(Autosaver::recoveryFilePath());
+    QFile::remove(Autosaver::recoveryInfoPath());
+    PreferencesManager::lastProjectPath.clear();
+}
+
+void tst_Undo::cleanup()
+{
+    window.reset();
+}
+
+MainWindow *tst_Undo::openWindow(const QString &projectPath)
+{
+    window.reset();
+    window.reset(new MainWindow(projectPath));
+    windowdriver::showWindow(window.get());
+    return window.get();
+}
+
+QString tst_Undo::copyOfWorkedExample()
+{
+    const QString path = dir.filePath("flight.kvsp");
+    QFile::remove(path);
+    QFile::copy(KIVORA_TEST_DATA "/storage/worked_example.kvsp", path);
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner);
+    return path;
+}
+
+void tst_Undo::dragIsUndoneAndRedone_data()
+{
+    QTest::addColumn<int>("redoKey");
+    QTest::newRow("Ctrl+Shift+Z redoes") << int(Qt::Key_Z);
+    QTest::newRow("Ctrl+Y redoes") << int(Qt::Key_Y);
+}
+
+void tst_Undo::dragIsUndoneAndRedone()
+{
+    QFETCH(int, redoKey);
+    openWindow();
+    QVERIFY(!ui()->history->canUndo());
+    QVERIFY(windowdriver::dragForwardBlockBelowStart(window.get()));
+    QCOMPARE(ui()->history->count(), 1);
+    const QString withBlock = windowdriver::sketchText(window.get());
+
+    undo();
+    QVERIFY(!start()->next);
+    QCOMPARE(ui()->codeField->codeBlocks->size(), 1);
+    QVERIFY(!ui()->isCodeModified());
+    QVERIFY(windowdriver::sketchText(window.get()) != withBlock);
+
+    if (redoKey == Qt::Key_Z)
+        redo();
+    else
+        QTest::keyClick(window.get(), Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(start()->next);
+    QCOMPARE(start()->next->signature, QString::fromUtf8(windowdriver::forwardSignature()));
+    QVERIFY(ui()->isCodeModified());
+    QCOMPARE(windowdriver::sketchText(window.get()), withBlock);
+}
+
+void tst_Undo::undoToTheSavedStateSavesTheSameBytes()
+{
+    const QString path = copyOfWorkedExample();
+    QFile original(path);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray saved = original.readAll();
+    original.close();
+    openWindow(path);
+    QVERIFY(ui()->isProjectLoaded());
+
+    // Two steps: a block dragged in, then its slot filled.
+    CodeBlock *forward = windowdriver::dragForwardBlockBelowStart(window.get());
+    QVERIFY(forward);
+    windowdriver::typeIntoSlot(window.get(), forward->getArgBlock(0), QStringLiteral("70"));
+    QCOMPARE(ui()->history->count(), 2);
+    QVERIFY(ui()->isCodeModified());
+
+    undo();
+    QVERIFY(ui()->isCodeModified());
+    undo();
+    QVERIFY(!ui()->isCodeModified());
+    QVERIFY(!ui()->history->canUndo());
+
+    // Saving now writes the file as it was opened.
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QCOMPARE(original.readAll(), saved);
+    original.close();
+
+    // Redoing away from the saved state is unsaved work again, asked about on close.
+    redo();
+    QVERIFY(ui()->isCodeModified());
+    RecordingMessageSink user(UserMessages::Answer::Cancel);
+    QVERIFY(!window->close());
+    QCOMPARE(user.questions.size(), 1);
+}
+
+void tst_Undo::finishedSlotEditIsOneStep_data()
+{
+    QTest::addColumn<bool>("finishByClick");
+    QTest::newRow("edit finished by a click") << true;
+    QTest::newRow("edit still open when Ctrl+Z comes") << false;
+}
+
+void tst_Undo::finishedSlotEditIsOneStep()
+{
+    QFETCH(bool, finishByClick);
+    openWindow();
+    CodeBlock *forward = windowdriver::dragForwardBlockBelowStart(window.get());
+    QVERIFY(forward);
+    CodeBlock *slot = forward->getArgBlock(0);
+    const int steps = ui()->history->count();
+
+    windowdriver::click(
+        window.get(),
+        canvasToWindow(window.get(),
+                       slot->position + QPoint(slot->size.width() / 2, slot->size.height() / 2)));
+    ArgLineEdit *edit = &ui()->codeRenderer->argLineEdit;
+    QVERIFY(edit->isVisible());
+    QTest::keyClicks(edit, QStringLiteral("125"));
+    if (finishByClick)
+        windowdriver::click(window.get(), canvasToWindow(window.get(), QPoint(400, 420)));
+    QCOMPARE(ui()->history->count(), finishByClick ? steps + 1 : steps);
+
+    // Ctrl+Z goes to the window whatever has the focus.
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(!edit->isVisible());
+    forward = start()->next;
+    QVERIFY(forward);
+    QCOMPARE(forward->getArgBlock(0)->lineEditText, QString());
+    // The drag is the step before.
+    undo();
+    QVERIFY(!start()->next);
+}
+
+void tst_Undo::panIsNoStepAndUndoKeepsThePan()
+{
+    openWindow();
+    QVERIFY(windowdriver::dragForwardBlockBelowStart(window.get()));
+    const int steps = ui()->history->count();
+
+    // A right-button drag over empty canvas moves every chain.
+    const QPoint from = canvasToWindow(window.get(), QPoint(450, 350));
+    const QPoint to = from + QPoint(60, 40);
+    QTest::mouseMove(window.get(), from);
+    QTest::mousePress(window.get(), Qt::RightButton, Qt::NoModifier, from);
+    QTest::mouseMove(window.get(), (from + to) / 2);
+    QTest::mouseMove(window.get(), to);
+    QTest::mouseRelease(window.get(), Qt::RightButton, Qt::NoModifier, to);
+    const QPoint panned = start()->position;
+    QVERIFY(panned != QPoint(0, 0));
+    QCOMPARE(ui()->history->count(), steps);
+
+    undo();
+    QVERIFY(!start()->next);
+    QCOMPARE(start()->position, panned);
+}
+
+void tst_Undo::newChangeDropsTheRedoSteps()
+{
+    openWindow();
+    QVERIFY(windowdriver::dragForwardBlockBelowStart(window.get()));
+    undo();
+    QVERIFY(ui()->history->canRedo());
+    QVERIFY(windowdriver::dragForwardBlockBelowStart(window.get()));
+    QVERIFY(!ui()->history->canRedo());
+    redo();
+    QCOMPARE(ui()->history->count(), 1);
+    QVERIFY(start()->next);
+    QVERIFY(!start()->next->next);
+}
+
+void tst_Undo::openingStartsANewHistory()
+{
+    openWindow();
+    QVERIFY(windowdriver::dragForwardBlockBelowStart(window.get()));
+    QVERIFY(ui()->history->canUndo());
+    const QString path = copyOfWorkedExample();
+    SaveLoadPanel *panel = ui()->saveLoadPanel();
+    panel->fileDialogHook =
+        [&](SaveLoadPanel::FileDialogKind, const QString &, const QString &, const QString &) {
+            return path;
+        };
+    panel->loadCode();
+    QVERIFY(ui()->isProjectLoaded());
+    QVERIFY(!ui()->history->canUndo());
+    const QString opened = windowdriver::sketchText(window.get());
+    undo();
+    QCOMPARE(windowdriver::sketchText(window.get()), opened);
+    QVERIFY(!ui()->isCodeModified());
+}
+
+void tst_Undo::atLeastTwoHundredStepsAreKept()
+{
+    openWindow();
+    CodeBlock *forward = windowdriver::dragForwardBlockBelowStart(window.get());
+    QVERIFY(forward);
+    CodeBlock *slot = forward->getArgBlock(0);
+    for (int i = 1; i <= 230; ++i) {
+        slot->lineEditText = QString::number(i);
+        QVERIFY(ui()->history->record());
+    }
+    QVERIFY(ui()->history->count() >= 200);
+    for (int i = 0; i < 200; ++i)
+        QVERIFY(ui()->history->undo());
+    QCOMPARE(start()->next->getArgBlock(0)->lineEditText, QStringLiteral("30"));
+}
+
+QTEST_MAIN(tst_Undo)
+#include "tst_undo.moc"
