@@ -12,6 +12,7 @@
 #include "bench/benchreport.h"
 #include "blocks/codeblock.h"
 #include "editor/codefield.h"
+#include "editor/edithistory.h"
 #include "library/blockslibrary.h"
 #include "storage/codesaver.h"
 #include "support/programfactory.h"
@@ -233,6 +234,47 @@ public:
         report.add(generation);
 
         report.add(measureDragFrames(chainBlocks));
+        measureHistory(chainBlocks);
+    }
+
+    // The edit history of the opened program: one slot typed into per step,
+    // as many steps as the history keeps at least.
+    void measureHistory(int chainBlocks)
+    {
+        EditHistory *history = ui()->history;
+        history->reset(true);
+        CodeBlock *slot = nullptr;
+        for (CodeBlock *block = field()->getStartBlock(); block && !slot; block = block->next) {
+            for (int i = 0; i < block->getArgsCount() && !slot; ++i) {
+                if (block->getArgBlock(i)->type == ArgSlotBlock)
+                    slot = block->getArgBlock(i);
+            }
+        }
+        if (!slot)
+            qFatal("kivora-bench: no slot to type into");
+        Figure record(QStringLiteral("history: record a step"), chainBlocks, QStringLiteral("ms"));
+        const int steps = 200;
+        for (int i = 0; i < steps; ++i) {
+            slot->lineEditText = QString::number(i);
+            QElapsedTimer timer;
+            timer.start();
+            history->record();
+            record.add(msSince(timer));
+        }
+        report.add(record);
+        report.add(Figure::single(QStringLiteral("history: 200 steps held"),
+                                  chainBlocks,
+                                  double(history->heldBytes()) / (1024.0 * 1024.0),
+                                  QStringLiteral("MB")));
+        Figure undo(QStringLiteral("history: undo a step"), chainBlocks, QStringLiteral("ms"));
+        for (int i = 0; i < (options.quick ? 3 : 9); ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            history->undo();
+            undo.add(msSince(timer));
+        }
+        report.add(undo);
+        history->reset(true);
     }
 
     // Takes a block from the palette and moves it over the canvas beside the

@@ -59,14 +59,13 @@ QByteArray EditHistory::currentDocument() const
     shiftHeads(field, -field->panTotal);
     const QByteArray document = CodeSaver::projectBytes(field);
     shiftHeads(field, field->panTotal);
-    return document;
+    return qCompress(document, compressionLevel);
 }
 
 void EditHistory::reset(bool saved)
 {
     stack.clear();
-    current.plain = currentDocument();
-    current.document = qCompress(current.plain, compressionLevel);
+    current = currentDocument();
     if (saved)
         stack.setClean();
     else
@@ -78,13 +77,11 @@ bool EditHistory::record()
     recordPending = false;
     if (restoring || field->editedSlot)
         return false;
-    QByteArray plain = currentDocument();
-    if (plain == current.plain)
+    const QByteArray document = currentDocument();
+    if (document == current)
         return false;
-    const QByteArray document = qCompress(plain, compressionLevel);
-    stack.push(new EditStep(this, current.document, document));
-    current.plain = std::move(plain);
-    current.document = document;
+    stack.push(new EditStep(this, current, document));
+    current = document;
     return true;
 }
 
@@ -132,14 +129,14 @@ int EditHistory::count() const
 qint64 EditHistory::heldBytes() const
 {
     QSet<const char *> counted;
-    qint64 bytes = current.plain.size();
+    qint64 bytes = 0;
     auto add = [&](const QByteArray &document) {
         if (!counted.contains(document.constData())) {
             counted.insert(document.constData());
             bytes += document.size();
         }
     };
-    add(current.document);
+    add(current);
     for (int i = 0; i < stack.count(); ++i) {
         const auto *step = static_cast<const EditStep *>(stack.command(i));
         add(step->before);
@@ -155,8 +152,9 @@ void EditHistory::restore(const QByteArray &compressed)
     const QPoint pan = field->panTotal;
     if (saver->restoreProject(field, plain)) {
         shiftHeads(field, pan);
-        current.plain = plain;
-        current.document = compressed;
+        // Taken again from the program, so that a release right after an
+        // undo finds nothing to record even if reading normalised something.
+        current = currentDocument();
     }
     restoring = false;
     emit restored();

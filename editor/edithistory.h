@@ -56,11 +56,9 @@ protected:
 
 private:
     friend class EditStep;
-    struct State
-    {
-        QByteArray document; // compressed, positions without the pan
-        QByteArray plain;    // the same uncompressed, only for the current state
-    };
+    // The document of the program as it is now, compressed, positions
+    // without the pan. Compression gives equal bytes for equal documents, so
+    // documents are compared compressed and no plain copy is kept.
     QByteArray currentDocument() const;
     void restore(const QByteArray &compressed);
     void followCleanState();
@@ -68,7 +66,7 @@ private:
     CodeField *field;
     CodeSaver *saver;
     QUndoStack stack;
-    State current;
+    QByteArray current;
     bool recordPending = false;
     bool restoring = false;
 };
