@@ -243,6 +243,7 @@ public:
     {
         EditHistory *history = ui()->history;
         history->reset(true);
+        history->record(); // the state the steps start from
         CodeBlock *slot = nullptr;
         for (CodeBlock *block = field()->getStartBlock(); block && !slot; block = block->next) {
             for (int i = 0; i < block->getArgsCount() && !slot; ++i) {

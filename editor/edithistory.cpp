@@ -65,7 +65,10 @@ QByteArray EditHistory::currentDocument() const
 void EditHistory::reset(bool saved)
 {
     stack.clear();
-    current = currentDocument();
+    // Taken when the user first presses a button or key: opening a project
+    // pays nothing for it, and nothing can change the program before that.
+    current.clear();
+    baselinePending = true;
     if (saved)
         stack.setClean();
     else
@@ -76,6 +79,8 @@ bool EditHistory::record()
 {
     recordPending = false;
     if (restoring || field->editedSlot)
+        return false;
+    if (takeBaseline())
         return false;
     const QByteArray document = currentDocument();
     if (document == current)
@@ -166,9 +171,21 @@ void EditHistory::followCleanState()
     field->codeModified = !stack.isClean();
 }
 
+bool EditHistory::takeBaseline()
+{
+    if (!baselinePending)
+        return false;
+    baselinePending = false;
+    current = currentDocument();
+    return true;
+}
+
 bool EditHistory::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    // Before the press is delivered the program is still as it was.
+    if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress)
+        takeBaseline();
     if ((type == QEvent::MouseButtonRelease || type == QEvent::KeyRelease) && !recordPending) {
         recordPending = true;
         QTimer::singleShot(0, this, [this] {

@@ -61,6 +61,9 @@ private:
     // documents are compared compressed and no plain copy is kept.
     QByteArray currentDocument() const;
     void restore(const QByteArray &compressed);
+    // Takes the document of the program as the state the history starts
+    // from, if reset left that for later; true when it did.
+    bool takeBaseline();
     void followCleanState();
 
     CodeField *field;
@@ -68,5 +71,6 @@ private:
     QUndoStack stack;
     QByteArray current;
     bool recordPending = false;
+    bool baselinePending = false;
     bool restoring = false;
 };
