@@ -5,6 +5,7 @@
 #include "app/mainwindow.h"
 #include "app/preferencesmanager.h"
 #include "blocks/codeblock.h"
+#include "blocks/variable.h"
 #include "editor/codefield.h"
 #include "editor/codefieldrenderer.h"
 #include "editor/edithistory.h"
@@ -42,6 +43,7 @@ private slots:
     void newChangeDropsTheRedoSteps();
     void openingStartsANewHistory();
     void atLeastTwoHundredStepsAreKept();
+    void removedVariableComesBack();
 
 private:
     MainWindow *openWindow(const QString &projectPath = QString());
@@ -266,6 +268,46 @@ void tst_Undo::atLeastTwoHundredStepsAreKept()
     for (int i = 0; i < 200; ++i)
         QVERIFY(ui()->history->undo());
     QCOMPARE(start()->next->getArgBlock(0)->lineEditText, QStringLiteral("30"));
+}
+
+void tst_Undo::removedVariableComesBack()
+{
+    openWindow();
+    window->resize(900, 1000); // the whole Math column in view
+    QTRY_COMPARE(window->height(), 1000);
+    BlocksLibrary *library = ui()->codeField->library;
+    const int mathTab = BlocksLibrary::mathTabIndex;
+    // Made as the palette's create button makes it: pressed, added, released.
+    QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QVERIFY(library->addVariable("скорость", SlotType::Int, QColor(98, 178, 175)));
+    QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTRY_COMPARE(ui()->history->count(), 1);
+
+    // Math tab, then the cross beside the variable.
+    windowdriver::click(
+        window.get(),
+        QPoint(BlocksLibrary::tabsWidth / 2,
+               library->tabNamePos[mathTab].y() - library->tabSize[mathTab].height() / 2));
+    QCOMPARE(library->selectedTab, mathTab);
+    const CodeBlock *entry = library->tabBlocks[mathTab].last();
+    const QPoint cross(library->librarySize.width() - 20, entry->position.y() + 5);
+    windowdriver::hover(window.get(), cross);
+    QCOMPARE(library->removeMarkIndex, library->tabBlocks[mathTab].size() - 1);
+    windowdriver::click(window.get(), cross);
+    QVERIFY(!library->varNameCheckExist("скорость"));
+    QCOMPARE(ui()->history->count(), 2);
+
+    undo();
+    QVERIFY(library->varNameCheckExist("скорость"));
+    QCOMPARE(library->variables.last()->color, QColor(98, 178, 175));
+    QCOMPARE(library->tabBlocks[mathTab].last()->signature, QStringLiteral("int:скорость"));
+    undo();
+    QVERIFY(!library->varNameCheckExist("скорость"));
+    redo();
+    redo();
+    QVERIFY(!library->varNameCheckExist("скорость"));
+    undo();
+    QVERIFY(library->varNameCheckExist("скорость"));
 }
 
 QTEST_MAIN(tst_Undo)
