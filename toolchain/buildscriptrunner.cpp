@@ -18,6 +18,9 @@ namespace {
 const char *const scriptMissingText = "Не найден сценарий сборки %1";
 const char *const interpreterMissingText =
     "Не удается запустить интерпретатор Python 3 (%1). Проверьте, что Python 3 установлен.";
+const char *const scriptStoppedText = "Сценарий сборки неожиданно остановился. Попробуйте еще раз.";
+// The script's own last line: the run is over, the line itself tells nothing.
+const QByteArray endMark = QByteArrayLiteral("upload_script_finished");
 
 // A failed run is told in a plain message without title.
 void showFailure(const QString &text)
@@ -159,6 +162,10 @@ void BuildScriptRunner::processEnded(int exitCode, QProcess::ExitStatus status)
         qDebug() << "build script crashed:" << process.errorString();
         runState = failedState;
         emit progressUpdated(0);
+        if (!failureMessageShown) {
+            failureMessageShown = true;
+            showFailure(translate(scriptStoppedText));
+        }
         processFinished(runFailedExitCode);
         return;
     }
@@ -188,14 +195,18 @@ void BuildScriptRunner::parseBuildOutput(const QByteArray &chunk)
 {
     outputLog.append(chunk);
     saveLog(runLogFileName);
-    if (chunk.contains("upload_script_finished"))
+    // A failure may arrive in the same write as the end mark: only the mark
+    // itself is passed over.
+    QByteArray output = chunk;
+    output.replace(endMark, QByteArray());
+    if (output.trimmed().isEmpty() && chunk.contains(endMark))
         return;
 
-    const ChunkOutcome outcome = scanChunk(chunk);
+    const ChunkOutcome outcome = scanChunk(output);
     if (runState == failedState) {
         // The error list and the failure copy are ready before the message box
         // runs its own event loop, in which the end of the run may arrive.
-        if (endsFailedBuild(chunk))
+        if (endsFailedBuild(output))
             parseCurrentRunErrors();
         saveFailureLog();
         if (!outcome.failureMessage.isEmpty() && !failureMessageShown) {
@@ -208,11 +219,9 @@ void BuildScriptRunner::parseBuildOutput(const QByteArray &chunk)
 
 void BuildScriptRunner::parseCurrentRunErrors()
 {
-    QByteArray runOutput = outputLog.mid(runOutputStart);
-    const int zero = runOutput.indexOf('\0');
-    if (zero >= 0)
-        runOutput.truncate(zero);
-    errorParser->parseErrors(QString::fromUtf8(runOutput));
+    // Every byte is decoded, a NUL in the output included.
+    const QByteArray runOutput = outputLog.mid(runOutputStart);
+    errorParser->parseErrors(QString::fromUtf8(runOutput.constData(), runOutput.size()));
 }
 
 void BuildScriptRunner::saveFailureLog()

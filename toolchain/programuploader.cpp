@@ -149,5 +149,5 @@ QString ProgramUploader::matchFailureTexts(const QByteArray &chunk)
 QByteArray ProgramUploader::logFileContent() const
 {
     // Kept as readable UTF-8 text; broken byte sequences become replacement characters.
-    return QString::fromUtf8(outputLog).toUtf8();
+    return QString::fromUtf8(outputLog.constData(), outputLog.size()).toUtf8();
 }

@@ -417,6 +417,10 @@
         <source>Не удается запустить интерпретатор Python 3 (%1). Проверьте, что Python 3 установлен.</source>
         <translation>Cannot start the Python 3 interpreter (%1). Check that Python 3 is installed.</translation>
     </message>
+    <message>
+        <source>Сценарий сборки неожиданно остановился. Попробуйте еще раз.</source>
+        <translation>The build script stopped unexpectedly. Try again.</translation>
+    </message>
 </context>
 <context>
     <name>ProgramUploader</name>
@@ -459,6 +463,10 @@
     <message>
         <source>Не удается запустить интерпретатор Python 3 (%1). Проверьте, что Python 3 установлен.</source>
         <translation>Cannot start the Python 3 interpreter (%1). Check that Python 3 is installed.</translation>
+    </message>
+    <message>
+        <source>Сценарий сборки неожиданно остановился. Попробуйте еще раз.</source>
+        <translation>The build script stopped unexpectedly. Try again.</translation>
     </message>
 </context>
 <context>

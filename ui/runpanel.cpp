@@ -319,11 +319,15 @@ void RunPanel::uploadFinished(int errorCode)
     QTextCursor cursor(errorText->document());
     cursor.movePosition(QTextCursor::End);
     for (const SourceCodeError &error : qAsConst(*errors)) {
-        // One multi-argument substitution, so a "%" in a message stays as it is.
-        cursor.insertText(QStringLiteral("Line:%1, column: %2, %3,\n%4\n\n")
+        // One multi-argument substitution, so a "%" in a message stays as it
+        // is; an error outside any function has no context to show.
+        const QString context = error.context.trimmed().isEmpty()
+                                    ? QString()
+                                    : QStringLiteral(" ") + error.context + QLatin1Char(',');
+        cursor.insertText(QStringLiteral("Line:%1, column: %2,%3\n%4\n\n")
                               .arg(QString::number(error.line),
                                    QString::number(error.column),
-                                   error.context,
+                                   context,
                                    error.message));
     }
     emit uploadFinishedSignal(errorCode, *errors);

@@ -76,6 +76,8 @@ private slots:
     void logKeepsEveryRunAsUtf8AndFailuresGetACopy();
     void translatedFailureTextsAreRecognised();
     void destroyingTheUploaderStopsTheScript();
+    void failureInTheSameWriteAsTheEndMarkIsShown();
+    void logKeepsTheBytesAfterANul();
 };
 
 void tst_ProgramUploader::namesBoardsAndProgrammers()
@@ -135,10 +137,10 @@ void tst_ProgramUploader::crashedOrMissingScriptEndsTheRunAsFailed_data()
     QTest::addColumn<QByteArray>("script");
     QTest::addColumn<QStringList>("messageParts");
 
-    QTest::newRow("killed script after progress")
+    QTest::newRow("killed script after progress is told to the user")
         << QByteArray("print('start_upload_firmware .*#.*#.*#', flush=True)\ntime.sleep(0.2)\n"
                       "os.kill(os.getpid(), signal.SIGKILL)\n")
-        << QStringList{};
+        << QStringList{"Сценарий сборки неожиданно остановился"};
     QTest::newRow("missing script is named to the user")
         << QByteArray() << QStringList{"Не найден сценарий сборки", "run-platformio.py"};
 }
@@ -186,8 +188,10 @@ void tst_ProgramUploader::progressCountsTheMarks_data()
     QTest::newRow("marks of the next run continue the count until its start mark")
         << QList<QByteArray>{"start_upload_firmware .*#.*#", newRun, ".*#", "start_upload_firmware"}
         << QList<int>{2, 0, 3, 0};
-    QTest::newRow("script's last message announces nothing")
-        << QList<QByteArray>{".*#", "upload_script_finished .*#"} << QList<int>{1};
+    QTest::newRow("marks in the same write as the end mark still count")
+        << QList<QByteArray>{".*#", "upload_script_finished .*#"} << QList<int>{1, 2};
+    QTest::newRow("the end mark alone announces nothing")
+        << QList<QByteArray>{".*#", "upload_script_finished\n"} << QList<int>{1};
 }
 
 void tst_ProgramUploader::progressCountsTheMarks()
@@ -257,8 +261,10 @@ void tst_ProgramUploader::failureTextsShowTheirMessage_data()
     QTest::newRow("compiler error line alone is no upload failure")
         << QByteArray("sketch.ino:5:3: error: 'x' was not declared in this scope") << QString()
         << false;
-    QTest::newRow("script's last message is only logged")
-        << QByteArray("upload_script_finished can't open device") << QString() << false;
+    QTest::newRow("a failure in the same write as the end mark is shown")
+        << QByteArray("can't open device\nupload_script_finished\n") << noConnection << true;
+    QTest::newRow("the end mark alone is only logged")
+        << QByteArray("upload_script_finished\n") << QString() << false;
 }
 
 void tst_ProgramUploader::failureTextsShowTheirMessage()
@@ -322,6 +328,38 @@ void tst_ProgramUploader::logKeepsEveryRunAsUtf8AndFailuresGetACopy()
                  .hasMatch(),
              qPrintable(copies.at(0)));
     QCOMPARE(readFileBytes(bench.buildFolder() + copies.at(0)), log);
+}
+
+void tst_ProgramUploader::failureInTheSameWriteAsTheEndMarkIsShown()
+{
+    UploadBench bench;
+    QVERIFY(QFile::copy(KIVORA_TEST_DATA "/gcc/two_functions.txt", bench.dir.path() + "/gcc.txt"));
+    writeFakeScript(bench.dir.path(),
+                    "sys.stdout.write(open('gcc.txt').read() + "
+                    "'Upload failed, error code: 1\\nupload_script_finished\\n')\n"
+                    "sys.stdout.flush()\n"
+                    "sys.exit(1)\n");
+    QSignalSpy finished(&bench.uploader, &ProgramUploader::uploadFinished);
+    bench.upload();
+    QVERIFY(finished.count() == 1 || finished.wait(30000));
+
+    QCOMPARE(bench.messages.texts(),
+             QStringList{"Произошла ошибка при загрузке прошивки. Попробуйте еще раз."});
+    QCOMPARE(bench.uploader.getErrorList()->size(), 2);
+    QCOMPARE(bench.uploader.getErrorList()->at(1).line, 7);
+
+    // The end mark alone changes nothing.
+    bench.feed({newRun, "upload_script_finished\n"});
+    QCOMPARE(bench.messages.texts().size(), 1);
+}
+
+void tst_ProgramUploader::logKeepsTheBytesAfterANul()
+{
+    UploadBench bench;
+    bench.startSilentRun();
+    bench.feed({QByteArray("before\0after\n", 13), "brenquist error:-1\n"});
+    QCOMPARE(readFileBytes(bench.buildFolder() + "upload_log.txt"),
+             QByteArray("before\0after\nbrenquist error:-1\n", 32));
 }
 
 void tst_ProgramUploader::translatedFailureTextsAreRecognised()

@@ -428,6 +428,8 @@ void tst_RunPanel::uploadErrorsAreListedVerbatim()
     QList<SourceCodeError> *errors = uploader->getErrorList();
     errors->append(makeError(12, 5, "In function ‘void flightScript()’", "width %1 is 100%"));
     errors->append(makeError(30, 1, "", "expected ‘;’ before ‘}’ token %2"));
+    // An error outside any function: the parser's context is a bare line break.
+    errors->append(makeError(2, 1, "\n ", "‘x’ does not name a type"));
 
     emit uploader->uploadFinished(1);
 
@@ -435,8 +437,10 @@ void tst_RunPanel::uploadErrorsAreListedVerbatim()
              QString("Ошибки в программе:\n"
                      "Line:12, column: 5, In function ‘void flightScript()’,\n"
                      "width %1 is 100%\n\n"
-                     "Line:30, column: 1, ,\n"
-                     "expected ‘;’ before ‘}’ token %2\n\n"));
+                     "Line:30, column: 1,\n"
+                     "expected ‘;’ before ‘}’ token %2\n\n"
+                     "Line:2, column: 1,\n"
+                     "‘x’ does not name a type\n\n"));
 }
 
 void tst_RunPanel::successfulUploadHidesTheErrorList()
