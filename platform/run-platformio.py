@@ -97,6 +97,11 @@ def core_fingerprint(cxx):
     return digest.hexdigest()[:20]
 
 
+def compiler_environment():
+    """GCC's own English messages, whatever the user's language: the studio reads "error:"."""
+    return dict(os.environ, LC_ALL="C")
+
+
 def writable_folder(path):
     try:
         os.makedirs(path, exist_ok=True)
@@ -119,7 +124,8 @@ def core_object(cxx, build_dir):
     handle, partial = tempfile.mkstemp(suffix=".o", dir=folder)
     os.close(handle)
     result = subprocess.run([cxx] + CXX_FLAGS + ["-I", INCLUDE_DIR, "-c", SIM_SOURCE, "-o", partial],
-                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                            env=compiler_environment())
     if result.returncode != 0:
         os.unlink(partial)
         raise BuildFailed(result.stdout.decode("utf-8", "replace") +
@@ -168,9 +174,14 @@ def build(sketch, board):
     core = core_object(cxx, build_dir)
     executable = executable_path(sketch)
     say("Compiling " + sketch)
-    partial = executable + ".partial"
+    # A file of this run's own: a build and an upload of the same sketch may run
+    # at once, and the result is moved into place only when it is whole.
+    handle, partial = tempfile.mkstemp(prefix=os.path.basename(executable) + ".",
+                                       suffix=".partial", dir=build_dir)
+    os.close(handle)
     command = [cxx] + CXX_FLAGS + ["-I", INCLUDE_DIR, "-x", "c++", sketch, "-x", "none", core, "-o", partial]
-    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                            env=compiler_environment())
     if result.returncode != 0:
         if os.path.exists(partial):
             os.unlink(partial)

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -150,6 +151,8 @@ private slots:
     void builtSketchRunsInSimulator();
     void buildFailureShowsCompilerDiagnostics();
     void buildWithoutSketchFails();
+    void twoBuildsOfOneSketchAtOnceBothSucceed();
+    void compilerRunsWithEnglishMessages();
     void upload_data();
     void upload();
     void uploadOfBrokenSketchStopsBeforeStation();
@@ -293,6 +296,75 @@ void tst_Platform::buildFailureShowsCompilerDiagnostics()
     QCOMPARE(match.captured(1), path);
     QCOMPARE(match.captured(2).toInt(), 13);
     QVERIFY(match.captured(5).contains("flyToMoon"));
+}
+
+void tst_Platform::twoBuildsOfOneSketchAtOnceBothSucceed()
+{
+    // A compile and an upload started together build the same sketch.
+    const QString path = workDir.filePath("twice/sketch.ino");
+    QVERIFY(writeFile(path, sketch("VANTOR_V8", workedExample())));
+    QCOMPARE(build(path).exitCode, 0); // the simulated core is compiled once, before
+    QProcess first;
+    QProcess second;
+    const QStringList arguments = {QString(KIVORA_BINARY_DIR) + "/run-platformio.py",
+                                   "-i",
+                                   "127.0.0.1",
+                                   "-p",
+                                   "3333",
+                                   "-c",
+                                   "8266",
+                                   "-f",
+                                   path,
+                                   "-b",
+                                   "VANTOR_V8",
+                                   "-t",
+                                   "build"};
+    for (QProcess *process : {&first, &second}) {
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->start(python(), arguments);
+    }
+    for (QProcess *process : {&first, &second}) {
+        QVERIFY(process->waitForFinished(120000));
+        QVERIFY2(process->exitCode() == 0, process->readAll().constData());
+    }
+    QVERIFY(QFileInfo(workDir.filePath("twice/sketch.elf")).isExecutable());
+    const QStringList left = QDir(workDir.filePath("twice")).entryList({"*.partial"});
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));
+}
+
+void tst_Platform::compilerRunsWithEnglishMessages()
+{
+    // A stand-in compiler that reports the language it was given.
+    const QString tools = workDir.filePath("tools");
+    QVERIFY(writeFile(tools + "/g++", "#!/bin/sh\necho \"compiler language: $LC_ALL\"\nexit 1\n"));
+    QFile::setPermissions(tools + "/g++", QFile::permissions(tools + "/g++") | QFile::ExeOwner);
+    const QString path = workDir.filePath("lang/sketch.ino");
+    QVERIFY(writeFile(path, sketch("VANTOR_V8", {})));
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PATH", tools + ":" + env.value("PATH"));
+    env.insert("LC_ALL", "ru_RU.UTF-8");
+    env.insert("LANGUAGE", "ru");
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(python(),
+                  {QString(KIVORA_BINARY_DIR) + "/run-platformio.py",
+                   "-i",
+                   "127.0.0.1",
+                   "-p",
+                   "3333",
+                   "-c",
+                   "8266",
+                   "-f",
+                   path,
+                   "-b",
+                   "VANTOR_V8",
+                   "-t",
+                   "build"});
+    QVERIFY(process.waitForFinished(60000));
+    const QString output = QString::fromUtf8(process.readAll());
+    QVERIFY2(output.contains("compiler language: C\n"), qPrintable(output));
 }
 
 void tst_Platform::buildWithoutSketchFails()
