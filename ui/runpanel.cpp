@@ -296,12 +296,13 @@ void RunPanel::compileFinished(int errorCode)
 {
     if (errorCode != 0)
         compileProgressBar->setValue(0);
-    QList<SourceCodeError> *errors = builder->compiler->getErrorList();
-    resetErrorText();
-    // A failed build is told by the build driver's own message; the list is
-    // handed on but not shown here.
     QList<SourceCodeError> noErrors;
-    emit compileFinishedSignal(errorCode, errors != nullptr ? *errors : noErrors);
+    QList<SourceCodeError> *errors = builder->compiler->getErrorList();
+    if (errors == nullptr)
+        errors = &noErrors;
+    // A failed build says where, as a failed upload does.
+    listErrors(*errors);
+    emit compileFinishedSignal(errorCode, *errors);
 }
 
 void RunPanel::uploadFinished(int errorCode)
@@ -312,13 +313,19 @@ void RunPanel::uploadFinished(int errorCode)
     QList<SourceCodeError> *errors = uploader->getErrorList();
     if (errors == nullptr)
         errors = &noErrors;
+    listErrors(*errors);
+    emit uploadFinishedSignal(errorCode, *errors);
+}
+
+void RunPanel::listErrors(const QList<SourceCodeError> &errors)
+{
     resetErrorText();
-    showErrors = !errors->isEmpty();
+    showErrors = !errors.isEmpty();
     resize();
 
     QTextCursor cursor(errorText->document());
     cursor.movePosition(QTextCursor::End);
-    for (const SourceCodeError &error : qAsConst(*errors)) {
+    for (const SourceCodeError &error : errors) {
         // One multi-argument substitution, so a "%" in a message stays as it
         // is; an error outside any function has no context to show.
         const QString context = error.context.trimmed().isEmpty()
@@ -330,7 +337,6 @@ void RunPanel::uploadFinished(int errorCode)
                                    context,
                                    error.message));
     }
-    emit uploadFinishedSignal(errorCode, *errors);
 }
 
 void RunPanel::boardSelectedEvent(int index)

@@ -104,6 +104,8 @@ private:
     bool prepareRun(RunChoice &choice);
     QString currentSketchText();
     void resetErrorText();
+    // Shows the errors of the run that just ended, or hides the list.
+    void listErrors(const QList<SourceCodeError> &errors);
     void placeWidgets();
     QStringList systemPortNames() const;
 

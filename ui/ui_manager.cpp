@@ -233,6 +233,10 @@ void UI_Manager::createPanels(const QString &appFolderPath, float scale)
                              uploader,
                              codeField);
     connect(run, &RunPanel::uploadFinishedSignal, this, &UI_Manager::uploadFinished);
+    // A build marks the blocks of its errors as an upload does, and the next
+    // build or upload starts with no marks.
+    connect(run, &RunPanel::compileFinishedSignal, this, &UI_Manager::uploadFinished);
+    connect(run, &RunPanel::compileStarted, this, [this] { codeField->unmarkErrorBlocks(); });
     connect(run, &RunPanel::uploadStarted, this, &UI_Manager::uploadStarted);
     panels.append(run);
 }

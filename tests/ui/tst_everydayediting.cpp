@@ -10,6 +10,7 @@
 #include "support/fakebuildscript.h"
 #include "support/messagesink.h"
 #include "support/windowdriver.h"
+#include "toolchain/programcompiler.h"
 #include "toolchain/programuploader.h"
 #include "ui/autosaver.h"
 #include "ui/runpanel.h"
@@ -37,7 +38,8 @@ private slots:
     void openPanelStaysWithinShrinkingWindow();
     void paletteClickIsNoChange();
     void pasteIsUnsavedWork();
-    void failedUploadMarksBlocksUntilTheNextUpload();
+    void failedRunMarksBlocksUntilTheNextRun_data();
+    void failedRunMarksBlocksUntilTheNextRun();
 
 private:
     MainWindow *openWindow(const QString &projectPath = QString());
@@ -175,8 +177,16 @@ void tst_EverydayEditing::pasteIsUnsavedWork()
     QVERIFY(window->isVisible());
 }
 
-void tst_EverydayEditing::failedUploadMarksBlocksUntilTheNextUpload()
+void tst_EverydayEditing::failedRunMarksBlocksUntilTheNextRun_data()
 {
+    QTest::addColumn<bool>("compile"); // else flash
+    QTest::newRow("failed upload") << false;
+    QTest::newRow("failed compile") << true;
+}
+
+void tst_EverydayEditing::failedRunMarksBlocksUntilTheNextRun()
+{
+    QFETCH(bool, compile);
     openWindow();
     CodeBlock *forward = windowdriver::dragForwardBlockBelowStart(window.get());
     QVERIFY(forward);
@@ -191,31 +201,35 @@ void tst_EverydayEditing::failedUploadMarksBlocksUntilTheNextUpload()
                     "sketch.ino:" +
                         QByteArray::number(line) +
                         ":3: error: 'liftUp' was not declared in this scope\\n"
-                        "error code: 1\\n\")\n"
+                        "exit status 1\\nerror code: 1\\n\")\n"
                         "sys.stdout.flush()\n"
                         "sys.exit(1)\n");
     ui()->uploader->setScriptFolder(scripts.path());
+    ProgramCompiler::getInstance()->setScriptFolder(scripts.path());
     RunPanel *run = ui()->runPanel();
     run->portLister = [] { return QStringList(); };
-    QSignalSpy ends(run, &RunPanel::uploadFinishedSignal);
+    QSignalSpy ends(run,
+                    compile ? &RunPanel::compileFinishedSignal : &RunPanel::uploadFinishedSignal);
     RecordingMessageSink user;
     windowdriver::click(window.get(), windowdriver::ticketCentre(window.get(), 2));
     QVERIFY(run->opened);
+    QPushButton *button = compile ? run->compileButton : run->uploadButton;
+    const QPoint onButton = button->mapTo(window.get(), button->rect().center());
 
-    windowdriver::click(window.get(),
-                        run->uploadButton->mapTo(window.get(), run->uploadButton->rect().center()));
+    windowdriver::click(window.get(), onButton);
     QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 1, 30000);
     QVERIFY(forward->getCodeError());
     QCOMPARE(forward->getCodeError()->line, line);
     QVERIFY(!ui()->codeField->getStartBlock()->getCodeError());
+    QVERIFY(run->showErrors);
 
-    // The next upload starts with no marks, whatever it ends with.
+    // The next run starts with no marks, whatever it ends with.
     writeFakeScript(scripts.path(), "sys.exit(0)\n");
-    windowdriver::click(window.get(),
-                        run->uploadButton->mapTo(window.get(), run->uploadButton->rect().center()));
+    windowdriver::click(window.get(), onButton);
     QVERIFY(!forward->getCodeError());
     QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 2, 30000);
     QVERIFY(!forward->getCodeError());
+    ProgramCompiler::getInstance()->setScriptFolder(QString());
 }
 
 QTEST_MAIN(tst_EverydayEditing)

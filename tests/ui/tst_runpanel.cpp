@@ -340,7 +340,7 @@ void tst_RunPanel::compileButtonRunsTheBuild_data()
                       "print('Checking size .pio/build/firmware.elf', flush=True)\n"
                       "sys.exit(0)\n")
         << 0 << 100 << 0 << QList<int>();
-    QTest::newRow("failed build empties the bar and hands on the errors")
+    QTest::newRow("failed build empties the bar and lists the errors")
         << QByteArray("sys.stdout.write(open('gcc.txt').read() + '*** exit status 1\\n')\n"
                       "sys.stdout.flush()\n"
                       "sys.exit(1)\n")
@@ -370,10 +370,17 @@ void tst_RunPanel::compileButtonRunsTheBuild()
     QCOMPARE(panel->compileProgressBar->value(), progress);
     QCOMPARE(this->messages.messages.size(), messages);
     QCOMPARE(ends.lines, lines);
-    // A failed build is told by the build driver; the list stays hidden.
-    QVERIFY(!panel->showErrors);
-    QCOMPARE(panel->errorText->size(), QSize(0, 0));
-    QCOMPARE(panel->errorText->toPlainText(), QString("Ошибки в программе:\n"));
+    // A failed build lists where its errors are, as a failed upload does.
+    QCOMPARE(panel->showErrors, !lines.isEmpty());
+    if (lines.isEmpty()) {
+        QCOMPARE(panel->errorText->size(), QSize(0, 0));
+        QCOMPARE(panel->errorText->toPlainText(), QString("Ошибки в программе:\n"));
+    } else {
+        QVERIFY(panel->errorText->isVisible());
+        const QString text = panel->errorText->toPlainText();
+        QVERIFY2(text.startsWith("Ошибки в программе:\nLine:2, column: 3, "), qPrintable(text));
+        QVERIFY2(text.contains("‘missingCounter’ was not declared in this scope"), qPrintable(text));
+    }
 }
 
 void tst_RunPanel::uploadButtonListsCompilerErrors()
