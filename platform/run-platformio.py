@@ -142,6 +142,90 @@ def core_object(cxx, build_dir):
     return cached
 
 
+# ---------------------------------------------------------------- sketch to C++
+
+CONTROL_WORDS = {"if", "while", "for", "switch", "catch", "return", "sizeof"}
+
+
+def blank_comments_and_strings(text):
+    """The text with comments and the insides of string and character literals
+    replaced by spaces; line breaks and every other position are kept."""
+    out = list(text)
+    i, n = 0, len(text)
+    while i < n:
+        c = text[i]
+        if text.startswith("//", i):
+            while i < n and text[i] != "\n":
+                out[i] = " "
+                i += 1
+        elif text.startswith("/*", i):
+            end = text.find("*/", i + 2)
+            end = n if end < 0 else end + 2
+            for k in range(i, end):
+                if text[k] != "\n":
+                    out[k] = " "
+            i = end
+        elif c in "\"'":
+            k = i + 1
+            while k < n and text[k] != c and text[k] != "\n":
+                if text[k] == "\\" and k + 1 < n and text[k + 1] != "\n":
+                    out[k] = " "
+                    k += 1
+                out[k] = " "
+                k += 1
+            i = k + 1
+        else:
+            i += 1
+    return "".join(out)
+
+
+def function_definitions(code):
+    """(start, header) of every function defined at file scope in code, whose
+    comments and strings are blanked: start is where its declaration begins,
+    header its declaration with the white space folded."""
+    found = []
+    depth = 0
+    statement_start = 0
+    for i, c in enumerate(code):
+        if c == "{":
+            if depth == 0:
+                header = code[statement_start:i].strip()
+                start = statement_start + (len(code[statement_start:i]) -
+                                           len(code[statement_start:i].lstrip()))
+                if header.endswith(")") and "(" in header and "=" not in header.split("(")[0]:
+                    name = header.split("(")[0].split()[-1] if header.split("(")[0].split() else ""
+                    words = header.split("(")[0].split()
+                    if len(words) >= 2 and name.isidentifier() and name not in CONTROL_WORDS:
+                        found.append((start, " ".join(header.split())))
+            depth += 1
+        elif c == "}":
+            depth = max(0, depth - 1)
+            if depth == 0:
+                statement_start = i + 1
+        elif c == ";" and depth == 0:
+            statement_start = i + 1
+        elif c == "\n" and depth == 0 and code[statement_start:i].lstrip().startswith("#"):
+            statement_start = i + 1  # a preprocessor line ends where its line ends
+    return found
+
+
+def sketch_to_cpp(text, path):
+    """The sketch as the compiler gets it: a prototype of every function it
+    defines before the first of them, so that functions may be called before
+    they are defined, and #line directives so that messages name the sketch's
+    own lines."""
+    definitions = function_definitions(blank_comments_and_strings(text))
+    quoted = '"' + path.replace("\\", "\\\\").replace('"', '\\"') + '"'
+    if not definitions:
+        return "#line 1 %s\n%s" % (quoted, text)
+    first = definitions[0][0]
+    line_start = text.rfind("\n", 0, first) + 1
+    line_number = text.count("\n", 0, line_start) + 1
+    prototypes = "".join(header + ";\n" for _, header in definitions)
+    return ("#line 1 %s\n%s%s#line %d %s\n%s"
+            % (quoted, text[:line_start], prototypes, line_number, quoted, text[line_start:]))
+
+
 def executable_path(sketch):
     base = sketch[:-4] if sketch.endswith(".ino") else sketch
     return base + ".elf"
@@ -179,9 +263,19 @@ def build(sketch, board):
     handle, partial = tempfile.mkstemp(prefix=os.path.basename(executable) + ".",
                                        suffix=".partial", dir=build_dir)
     os.close(handle)
-    command = [cxx] + CXX_FLAGS + ["-I", INCLUDE_DIR, "-x", "c++", sketch, "-x", "none", core, "-o", partial]
-    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                            env=compiler_environment())
+    # The sketch is turned into C++ the way the Arduino toolchain does it.
+    with open(sketch, "r", encoding="utf-8", errors="surrogateescape") as source:
+        converted = sketch_to_cpp(source.read(), sketch)
+    handle, cpp = tempfile.mkstemp(prefix=os.path.basename(sketch) + ".", suffix=".cpp",
+                                   dir=build_dir)
+    with os.fdopen(handle, "w", encoding="utf-8", errors="surrogateescape") as out:
+        out.write(converted)
+    command = [cxx] + CXX_FLAGS + ["-I", INCLUDE_DIR, "-x", "c++", cpp, "-x", "none", core, "-o", partial]
+    try:
+        result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                env=compiler_environment())
+    finally:
+        os.unlink(cpp)
     if result.returncode != 0:
         if os.path.exists(partial):
             os.unlink(partial)

@@ -152,6 +152,9 @@ private slots:
     void buildFailureShowsCompilerDiagnostics();
     void buildWithoutSketchFails();
     void twoBuildsOfOneSketchAtOnceBothSucceed();
+    void ownFunctionsBuild_data();
+    void ownFunctionsBuild();
+    void errorInAnOwnFunctionNamesItsSketchLine();
     void compilerRunsWithEnglishMessages();
     void upload_data();
     void upload();
@@ -296,6 +299,63 @@ void tst_Platform::buildFailureShowsCompilerDiagnostics()
     QCOMPARE(match.captured(1), path);
     QCOMPARE(match.captured(2).toInt(), 13);
     QVERIFY(match.captured(5).contains("flyToMoon"));
+}
+
+void tst_Platform::ownFunctionsBuild_data()
+{
+    // The generator defines own functions after flightScript(), which calls them.
+    QTest::addColumn<QByteArray>("functions");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("called before its definition")
+        << QByteArray("void vzljot() {\n    vantor.takeoff();\n}\n\n") << QStringList{"vzljot();"};
+    QTest::newRow("parameters of every slot type")
+        << QByteArray("void f(int a, float b, String c, char d, bool e) {\n"
+                      "    vantor.sendLogMsg(c);\n}\n\n")
+        << QStringList{"f(1, 2.5, \"x\", 'y', true);"};
+    QTest::newRow("returning values, one calling the other")
+        << QByteArray("int twice(int a) {\n    return a * 2;\n}\n\n"
+                      "float half(int a) {\n    return twice(a) / 4.0;\n}\n\n")
+        << QStringList{"int x = twice(3);", "float y = half(x);"};
+    QTest::newRow("comments and strings that look like functions")
+        << QByteArray("// void ghost(int a) {\n/* int phantom() { */\n"
+                      "void speak() {\n    vantor.sendLogMsg(\"void fake() {\");\n}\n\n")
+        << QStringList{"speak();"};
+}
+
+void tst_Platform::ownFunctionsBuild()
+{
+    QFETCH(QByteArray, functions);
+    QFETCH(QStringList, calls);
+    const QString path = workDir.filePath("own/sketch.ino");
+    QVERIFY(writeFile(path, sketch("VANTOR_V8", calls) + "\n\n" + functions));
+    QFile::remove(workDir.filePath("own/sketch.elf"));
+
+    const Run run = build(path);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QVERIFY(QFileInfo(workDir.filePath("own/sketch.elf")).isExecutable());
+    QVERIFY(QDir(workDir.filePath("own")).entryList({"*.cpp", "*.partial"}).isEmpty());
+}
+
+void tst_Platform::errorInAnOwnFunctionNamesItsSketchLine()
+{
+    // The error is on the sketch's own line, after the prototypes were added.
+    const QByteArray text = sketch("VANTOR_V8", {"lift(2);"}) +
+                            "\n\nvoid lift(int height) {\n    vantor.flyToMoon(height);\n}\n";
+    const QString path = workDir.filePath("ownbroken/sketch.ino");
+    QVERIFY(writeFile(path, text));
+    const int line = text.left(text.indexOf("flyToMoon")).count('\n') + 1;
+
+    const Run run = build(path);
+    QCOMPARE(run.exitCode, 1);
+    const QRegularExpression error("(.*):(\\d+):(\\d+):(.*)error: (.*)\n");
+    const QRegularExpressionMatch match = error.match(run.output);
+    QVERIFY2(match.hasMatch(), qPrintable(run.output));
+    QCOMPARE(match.captured(1), path);
+    QCOMPARE(match.captured(2).toInt(), line);
+    QVERIFY(match.captured(5).contains("flyToMoon"));
+    QVERIFY2(run.output.contains("In function 'void lift(int)'") ||
+                 run.output.contains("In function \u2018void lift(int)\u2019"),
+             qPrintable(run.output));
 }
 
 void tst_Platform::twoBuildsOfOneSketchAtOnceBothSucceed()
