@@ -156,8 +156,8 @@ private:
     // Removing a palette entry whose cross was clicked, with the blocks that use it.
     void removePaletteEntry(int index);
     QList<CodeBlock *> blocksUsing(const CodeBlock *entry) const;
-    bool removeFirstUse(const CodeBlock *entry);
-    void removeUse(CodeBlock *use, int headIndex);
+    // Takes one use out of the program and releases it; returns the blocks released.
+    QSet<CodeBlock *> removeUse(CodeBlock *use);
 
     QPoint unusedOverlayPos;
 };

@@ -8,6 +8,7 @@
 #include "library/blockslibrary.h"
 
 #include <QCoreApplication>
+#include <QSet>
 
 namespace {
 
@@ -24,21 +25,8 @@ bool isUseOf(const CodeBlock *block, const CodeBlock *entry)
     return block->type == VariableBlock || block->type == HardwareBlock;
 }
 
-// The block itself when it uses the entry, else the first use in its slots.
-CodeBlock *useIn(CodeBlock *block, const CodeBlock *entry, int depth)
-{
-    if (isUseOf(block, entry))
-        return block;
-    if (!block->args || depth >= CodeField::maxSlotDepth)
-        return nullptr;
-    for (CodeBlock *slotBlock : qAsConst(*block->args)) {
-        if (CodeBlock *use = slotBlock ? useIn(slotBlock, entry, depth + 1) : nullptr)
-            return use;
-    }
-    return nullptr;
-}
-
-void countUses(CodeBlock *block, const CodeBlock *entry, int depth, QList<CodeBlock *> &uses)
+// Every use in block and its slots, a block before what stands in its slots.
+void collectUses(CodeBlock *block, const CodeBlock *entry, int depth, QList<CodeBlock *> &uses)
 {
     if (isUseOf(block, entry))
         uses.append(block);
@@ -46,7 +34,7 @@ void countUses(CodeBlock *block, const CodeBlock *entry, int depth, QList<CodeBl
         return;
     for (CodeBlock *slotBlock : qAsConst(*block->args)) {
         if (slotBlock)
-            countUses(slotBlock, entry, depth + 1, uses);
+            collectUses(slotBlock, entry, depth + 1, uses);
     }
 }
 
@@ -65,7 +53,7 @@ QList<CodeBlock *> CodeField::blocksUsing(const CodeBlock *entry) const
     QList<CodeBlock *> uses;
     for (CodeBlock *head : qAsConst(*codeBlocks)) {
         for (CodeBlock *block = head; block; block = block->next)
-            countUses(block, entry, 0, uses);
+            collectUses(block, entry, 0, uses);
     }
     return uses;
 }
@@ -75,20 +63,25 @@ void CodeField::removePaletteEntry(int index)
     const CodeBlock *entry = library->tabBlocks[library->selectedTab].value(index);
     if (!entry)
         return;
-    const int uses = blocksUsing(entry).size();
-    if (uses > 0) {
+    const QList<CodeBlock *> uses = blocksUsing(entry);
+    if (!uses.isEmpty()) {
         UserMessages::Question question;
         question.title = QCoreApplication::translate("CodeField", "Удаление");
         question.text = QCoreApplication::translate("CodeField",
                                                     "«%1» используется в блоках программы: %2.\n"
                                                     "Удалить «%1» вместе с этими блоками?")
                             .arg(entryName(entry))
-                            .arg(uses);
+                            .arg(uses.size());
         question.defaultAnswer = UserMessages::Answer::No;
         question.escapeAnswer = UserMessages::Answer::No;
         if (UserMessages::ask(question) != UserMessages::Answer::Yes)
             return;
-        while (removeFirstUse(entry)) {
+        // A use inside another one (a call in the body of its own definition,
+        // a variable in a removed call's slot) goes with it.
+        QSet<CodeBlock *> gone;
+        for (CodeBlock *use : uses) {
+            if (!gone.contains(use))
+                gone.unite(removeUse(use));
         }
     }
     // Variables and functions are kept in the project file: removing one is a change.
@@ -96,34 +89,27 @@ void CodeField::removePaletteEntry(int index)
     library->removeEntry(index);
 }
 
-bool CodeField::removeFirstUse(const CodeBlock *entry)
+QSet<CodeBlock *> CodeField::removeUse(CodeBlock *use)
 {
-    for (int i = 0; i < codeBlocks->size(); ++i) {
-        for (CodeBlock *block = codeBlocks->at(i); block; block = block->next) {
-            if (CodeBlock *use = useIn(block, entry, 0)) {
-                removeUse(use, i);
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-void CodeField::removeUse(CodeBlock *use, int headIndex)
-{
-    if (use->type == FunctionHeaderBlock && codeBlocks->at(headIndex) == use) {
-        deleteBlocks(use); // the definition goes with its body
-        return;
+    if (use->type == FunctionHeaderBlock && codeBlocks->contains(use)) {
+        // The definition goes with its body.
+        const QSet<CodeBlock *> released = collectChainBlocks(use);
+        deleteBlocks(use);
+        return released;
     }
     if (use->inSlot) {
         use->takeOutOfSlot();
     } else if (use->prev) {
         use->unlink();
-    } else if (CodeBlock *rest = use->cutAfter()) {
-        codeBlocks->replace(headIndex, rest);
     } else {
-        codeBlocks->removeAt(headIndex);
+        const int headIndex = codeBlocks->indexOf(use);
+        if (CodeBlock *rest = use->cutAfter())
+            codeBlocks->replace(headIndex, rest);
+        else
+            codeBlocks->removeAt(headIndex);
     }
-    forgetBlocks(collectChainBlocks(use));
+    const QSet<CodeBlock *> released = collectChainBlocks(use);
+    forgetBlocks(released);
     CodeBlock::deleteTree(use);
+    return released;
 }

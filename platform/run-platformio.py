@@ -189,14 +189,15 @@ def function_definitions(code):
     for i, c in enumerate(code):
         if c == "{":
             if depth == 0:
-                header = code[statement_start:i].strip()
-                start = statement_start + (len(code[statement_start:i]) -
-                                           len(code[statement_start:i].lstrip()))
-                if header.endswith(")") and "(" in header and "=" not in header.split("(")[0]:
-                    name = header.split("(")[0].split()[-1] if header.split("(")[0].split() else ""
-                    words = header.split("(")[0].split()
-                    if len(words) >= 2 and name.isidentifier() and name not in CONTROL_WORDS:
-                        found.append((start, " ".join(header.split())))
+                statement = code[statement_start:i]
+                header = statement.strip()
+                # A return type and a name before the parameters, no "=": a
+                # function, not an initialiser or a control statement.
+                words = header.split("(")[0].split()
+                if (header.endswith(")") and "=" not in header.split("(")[0] and len(words) >= 2
+                        and words[-1].isidentifier() and words[-1] not in CONTROL_WORDS):
+                    start = statement_start + len(statement) - len(statement.lstrip())
+                    found.append((start, " ".join(header.split())))
             depth += 1
         elif c == "}":
             depth = max(0, depth - 1)

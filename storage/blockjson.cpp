@@ -77,7 +77,7 @@ void readBlockAt(CodeBlock *block,
     const QString fullSignature = json.value(ProjectKeys::signature).toString();
     const QString signature = fullSignature.left(BlockJson::maxSignatureLength);
     if (signature.size() != fullSignature.size())
-        budget.textCut = true;
+        budget.losses.textCut = true;
     const QString codeCall = json.value(ProjectKeys::codeCall).toString();
     const QColor color(json.value(ProjectKeys::mainColor).toString());
     QPoint position(0, 0);
@@ -96,7 +96,7 @@ void readBlockAt(CodeBlock *block,
         else {
             // Empty fields standing in the slots are no loss; anything else is.
             if (holdsMoreThanEmptyFields(args.toArray()))
-                budget.nestingCut = true;
+                budget.losses.nestingCut = true;
             logDebug(
                 QStringLiteral("EXCEPTION: argument nesting too deep, inner slots left empty"));
         }
@@ -118,7 +118,7 @@ void readBlockAt(CodeBlock *block,
         const QString fullText = json.value(ProjectKeys::lineEditText).toString();
         const QString text = fullText.left(BlockJson::maxLineEditTextLength);
         if (text.size() != fullText.size())
-            budget.textCut = true;
+            budget.losses.textCut = true;
         block->lineEditText = text;
         if (budget.renderedTextLeft >= text.size()) {
             budget.renderedTextLeft -= text.size();
@@ -140,7 +140,7 @@ void readArgs(CodeBlock *block, const QJsonArray &array, int depth, BlockJson::R
     }
     for (int i = 0; i < slotCount && i < array.size(); ++i) {
         if (budget.blocksLeft <= 0) {
-            budget.blocksCut = true;
+            budget.losses.blocksCut = true;
             return;
         }
         const QJsonValue entry = array.at(i);

@@ -24,16 +24,30 @@ const qint64 maxBlocksPerRead = 200000;
 // texts are kept but shown with the empty field image until edited.
 const qint64 maxRenderedTextPerRead = 200000;
 
+// What the limits of a reading left out; the user is told, and the file is
+// not written over with the shorter program.
+struct ReadLosses
+{
+    bool blocksCut = false;
+    bool nestingCut = false;
+    bool textCut = false;
+
+    bool any() const { return blocksCut || nestingCut || textCut; }
+    ReadLosses &operator|=(const ReadLosses &other)
+    {
+        blocksCut = blocksCut || other.blocksCut;
+        nestingCut = nestingCut || other.nestingCut;
+        textCut = textCut || other.textCut;
+        return *this;
+    }
+};
+
 // What one reading may still create; shared by every block of one file.
 struct ReadBudget
 {
     qint64 blocksLeft = maxBlocksPerRead;
     qint64 renderedTextLeft = maxRenderedTextPerRead;
-    // What the limits left out; the user is told, and the file is not
-    // written over with the shorter program.
-    bool blocksCut = false;
-    bool nestingCut = false;
-    bool textCut = false;
+    ReadLosses losses;
 };
 
 // CodeBlock::readJson with a budget shared across the blocks of one file.

@@ -87,17 +87,10 @@ public:
     static WriteHook writeHook;
 
 private:
-    struct ReadLosses
-    {
-        bool blocksCut = false;
-        bool nestingCut = false;
-        bool textCut = false;
-    };
-    void noteLosses(const BlockJson::ReadBudget &budget);
     void replaceProgram(CodeField *field, const QJsonObject &root);
     void reportReadLosses(const QString &path) const;
 
     QString sketchFolder;
     QString sketchName;
-    ReadLosses readLosses;
+    BlockJson::ReadLosses readLosses;
 };

@@ -199,7 +199,7 @@ bool CodeSaver::load(CodeField *field,
                      const QPoint *pastePoint)
 {
     QByteArray text;
-    readLosses = ReadLosses();
+    readLosses = BlockJson::ReadLosses();
     if (!readProjectText(path, text))
         return false;
     // A file that is not a JSON object reads as an empty project.
@@ -222,7 +222,7 @@ bool CodeSaver::loadCode(CodeField *field, QString path)
     QByteArray text;
     QJsonParseError parseError{};
     QJsonDocument document;
-    readLosses = ReadLosses();
+    readLosses = BlockJson::ReadLosses();
     if (readProjectText(path, text))
         document = QJsonDocument::fromJson(text, &parseError);
     // Any JSON object is no project: another program's settings file must not
@@ -248,7 +248,7 @@ bool CodeSaver::restoreProject(CodeField *field, const QByteArray &bytes)
     const QJsonDocument document = QJsonDocument::fromJson(bytes);
     if (!document.isObject())
         return false;
-    readLosses = ReadLosses();
+    readLosses = BlockJson::ReadLosses();
     replaceProgram(field, document.object());
     return true;
 }
@@ -280,7 +280,7 @@ bool CodeSaver::parseCodeBlocks(QList<CodeBlock *> *heads,
     for (const QJsonValue &chainValue : chains) {
         if (budget.blocksLeft <= 0) {
             qDebug().noquote() << "EXCEPTION: project holds too many blocks, the rest is left out";
-            budget.blocksCut = true;
+            budget.losses.blocksCut = true;
             break;
         }
         if (!chainValue.isArray())
@@ -293,7 +293,7 @@ bool CodeSaver::parseCodeBlocks(QList<CodeBlock *> *heads,
             if (!blockValue.isObject())
                 continue;
             if (budget.blocksLeft <= 0) {
-                budget.blocksCut = true;
+                budget.losses.blocksCut = true;
                 break;
             }
             auto *block = new CodeBlock();
@@ -331,7 +331,7 @@ bool CodeSaver::parseCodeBlocks(QList<CodeBlock *> *heads,
         }
     }
 
-    noteLosses(budget);
+    readLosses |= budget.losses;
     if (pastePoint) {
         // Only the chains added here move, never heads that were there before.
         for (int i = heads->size() - addedHeads; i < heads->size(); ++i) {
@@ -375,7 +375,7 @@ bool CodeSaver::parseFunctionHeaders(BlocksLibrary *library, const QJsonObject &
         if (!value.isObject())
             continue;
         if (budget.blocksLeft <= 0) {
-            budget.blocksCut = true;
+            budget.losses.blocksCut = true;
             break;
         }
         auto *header = new CodeBlock();
@@ -397,21 +397,14 @@ bool CodeSaver::parseFunctionHeaders(BlocksLibrary *library, const QJsonObject &
         }
         CodeBlock::deleteTree(header);
     }
-    noteLosses(budget);
+    readLosses |= budget.losses;
     library->refreshAndRender();
     return true;
 }
 
-void CodeSaver::noteLosses(const BlockJson::ReadBudget &budget)
-{
-    readLosses.blocksCut = readLosses.blocksCut || budget.blocksCut;
-    readLosses.nestingCut = readLosses.nestingCut || budget.nestingCut;
-    readLosses.textCut = readLosses.textCut || budget.textCut;
-}
-
 bool CodeSaver::lastReadWasCut() const
 {
-    return readLosses.blocksCut || readLosses.nestingCut || readLosses.textCut;
+    return readLosses.any();
 }
 
 void CodeSaver::reportReadLosses(const QString &path) const

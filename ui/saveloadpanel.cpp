@@ -128,16 +128,17 @@ void SaveLoadPanel::loadCode()
     // the program that happens to be on the canvas.
     if (saver == nullptr || !saver->loadCode(codeField, fileName))
         return;
+    takeOpenedFile(fileName);
+}
+
+void SaveLoadPanel::takeOpenedFile(const QString &path)
+{
     // A file read only in part is no save target: the next save asks for a
     // new name rather than write the shorter program over it.
-    if (saver->lastReadWasCut()) {
-        projectPath.clear();
-        showProjectInTitle();
-        emit codeLoadComplete();
-        return;
-    }
-    projectPath = fileName;
-    PreferencesManager::lastProjectPath = fileName;
+    const bool whole = saver == nullptr || !saver->lastReadWasCut();
+    projectPath = whole ? path : QString();
+    if (whole)
+        PreferencesManager::lastProjectPath = path;
     showProjectInTitle();
     emit codeLoadComplete();
 }

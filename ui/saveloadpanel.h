@@ -67,6 +67,9 @@ public slots:
     bool saveCodeAs();
     // Asks for a project file and opens it.
     void loadCode();
+    // The file just opened by the saver becomes the project the next save
+    // writes, unless its reading left something out; the opening is complete.
+    void takeOpenedFile(const QString &path);
 
 private:
     QString askFileName(FileDialogKind kind, const QString &caption) const;

@@ -136,7 +136,7 @@ UI_Manager::UI_Manager(QSize size,
 
     history = new EditHistory(codeField, saver, this);
     qApp->installEventFilter(history);
-    connect(history, &EditHistory::restored, this, &UI_Manager::historyRestored);
+    connect(history, &EditHistory::restored, this, &UI_Manager::repaintProgram);
     connect(saveLoadPanel(), &SaveLoadPanel::projectSaved, history, &EditHistory::markSaved);
 }
 
@@ -544,20 +544,24 @@ void UI_Manager::pasteShortcut()
 void UI_Manager::undoShortcut()
 {
     codeField->undoShortcut();
-    // A slot edit in progress is finished first, and is then the step undone.
-    codeRenderer->endSlotEdit();
-    codeField->resetBlocksSelection();
+    leaveEditingForHistory();
     history->undo();
 }
 
 void UI_Manager::redoShortcut()
 {
-    codeRenderer->endSlotEdit();
-    codeField->resetBlocksSelection();
+    leaveEditingForHistory();
     history->redo();
 }
 
-void UI_Manager::historyRestored()
+void UI_Manager::leaveEditingForHistory()
+{
+    // A slot edit in progress is finished first, and is then the step undone.
+    codeRenderer->endSlotEdit();
+    codeField->resetBlocksSelection();
+}
+
+void UI_Manager::repaintProgram()
 {
     // Twice: block sizes follow their arguments one paint later.
     redraw();
@@ -572,15 +576,9 @@ void UI_Manager::saveShortcut()
 
 bool UI_Manager::saveProject()
 {
-    SaveLoadPanel *panel = saveLoadPanel();
-    if (panel->projectPath.isEmpty())
-        return panel->saveCodeAs(); // removes the recovery copy through projectSaved
-    const bool saved = saver->saveCode(codeField, panel->projectPath);
-    if (saved) {
-        autosaver->removeRecovery();
-        history->markSaved();
-    }
-    return saved;
+    // The recovery copy goes and the history marks the saved point through
+    // projectSaved.
+    return saveLoadPanel()->saveCode();
 }
 
 bool UI_Manager::isProjectLoaded()
@@ -610,17 +608,8 @@ void UI_Manager::loadProject(QString path)
         return;
     }
     qDebug() << "Project loaded: " << path;
-    if (saver->lastReadWasCut()) {
-        // The program is shorter than the file: saving asks for a new name.
-        emit panel->codeLoadComplete();
-        return;
-    }
-    panel->projectPath = path;
-    PreferencesManager::lastProjectPath = path;
-    if (!path.isEmpty())
-        setProjectPathWinTitle(path);
     // A project without a Start block opens without one.
-    emit panel->codeLoadComplete();
+    panel->takeOpenedFile(path);
 }
 
 void UI_Manager::putDefaultBlocks()
@@ -634,10 +623,7 @@ void UI_Manager::codeLoadComplete()
     // Opening or restoring a copy starts a new history; a restored copy is
     // unsaved work, so no undo leads back to an unmodified program.
     history->reset(!codeField->isCodeModified());
-    // Twice: block sizes follow their arguments one paint later.
-    redraw();
-    redraw();
-    renderPixmaps();
+    repaintProgram();
     // A moment later, so that the first frame is on screen before it.
     QTimer::singleShot(freedMemoryDelayMs, this, returnFreedMemory);
 }

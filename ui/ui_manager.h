@@ -80,7 +80,8 @@ public:
     // A clean exit: the work is saved or the user chose to drop it.
     void discardRecovery();
     void codeLoadComplete();
-    void historyRestored();
+    // Lays out and paints the whole program after it was replaced.
+    void repaintProgram();
     void freeResources();
 
     CodeBrowserPanel *codeBrowserPanel() const;
@@ -140,6 +141,7 @@ private:
     // The panel whose ticket is under p, or -1.
     int ticketAt(QPoint p) const;
     void keepPanelsWithinWindow();
+    void leaveEditingForHistory();
     void openPanelIfClicked(QPoint p);
     void checkPanelsMousePress(QPoint p);
     void resizePanelTicketMove(QPoint p);

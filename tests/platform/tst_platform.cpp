@@ -81,9 +81,30 @@ QString python()
     return QFile::exists("/usr/bin/python3") ? QString("/usr/bin/python3") : QString("python3");
 }
 
-Run runProgram(const QString &program, const QStringList &arguments)
+// The interpreter's arguments for a build of the sketch.
+QStringList buildCommand(const QString &sketchPath, const QString &board = "VANTOR_V8")
+{
+    return {QString(KIVORA_BINARY_DIR) + "/run-platformio.py",
+            "-i",
+            "127.0.0.1",
+            "-p",
+            "3333",
+            "-c",
+            "8266",
+            "-f",
+            sketchPath,
+            "-b",
+            board,
+            "-t",
+            "build"};
+}
+
+Run runProgram(const QString &program,
+               const QStringList &arguments,
+               const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
     Run run;
@@ -200,18 +221,7 @@ Run tst_Platform::script(const QStringList &arguments) const
 
 Run tst_Platform::build(const QString &sketchPath, const QString &board) const
 {
-    return script({"-i",
-                   "127.0.0.1",
-                   "-p",
-                   "3333",
-                   "-c",
-                   "8266",
-                   "-f",
-                   sketchPath,
-                   "-b",
-                   board,
-                   "-t",
-                   "build"});
+    return runProgram(python(), buildCommand(sketchPath, board));
 }
 
 Run tst_Platform::upload(int port) const
@@ -366,22 +376,9 @@ void tst_Platform::twoBuildsOfOneSketchAtOnceBothSucceed()
     QCOMPARE(build(path).exitCode, 0); // the simulated core is compiled once, before
     QProcess first;
     QProcess second;
-    const QStringList arguments = {QString(KIVORA_BINARY_DIR) + "/run-platformio.py",
-                                   "-i",
-                                   "127.0.0.1",
-                                   "-p",
-                                   "3333",
-                                   "-c",
-                                   "8266",
-                                   "-f",
-                                   path,
-                                   "-b",
-                                   "VANTOR_V8",
-                                   "-t",
-                                   "build"};
     for (QProcess *process : {&first, &second}) {
         process->setProcessChannelMode(QProcess::MergedChannels);
-        process->start(python(), arguments);
+        process->start(python(), buildCommand(path));
     }
     for (QProcess *process : {&first, &second}) {
         QVERIFY(process->waitForFinished(120000));
@@ -401,29 +398,11 @@ void tst_Platform::compilerRunsWithEnglishMessages()
     const QString path = workDir.filePath("lang/sketch.ino");
     QVERIFY(writeFile(path, sketch("VANTOR_V8", {})));
 
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("PATH", tools + ":" + env.value("PATH"));
     env.insert("LC_ALL", "ru_RU.UTF-8");
     env.insert("LANGUAGE", "ru");
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(python(),
-                  {QString(KIVORA_BINARY_DIR) + "/run-platformio.py",
-                   "-i",
-                   "127.0.0.1",
-                   "-p",
-                   "3333",
-                   "-c",
-                   "8266",
-                   "-f",
-                   path,
-                   "-b",
-                   "VANTOR_V8",
-                   "-t",
-                   "build"});
-    QVERIFY(process.waitForFinished(60000));
-    const QString output = QString::fromUtf8(process.readAll());
+    const QString output = runProgram(python(), buildCommand(path), env).output;
     QVERIFY2(output.contains("compiler language: C\n"), qPrintable(output));
 }
 

@@ -6,21 +6,26 @@
 #pragma once
 
 #include "app/mainwindow.h"
+#include "app/preferencesmanager.h"
 #include "blocks/codeblock.h"
 #include "editor/arglineedit.h"
 #include "editor/codefield.h"
 #include "editor/codefieldrenderer.h"
 #include "library/blockslibrary.h"
+#include "ui/autosaver.h"
 #include "ui/codebrowserpanel.h"
 #include "ui/surface.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_panel.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTest>
 #include <QTextEdit>
 #include <QVector>
 #include <QWheelEvent>
+
+#include <memory>
 
 namespace windowdriver {
 
@@ -35,6 +40,27 @@ inline void showWindow(MainWindow *window)
     QApplication::setActiveWindow(window);
     if (!QTest::qWaitForWindowExposed(window))
         qWarning("window not exposed");
+}
+
+// Closes the window held, if any, and shows a new one on the project (none:
+// a new canvas).
+inline MainWindow *reopen(std::unique_ptr<MainWindow> &window,
+                          const QString &projectPath = QString())
+{
+    window.reset();
+    window.reset(new MainWindow(projectPath));
+    showWindow(window.get());
+    return window.get();
+}
+
+// Nothing an earlier window left carries over: no preferences (the window is
+// centred at 90 % of the screen), no recovery copy, no last project.
+inline void startAfresh()
+{
+    QFile::remove(PreferencesManager::prefsFilePath());
+    QFile::remove(Autosaver::recoveryFilePath());
+    QFile::remove(Autosaver::recoveryInfoPath());
+    PreferencesManager::lastProjectPath.clear();
 }
 
 // Window point of a canvas point.

@@ -50,10 +50,7 @@ private:
 
 void tst_EverydayEditing::init()
 {
-    QFile::remove(Autosaver::recoveryFilePath());
-    QFile::remove(Autosaver::recoveryInfoPath());
-    QFile::remove(PreferencesManager::prefsFilePath());
-    PreferencesManager::lastProjectPath.clear();
+    windowdriver::startAfresh();
 }
 
 void tst_EverydayEditing::cleanup()
@@ -63,10 +60,7 @@ void tst_EverydayEditing::cleanup()
 
 MainWindow *tst_EverydayEditing::openWindow(const QString &projectPath)
 {
-    window.reset();
-    window.reset(new MainWindow(projectPath));
-    windowdriver::showWindow(window.get());
-    return window.get();
+    return windowdriver::reopen(window, projectPath);
 }
 
 void tst_EverydayEditing::ticketPressGoesToNoBlock()

@@ -91,10 +91,7 @@ void tst_MainWindow::cleanup()
 
 MainWindow *tst_MainWindow::openWindow(const QString &projectPath)
 {
-    window.reset();
-    window.reset(new MainWindow(projectPath));
-    windowdriver::showWindow(window.get());
-    return window.get();
+    return windowdriver::reopen(window, projectPath);
 }
 
 QString tst_MainWindow::flightScriptBody() const

@@ -379,7 +379,8 @@ void tst_RunPanel::compileButtonRunsTheBuild()
         QVERIFY(panel->errorText->isVisible());
         const QString text = panel->errorText->toPlainText();
         QVERIFY2(text.startsWith("Ошибки в программе:\nLine:2, column: 3, "), qPrintable(text));
-        QVERIFY2(text.contains("‘missingCounter’ was not declared in this scope"), qPrintable(text));
+        QVERIFY2(text.contains("‘missingCounter’ was not declared in this scope"),
+                 qPrintable(text));
     }
 }
 

@@ -62,10 +62,7 @@ private:
 
 void tst_Undo::init()
 {
-    QFile::remove(PreferencesManager::prefsFilePath());
-    QFile::remove(Autosaver::recoveryFilePath());
-    QFile::remove(Autosaver::recoveryInfoPath());
-    PreferencesManager::lastProjectPath.clear();
+    windowdriver::startAfresh();
 }
 
 void tst_Undo::cleanup()
@@ -75,10 +72,7 @@ void tst_Undo::cleanup()
 
 MainWindow *tst_Undo::openWindow(const QString &projectPath)
 {
-    window.reset();
-    window.reset(new MainWindow(projectPath));
-    windowdriver::showWindow(window.get());
-    return window.get();
+    return windowdriver::reopen(window, projectPath);
 }
 
 QString tst_Undo::copyOfWorkedExample()
