@@ -38,10 +38,14 @@ bool endsFailedBuild(const QByteArray &chunk)
 BuildScriptRunner::BuildScriptRunner(const char *translationContext,
                                      const QString &logFileName,
                                      const QString &failureLogPrefix,
+                                     LogEncoding logEncoding,
                                      QObject *parent)
     : QObject(parent), errorParser(new ErrorParserGCC), translationContext(translationContext),
-      runLogFileName(logFileName), failureLogPrefix(failureLogPrefix)
+      runLogFileName(logFileName), failureLogPrefix(failureLogPrefix), logEncoding(logEncoding)
 {
+    logFlushTimer.setSingleShot(true);
+    logFlushTimer.setInterval(logFlushInterval);
+    connect(&logFlushTimer, &QTimer::timeout, this, &BuildScriptRunner::flushLogs);
     connect(&process,
             &QProcess::readyReadStandardOutput,
             this,
@@ -68,6 +72,7 @@ BuildScriptRunner::~BuildScriptRunner()
             process.waitForFinished(3000);
         }
     }
+    flushLogs();
     delete errorParser;
 }
 
@@ -115,10 +120,13 @@ QString BuildScriptRunner::translate(const char *sourceText) const
 
 void BuildScriptRunner::beginRun(const QString &folder, const QString &name)
 {
+    // What the previous run left unwritten belongs to its own files.
+    flushLogs();
     buildFolder = folder;
     sketchName = name;
     failureMessageShown = false;
     logFailureShown = false;
+    failureLogName.clear();
     runOutputStart = outputLog.size();
     // Errors listed at the end of this run must come from this run.
     errorParser->getErrorList()->clear();
@@ -174,6 +182,7 @@ void BuildScriptRunner::processEnded(int exitCode, QProcess::ExitStatus status)
 
 void BuildScriptRunner::processFinished(int exitCode)
 {
+    flushLogs();
     emit uploadFinished(exitCode);
 }
 
@@ -193,8 +202,7 @@ void BuildScriptRunner::readyReadStandardError()
 
 void BuildScriptRunner::parseBuildOutput(const QByteArray &chunk)
 {
-    outputLog.append(chunk);
-    saveLog(runLogFileName);
+    appendToLog(chunk);
     // A failure may arrive in the same write as the end mark: only the mark
     // itself is passed over.
     QByteArray output = chunk;
@@ -208,7 +216,13 @@ void BuildScriptRunner::parseBuildOutput(const QByteArray &chunk)
         // runs its own event loop, in which the end of the run may arrive.
         if (endsFailedBuild(output))
             parseCurrentRunErrors();
-        saveFailureLog();
+        if (failureLogName.isEmpty()) {
+            const QString stamp =
+                QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HH-mm-ss"));
+            failureLogName = failureLogPrefix + stamp + ".txt";
+            logDirty = true;
+            flushLogs();
+        }
         if (!outcome.failureMessage.isEmpty() && !failureMessageShown) {
             failureMessageShown = true;
             showFailure(outcome.failureMessage);
@@ -224,16 +238,37 @@ void BuildScriptRunner::parseCurrentRunErrors()
     errorParser->parseErrors(QString::fromUtf8(runOutput.constData(), runOutput.size()));
 }
 
-void BuildScriptRunner::saveFailureLog()
+void BuildScriptRunner::appendToLog(const QByteArray &text)
 {
-    const QString stamp =
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HH-mm-ss"));
-    saveLog(failureLogPrefix + stamp + ".txt");
+    outputLog.append(text);
+    logDirty = true;
+    scheduleLogFlush();
+}
+
+void BuildScriptRunner::scheduleLogFlush()
+{
+    // The first write of a quiet spell waits at most one interval; output
+    // that keeps coming does not push it back.
+    if (!logFlushTimer.isActive())
+        logFlushTimer.start();
+}
+
+void BuildScriptRunner::flushLogs()
+{
+    logFlushTimer.stop();
+    if (!logDirty)
+        return;
+    logDirty = false;
+    saveLog(runLogFileName);
+    if (!failureLogName.isEmpty())
+        saveLog(failureLogName);
 }
 
 QByteArray BuildScriptRunner::logFileContent() const
 {
-    return outputLog;
+    if (logEncoding == LogEncoding::Raw)
+        return outputLog;
+    return QString::fromUtf8(outputLog.constData(), outputLog.size()).toUtf8();
 }
 
 void BuildScriptRunner::saveLog(const QString &fileName)

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 
@@ -43,8 +44,11 @@ public:
     void reset();
     // Handles one piece of the script's output, from either channel.
     void parseBuildOutput(const QByteArray &chunk);
-    // Writes the whole output log to the build folder + fileName.
-    void saveLog(const QString &fileName);
+    // Writes what the logs have gained since they were last written: the run
+    // log and, once this run has failed, its failure copy. Output is written
+    // a few times per second and when the run ends, not on every chunk.
+    void flushLogs();
+    static const int logFlushInterval = 250; // ms
 
     // The interpreter to start; "python3" unless changed.
     void setInterpreter(const QString &program);
@@ -71,9 +75,16 @@ protected:
     static const int failedState = 3;
     static const char *const scriptName;
 
+    // How the log files keep the script's bytes.
+    enum class LogEncoding {
+        Raw, // byte for byte
+        Utf8 // readable UTF-8: broken sequences become replacement characters
+    };
+
     BuildScriptRunner(const char *translationContext,
                       const QString &logFileName,
                       const QString &failureLogPrefix,
+                      LogEncoding logEncoding,
                       QObject *parent);
 
     // The arguments every run passes before the target-specific ones.
@@ -86,9 +97,9 @@ protected:
     void startScript(const QStringList &arguments);
     // Reads this runner's marks out of one chunk and updates progress and state.
     virtual ChunkOutcome scanChunk(const QByteArray &chunk) = 0;
-    virtual QByteArray logFileContent() const;
     QString translate(const char *sourceText) const;
-    QString logFileName() const { return runLogFileName; }
+    // Adds text of the studio's own to the run log.
+    void appendToLog(const QByteArray &text);
 
     QProcess process;
     QString sketchName;
@@ -102,11 +113,20 @@ private:
     void processError(QProcess::ProcessError error);
     void reportStartFailure(const QString &text);
     void parseCurrentRunErrors();
-    void saveFailureLog();
+    void scheduleLogFlush();
+    QByteArray logFileContent() const;
+    // Writes the whole output log to the build folder + fileName.
+    void saveLog(const QString &fileName);
 
     const char *translationContext;
     QString runLogFileName;
     QString failureLogPrefix;
+    LogEncoding logEncoding;
+    QTimer logFlushTimer;
+    bool logDirty = false;
+    // The failed run's copy of the log, named by the time of the failure;
+    // empty while the run has not failed.
+    QString failureLogName;
     QString interpreter = QStringLiteral("python3");
     QString scriptFolder;
     // Where this run's output begins in outputLog: only that part is parsed.

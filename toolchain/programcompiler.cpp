@@ -16,6 +16,7 @@ ProgramCompiler::ProgramCompiler(QObject *parent)
     : BuildScriptRunner("ProgramCompiler",
                         QStringLiteral("compile_log.txt"),
                         QStringLiteral("compile_failure_"),
+                        LogEncoding::Raw,
                         parent)
 {}
 
@@ -44,10 +45,10 @@ void ProgramCompiler::compileProgram(QString buildFolder,
                                                         << "build";
 
     // The log shows which build the following output belongs to.
-    outputLog.append("python.exe arguments: ");
+    QByteArray header = "python.exe arguments: ";
     for (const QString &argument : arguments)
-        outputLog.append(argument.toUtf8() + ' ');
-    saveLog(logFileName());
+        header.append(argument.toUtf8() + ' ');
+    appendToLog(header);
 
     startScript(arguments);
 }

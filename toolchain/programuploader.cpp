@@ -70,6 +70,7 @@ ProgramUploader::ProgramUploader(QString programFolder, QObject *parent)
     : BuildScriptRunner("ProgramUploader",
                         QStringLiteral("upload_log.txt"),
                         QStringLiteral("upload_failure_"),
+                        LogEncoding::Utf8,
                         parent),
       programFolder(programFolder)
 {}
@@ -144,10 +145,4 @@ QString ProgramUploader::matchFailureTexts(const QByteArray &chunk)
             message = translate(failure.message);
     }
     return message;
-}
-
-QByteArray ProgramUploader::logFileContent() const
-{
-    // Kept as readable UTF-8 text; broken byte sequences become replacement characters.
-    return QString::fromUtf8(outputLog.constData(), outputLog.size()).toUtf8();
 }

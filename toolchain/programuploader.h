@@ -30,7 +30,6 @@ public:
 
 protected:
     ChunkOutcome scanChunk(const QByteArray &chunk) override;
-    QByteArray logFileContent() const override;
 
 private:
     static constexpr int countingState = 1;

@@ -263,6 +263,7 @@ void tst_WriteFailures::setUpLogBench(WriterBench &bench, Writer writer)
             runner.reset(compiler);
         }
         runner->parseBuildOutput(output);
+        runner->flushLogs();
         return bench.titles().size() == before;
     };
 }

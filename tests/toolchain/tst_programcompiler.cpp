@@ -4,7 +4,10 @@
 #include "toolchain/programbuilder.h"
 #include "toolchain/programcompiler.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
@@ -74,6 +77,8 @@ private slots:
     void errorListIsReadyWhenTheFailureIsShown();
     void logKeepsEveryRunAndFailuresGetACopy();
     void unwritableLogIsReportedOncePerRun();
+    void logIsWrittenAFewTimesASecondAndWholeAtTheEnd();
+    void logFollowsARunThatGoesOn();
     void failureMessageIsTranslated();
 };
 
@@ -298,6 +303,7 @@ void tst_ProgramCompiler::logKeepsEveryRunAndFailuresGetACopy()
 
     bench.startSilentRun();
     bench.compiler.parseBuildOutput("sketch.ino:1:1: error: bad\n");
+    bench.compiler.flushLogs();
 
     const QByteArray log = readFileBytes(bench.buildFolder() + "compile_log.txt");
     QCOMPARE(log,
@@ -318,8 +324,10 @@ void tst_ProgramCompiler::unwritableLogIsReportedOncePerRun()
     const QString missingFolder = bench.dir.path() + "/missing/";
     bench.compiler.compileProgram(
         missingFolder, "sketch", QString(), ProgramCompiler::VANTOR_V8, ProgramCompiler::WIRELESS);
-    bench.compiler.parseBuildOutput("Compiling\n");
-    bench.compiler.parseBuildOutput("Linking\n");
+    for (const QByteArray chunk : {"Compiling\n", "Linking\n"}) {
+        bench.compiler.parseBuildOutput(chunk);
+        bench.compiler.flushLogs();
+    }
 
     QCOMPARE(bench.messages.messages.size(), 1);
     const UserMessages::Message message = bench.messages.messages.at(0);
@@ -327,6 +335,73 @@ void tst_ProgramCompiler::unwritableLogIsReportedOncePerRun()
     QCOMPARE(message.title,
              QStringLiteral("Не удается открыть файл лога: ") + missingFolder + "compile_log.txt");
     QVERIFY(!message.text.isEmpty());
+}
+
+namespace {
+
+// Counts the writes of each log file and lets them through.
+struct LogWriteCounter
+{
+    LogWriteCounter()
+    {
+        BuildScriptRunner::writeHook = [this](QSaveFile &file, const QByteArray &data) {
+            ++writes[QFileInfo(file.fileName()).fileName().section('_', 0, 1)];
+            return file.write(data) == data.size();
+        };
+    }
+    ~LogWriteCounter() { BuildScriptRunner::writeHook = nullptr; }
+
+    QMap<QString, int> writes; // by "compile_log.txt" and "compile_failure"
+};
+
+} // namespace
+
+void tst_ProgramCompiler::logIsWrittenAFewTimesASecondAndWholeAtTheEnd()
+{
+    BuildBench bench;
+    // About a second of output in three hundred writes, then a failure.
+    writeFakeScript(bench.dir.path(),
+                    "for i in range(300):\n"
+                    "    print('Compiling file %d' % i, flush=True)\n"
+                    "    time.sleep(0.003)\n"
+                    "print('sketch.ino:4:1: error: bad', flush=True)\n"
+                    "for i in range(100):\n"
+                    "    print('note %d' % i, flush=True)\n"
+                    "    time.sleep(0.003)\n"
+                    "print('exit status 1', flush=True)\n"
+                    "sys.exit(1)\n");
+    LogWriteCounter counter;
+    QSignalSpy finished(&bench.compiler, &ProgramCompiler::uploadFinished);
+    QElapsedTimer clock;
+    clock.start();
+
+    bench.compile();
+    QVERIFY(finished.wait(30000));
+
+    // A write per interval at most, one at the failure and one at the end.
+    const int allowed = int(clock.elapsed() / BuildScriptRunner::logFlushInterval) + 3;
+    QVERIFY2(counter.writes.value("compile_log.txt") <= allowed,
+             qPrintable(QString::number(counter.writes.value("compile_log.txt"))));
+    QVERIFY(counter.writes.value("compile_failure") <= allowed);
+    const QByteArray log = readFileBytes(bench.buildFolder() + "compile_log.txt");
+    QVERIFY(log.contains("Compiling file 299\n"));
+    QVERIFY(log.endsWith("note 99\nexit status 1\n"));
+    const QStringList copies = filesStartingWith(bench.buildFolder(), "compile_failure_");
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(readFileBytes(bench.buildFolder() + copies.at(0)), log);
+}
+
+void tst_ProgramCompiler::logFollowsARunThatGoesOn()
+{
+    BuildBench bench;
+    writeFakeScript(bench.dir.path(),
+                    "print('Compiling', flush=True)\n"
+                    "time.sleep(20)\n");
+    bench.compile();
+
+    // The output is on disk while the script still works.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        readFileBytes(bench.buildFolder() + "compile_log.txt").endsWith("Compiling\n"), 10000);
 }
 
 void tst_ProgramCompiler::failureMessageIsTranslated()

@@ -48,6 +48,8 @@ struct UploadBench
             else
                 uploader.parseBuildOutput(chunk);
         }
+        // What a test reads back is on disk, as at the end of a run.
+        uploader.flushLogs();
     }
 
     QTemporaryDir dir;
