@@ -1,6 +1,7 @@
 // Drives the host platform the studio talks to: the build script builds sketches
 // with the machine's compiler and uploads them to the simulated ground station.
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -8,6 +9,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include "support/groundstation.h"
 
 namespace {
 
@@ -74,13 +77,6 @@ struct Run
     QStringList lines() const { return output.split('\n', Qt::SkipEmptyParts); }
 };
 
-// The interpreter the studio finds as "python3"; the system one when present,
-// since a version-manager shim in front of it costs a second per start.
-QString python()
-{
-    return QFile::exists("/usr/bin/python3") ? QString("/usr/bin/python3") : QString("python3");
-}
-
 // The interpreter's arguments for a build of the sketch.
 QStringList buildCommand(const QString &sketchPath, const QString &board = "VANTOR_V8")
 {
@@ -119,45 +115,6 @@ Run runProgram(const QString &program,
     return run;
 }
 
-// The simulated ground station on a free loopback port, stopped with the test.
-class GroundStation
-{
-public:
-    bool start(const QStringList &options, const QString &logPath)
-    {
-        process.start(python(),
-                      QStringList{QString(KIVORA_BINARY_DIR) + "/ground_station_sim.py",
-                                  "--port",
-                                  "0",
-                                  "--idle-timeout",
-                                  "60",
-                                  "--log",
-                                  logPath} +
-                          options);
-        while (!process.canReadLine()) {
-            if (!process.waitForReadyRead(20000))
-                return false;
-        }
-        const QString first = QString::fromUtf8(process.readLine()).trimmed();
-        port = first.section(' ', 1).toInt();
-        return first.startsWith("PORT ") && port > 0;
-    }
-    void stop()
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.terminate();
-        if (!process.waitForFinished(10000)) {
-            process.kill();
-            process.waitForFinished();
-        }
-    }
-    ~GroundStation() { stop(); }
-
-    QProcess process;
-    int port = 0;
-};
-
 } // namespace
 
 class tst_Platform : public QObject
@@ -183,6 +140,8 @@ private slots:
     void uploadFindsStudioSketch_data();
     void uploadFindsStudioSketch();
     void uploadWithoutSketchNamesMissingFirmware();
+    void everyProjectInTestDataBuilds_data();
+    void everyProjectInTestDataBuilds();
 
 private:
     Run script(const QStringList &arguments) const;
@@ -533,6 +492,60 @@ void tst_Platform::uploadWithoutSketchNamesMissingFirmware()
     QVERIFY(run.output.contains("can't open input file " + appFolder + "sketch.ino"));
     QVERIFY(!run.output.contains("brenquist"));
     QCOMPARE(run.lines().last(), QString("upload_script_finished"));
+}
+
+void tst_Platform::everyProjectInTestDataBuilds_data()
+{
+    QTest::addColumn<QString>("project");
+    QTest::addColumn<bool>("builds");
+
+    // Damaged files made by hand whose program cannot compile however it is
+    // read: the reader keeps what it can, the compiler then names the fault.
+    const QStringList brokenOnPurpose{
+        "bars-without-opener.kvsp",   // an else bar and an end bar with no if
+        "cut-deep-slot-nesting.kvsp", // the cut leaves an empty slot
+        "extra-args.kvsp",            // an assignment without its value
+        "unknown-slot-types.kvsp",    // calls of functions nobody defined
+    };
+    QDirIterator files(KIVORA_TEST_DATA, {"*.kvsp"}, QDir::Files, QDirIterator::Subdirectories);
+    QStringList projects;
+    while (files.hasNext())
+        projects << files.next();
+    projects.sort();
+    for (const QString &project : projects) {
+        const QString name = QFileInfo(project).fileName();
+        QTest::newRow(qPrintable(QDir(KIVORA_TEST_DATA).relativeFilePath(project)))
+            << project << !brokenOnPurpose.contains(name);
+    }
+}
+
+void tst_Platform::everyProjectInTestDataBuilds()
+{
+    QFETCH(QString, project);
+    QFETCH(bool, builds);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess generator;
+    generator.setProcessEnvironment(environment);
+    generator.start(QString(KIVORA_BINARY_DIR) + "/tools/kivora-sketch/kivora-sketch", {project});
+    QVERIFY(generator.waitForFinished(60000));
+    const QByteArray sketchText = generator.readAllStandardOutput();
+    if (generator.exitCode() != 0) {
+        // An unreadable file has no sketch to build.
+        QVERIFY(QFileInfo(project).fileName().startsWith("unreadable-"));
+        return;
+    }
+
+    const QString sketchPath =
+        workDir.filePath("data/" + QFileInfo(project).baseName() + "/sketch.ino");
+    QVERIFY(writeFile(sketchPath, sketchText));
+    const Run run = build(sketchPath);
+    if (builds) {
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    } else {
+        QVERIFY(run.exitCode != 0);
+        QVERIFY2(run.output.contains(sketchPath + ":"), qPrintable(run.output));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Platform)
