@@ -96,9 +96,21 @@ void BuildScriptRunner::setScriptFolder(const QString &folder)
     scriptFolder = folder;
 }
 
-QStringList BuildScriptRunner::connectionArguments()
+void BuildScriptRunner::setGroundStation(const QString &address, int port)
 {
-    return {QString::fromLatin1(scriptName), "-i", "127.0.0.1", "-p", "3333", "-c", "8266"};
+    stationAddress = address;
+    stationPort = port;
+}
+
+QStringList BuildScriptRunner::connectionArguments() const
+{
+    return {QString::fromLatin1(scriptName),
+            "-i",
+            stationAddress,
+            "-p",
+            QString::number(stationPort),
+            "-c",
+            "8266"};
 }
 
 QString BuildScriptRunner::boardDefine(int board)

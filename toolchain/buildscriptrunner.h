@@ -52,6 +52,8 @@ public:
 
     // The interpreter to start; "python3" unless changed.
     void setInterpreter(const QString &program);
+    // Where the script finds the ground station; 127.0.0.1:3333 unless changed.
+    void setGroundStation(const QString &address, int port);
     // Folder that holds the script and becomes the script's working folder.
     // Empty (the default) means the studio's own working folder.
     void setScriptFolder(const QString &folder);
@@ -88,7 +90,7 @@ protected:
                       QObject *parent);
 
     // The arguments every run passes before the target-specific ones.
-    static QStringList connectionArguments();
+    QStringList connectionArguments() const;
     static QString boardDefine(int board);
 
     // Starts the bookkeeping of a new run: names, per-run flags, error list.
@@ -129,6 +131,8 @@ private:
     QString failureLogName;
     QString interpreter = QStringLiteral("python3");
     QString scriptFolder;
+    QString stationAddress = QStringLiteral("127.0.0.1");
+    int stationPort = 3333;
     // Where this run's output begins in outputLog: only that part is parsed.
     int runOutputStart = 0;
     bool failureMessageShown = false;
