@@ -4,7 +4,7 @@
 #               the suite, the suite again under AddressSanitizer and
 #               UndefinedBehaviorSanitizer, and a 60-second fuzzing run
 # Further targets: make build, make test-fast, make test-sanitize, make fuzz,
-# make bench, make deps.
+# make bench, make package, make deps.
 
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-asan
@@ -16,9 +16,10 @@ export CCACHE_BASEDIR := $(CURDIR)
 
 # Debian packages the build and the tests need; tools/install-deps.sh installs the missing ones.
 PACKAGES = cmake g++ make ccache python3 qtbase5-dev libqt5serialport5-dev \
-           qttools5-dev qttools5-dev-tools fonts-liberation locales xvfb xauth
+           qttools5-dev qttools5-dev-tools fonts-liberation locales xvfb xauth \
+           dpkg-dev file lintian desktop-file-utils appstream
 
-.PHONY: all deps configure build run test test-fast test-sanitize fuzz bench clean
+.PHONY: all deps configure build run test test-fast test-sanitize fuzz bench package clean
 
 all: build
 
@@ -49,6 +50,10 @@ fuzz: deps
 
 bench: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ./bench/kivora-bench
+
+# The Debian package $(BUILD_DIR)/kivorastudio_<version>_<arch>.deb.
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) build-fuzz
