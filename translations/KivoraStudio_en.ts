@@ -702,5 +702,28 @@ Restore the copy saved at %2?</translation>
         <source>Если отказаться, копию можно открыть как файл %1 до следующего сохранения или выхода из программы.</source>
         <translation>If you decline, the copy can still be opened as the file %1 until the next save or until the studio is closed.</translation>
     </message>
+    <message>
+        <source>Есть ещё несохранённая работа</source>
+        <translation>More unsaved work is waiting</translation>
+    </message>
+    <message>
+        <source>Осталось копий несохранённой работы: %1. Их предложит следующая запущенная студия.</source>
+        <translation>Copies of unsaved work left: %1. The next studio started will offer them.</translation>
+    </message>
+</context>
+<context>
+    <name>RunPanel</name>
+    <message>
+        <source>Подождите</source>
+        <translation>Please wait</translation>
+    </message>
+    <message>
+        <source>Программа ещё компилируется. Новый запуск возможен после окончания компиляции.</source>
+        <translation>The program is still being compiled. A new run can start once the compilation is over.</translation>
+    </message>
+    <message>
+        <source>Программа ещё загружается. Новый запуск возможен после окончания загрузки.</source>
+        <translation>The program is still being flashed. A new run can start once the flashing is over.</translation>
+    </message>
 </context>
 </TS>

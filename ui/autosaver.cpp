@@ -8,17 +8,25 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
+#include <QRegularExpression>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
 const QString projectPathKey = QStringLiteral("project_path");
+const QString copyBaseName = QStringLiteral("recovery");
 // Larger than any project: a file this size is not compared byte for byte.
 const qint64 maxComparedSize = 16 * 1024 * 1024;
+// More studios than anyone runs at once: past this the copy is not written.
+const int maxCopies = 64;
 
 QByteArray readSmallFile(const QString &path)
 {
@@ -37,11 +45,42 @@ bool samePath(const QString &a, const QString &b)
     return first.absoluteFilePath() == second.absoluteFilePath();
 }
 
-QString readInfoProjectPath()
+QString readInfoProjectPath(const QString &infoPath)
 {
-    const QJsonObject info =
-        QJsonDocument::fromJson(readSmallFile(Autosaver::recoveryInfoPath())).object();
+    const QJsonObject info = QJsonDocument::fromJson(readSmallFile(infoPath)).object();
     return info.value(projectPathKey).toString();
+}
+
+// "recovery.kvsp" for the first studio, "recovery-2.kvsp" for the second...
+QString copyPathOfSlot(int slot)
+{
+    const QString suffix = slot == 1 ? QString() : QLatin1Char('-') + QString::number(slot);
+    return PreferencesManager::appFolderPath() + copyBaseName + suffix + QLatin1Char('.') +
+           PreferencesManager::fileExtension;
+}
+
+QString siblingPath(const QString &copyPath, const QString &extension)
+{
+    const QFileInfo copy(copyPath);
+    return copy.path() + QLatin1Char('/') + copy.completeBaseName() + extension;
+}
+
+// The copy's lock, taken; null while the studio holding it runs. A studio
+// holds its lock for as long as it runs, so age never makes a lock stale:
+// only a lock whose process is gone is.
+std::unique_ptr<QLockFile> lockCopy(const QString &copyPath)
+{
+    auto lock = std::make_unique<QLockFile>(Autosaver::lockPathOf(copyPath));
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0))
+        return nullptr;
+    return lock;
+}
+
+void removeCopyFiles(const QString &copyPath)
+{
+    QFile::remove(copyPath);
+    QFile::remove(Autosaver::infoPathOf(copyPath));
 }
 
 } // namespace
@@ -56,15 +95,41 @@ Autosaver::Autosaver(CodeSaver *saver,
     connect(autosaveTimer, &QTimer::timeout, this, &Autosaver::autosave);
 }
 
+// Releases the locks: copies still on disk are offered by the next studio.
+Autosaver::~Autosaver() = default;
+
 QString Autosaver::recoveryFilePath()
 {
-    return PreferencesManager::appFolderPath() + QStringLiteral("recovery.") +
-           PreferencesManager::fileExtension;
+    return copyPathOfSlot(1);
 }
 
 QString Autosaver::recoveryInfoPath()
 {
-    return PreferencesManager::appFolderPath() + QStringLiteral("recovery.json");
+    return infoPathOf(recoveryFilePath());
+}
+
+QString Autosaver::infoPathOf(const QString &copyPath)
+{
+    return siblingPath(copyPath, QStringLiteral(".json"));
+}
+
+QString Autosaver::lockPathOf(const QString &copyPath)
+{
+    return siblingPath(copyPath, QStringLiteral(".lock"));
+}
+
+QStringList Autosaver::recoveryCopies()
+{
+    const QRegularExpression copyName(
+        QStringLiteral("^%1(-[0-9]+)?\\.%2$")
+            .arg(copyBaseName, QRegularExpression::escape(PreferencesManager::fileExtension)));
+    const QDir folder(PreferencesManager::appFolderPath());
+    QStringList copies;
+    for (const QString &name : folder.entryList(QDir::Files, QDir::Name)) {
+        if (copyName.match(name).hasMatch())
+            copies << folder.filePath(name);
+    }
+    return copies;
 }
 
 int Autosaver::intervalMs()
@@ -83,7 +148,12 @@ bool Autosaver::autosave()
         return true;
     const QString project = projectPath ? projectPath() : QString();
     const QString projectFile = project.isEmpty() ? QString() : CodeSaver::projectFilePath(project);
-    const QString recovery = recoveryFilePath();
+    if (!claimOwnCopy()) {
+        reportFailure(QStringLiteral("no free recovery file name in ") +
+                      PreferencesManager::appFolderPath());
+        return false;
+    }
+    const QString recovery = ownCopy;
     if (!projectFile.isEmpty() && samePath(projectFile, recovery)) {
         // The user keeps the project itself under the recovery file's name:
         // a copy written there would overwrite the saved project.
@@ -96,7 +166,8 @@ bool Autosaver::autosave()
     const QByteArray document = saver->projectBytes(codeField);
     if (document == saved) {
         // The saved project holds the whole canvas: there is nothing to recover.
-        removeRecovery();
+        lastWritten.clear();
+        removeCopy(recovery);
         return true;
     }
     if (document == lastWritten && QFile::exists(recovery))
@@ -117,6 +188,26 @@ bool Autosaver::autosave()
     return true;
 }
 
+bool Autosaver::claimOwnCopy()
+{
+    if (ownLock)
+        return true;
+    for (int slot = 1; slot <= maxCopies; ++slot) {
+        const QString copy = copyPathOfSlot(slot);
+        // A copy there is another studio's, running or not, or the user's project.
+        if (QFileInfo::exists(copy))
+            continue;
+        std::unique_ptr<QLockFile> lock = lockCopy(copy);
+        // Looked at again under the lock: a studio may have written it meanwhile.
+        if (!lock || QFileInfo::exists(copy))
+            continue;
+        ownLock = std::move(lock);
+        ownCopy = copy;
+        return true;
+    }
+    return false;
+}
+
 bool Autosaver::writeInfo(const QString &project)
 {
     QJsonObject info;
@@ -124,7 +215,7 @@ bool Autosaver::writeInfo(const QString &project)
     info.insert(QStringLiteral("studio_version"), PreferencesManager::studioVersion);
     const QByteArray data = QJsonDocument(info).toJson(QJsonDocument::Indented);
     QString error;
-    if (!writeWholeFile(recoveryInfoPath(), data, nullptr, &error)) {
+    if (!writeWholeFile(infoPathOf(ownCopy), data, nullptr, &error)) {
         reportFailure(error);
         return false;
     }
@@ -142,42 +233,74 @@ void Autosaver::reportFailure(const QString &what)
 void Autosaver::removeRecovery()
 {
     lastWritten.clear();
-    QFile::remove(recoveryInfoPath());
-    const QString project = projectPath ? projectPath() : QString();
-    // A project the user saved under the copy's name is the user's file.
-    if (!project.isEmpty() && samePath(CodeSaver::projectFilePath(project), recoveryFilePath()))
-        return;
-    QFile::remove(recoveryFilePath());
+    if (!ownCopy.isEmpty())
+        removeCopy(ownCopy);
+    for (const TakenCopy &taken : takenCopies)
+        removeCopy(taken.path);
+    takenCopies.clear();
 }
 
-bool Autosaver::pendingRecovery(const QString &requestedProject, Recovery *found)
+void Autosaver::removeCopy(const QString &copy)
 {
-    const QString recovery = recoveryFilePath();
-    const QFileInfo copy(recovery);
-    if (!copy.isFile())
-        return false;
-    Recovery candidate;
-    candidate.written = copy.lastModified();
-    candidate.projectPath = readInfoProjectPath();
+    const QString project = projectPath ? projectPath() : QString();
+    // A project the user saved under the copy's name is the user's file.
+    if (!project.isEmpty() && samePath(CodeSaver::projectFilePath(project), copy)) {
+        QFile::remove(infoPathOf(copy));
+        return;
+    }
+    removeCopyFiles(copy);
+}
 
-    if (!requestedProject.isEmpty()) {
-        const QFileInfo requested(requestedProject);
-        // Opening the recovery file itself, or a project saved after the copy.
-        if (samePath(requestedProject, recovery) ||
-            (requested.isFile() && requested.lastModified() >= candidate.written))
-            return false;
-    }
-    if (!candidate.projectPath.isEmpty()) {
-        const QByteArray saved = readSmallFile(CodeSaver::projectFilePath(candidate.projectPath));
-        if (!saved.isEmpty() && saved == readSmallFile(recovery)) {
-            QFile::remove(recovery);
-            QFile::remove(recoveryInfoPath());
-            return false;
+QList<Autosaver::Recovery> Autosaver::takeLeftCopies(const QString &requestedProject)
+{
+    QList<Recovery> offers;
+    for (const QString &copy : recoveryCopies()) {
+        // Opening the copy's file itself makes it the user's project.
+        if (copy == ownCopy || (!requestedProject.isEmpty() && samePath(requestedProject, copy)))
+            continue;
+        std::unique_ptr<QLockFile> lock = lockCopy(copy);
+        if (!lock)
+            continue; // its studio is running
+        Recovery candidate;
+        candidate.copyPath = copy;
+        candidate.written = QFileInfo(copy).lastModified();
+        candidate.projectPath = readInfoProjectPath(infoPathOf(copy));
+
+        if (!candidate.projectPath.isEmpty()) {
+            const QByteArray saved =
+                readSmallFile(CodeSaver::projectFilePath(candidate.projectPath));
+            if (!saved.isEmpty() && saved == readSmallFile(copy)) {
+                removeCopyFiles(copy);
+                continue;
+            }
         }
+        if (!requestedProject.isEmpty()) {
+            const QFileInfo requested(requestedProject);
+            if (requested.isFile() && requested.lastModified() >= candidate.written) {
+                // The project opened was saved after the copy: a copy of it is
+                // out of date and goes with this studio's own; a copy of other
+                // work waits for a later start.
+                if (samePath(candidate.projectPath, requestedProject))
+                    takenCopies.push_back({copy, std::move(lock)});
+                continue;
+            }
+        }
+        takenCopies.push_back({copy, std::move(lock)});
+        offers << candidate;
     }
-    if (found != nullptr)
-        *found = candidate;
-    return true;
+    std::stable_sort(offers.begin(), offers.end(), [](const Recovery &a, const Recovery &b) {
+        return a.written > b.written;
+    });
+    return offers;
+}
+
+void Autosaver::release(const QString &copyPath)
+{
+    takenCopies.erase(
+        std::remove_if(takenCopies.begin(),
+                       takenCopies.end(),
+                       [&](const TakenCopy &taken) { return taken.path == copyPath; }),
+        takenCopies.end());
 }
 
 bool Autosaver::askToRestore(const Recovery &recovery)
@@ -195,8 +318,17 @@ bool Autosaver::askToRestore(const Recovery &recovery)
     question.text = text;
     question.informativeText = tr("Если отказаться, копию можно открыть как файл %1 до "
                                   "следующего сохранения или выхода из программы.")
-                                   .arg(recoveryFilePath());
+                                   .arg(recovery.copyPath);
     question.defaultAnswer = UserMessages::Answer::Yes;
     question.escapeAnswer = UserMessages::Answer::No;
     return UserMessages::ask(question) == UserMessages::Answer::Yes;
+}
+
+void Autosaver::tellCopiesWait(int count)
+{
+    UserMessages::show(UserMessages::Message::Kind::Information,
+                       tr("Есть ещё несохранённая работа"),
+                       tr("Осталось копий несохранённой работы: %1. Их предложит "
+                          "следующая запущенная студия.")
+                           .arg(count));
 }

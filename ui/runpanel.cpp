@@ -1,6 +1,7 @@
 #include "runpanel.h"
 
 #include "app/preferencesmanager.h"
+#include "app/usermessages.h"
 #include "codegen/codegenerator.h"
 #include "editor/codefield.h"
 #include "highlighter.h"
@@ -248,11 +249,27 @@ bool RunPanel::prepareRun(RunChoice &choice)
     return codeSaver->saveInoCode(currentSketchText(), QString(), QString());
 }
 
+bool RunPanel::refuseWhileRunning()
+{
+    if (running == Run::None)
+        return false;
+    const QString text =
+        running == Run::Compile
+            ? tr("Программа ещё компилируется. Новый запуск возможен после окончания "
+                 "компиляции.")
+            : tr("Программа ещё загружается. Новый запуск возможен после окончания загрузки.");
+    UserMessages::show(UserMessages::Message::Kind::Information, tr("Подождите"), text);
+    return true;
+}
+
 void RunPanel::compileProgram()
 {
+    if (refuseWhileRunning())
+        return;
     RunChoice choice;
     if (!prepareRun(choice))
         return;
+    running = Run::Compile;
     emit compileStarted();
     builder->compiler->compileProgram(codeSaver->getSketchFolder(),
                                       codeSaver->getSketchName(),
@@ -263,12 +280,15 @@ void RunPanel::compileProgram()
 
 void RunPanel::uploadProgram()
 {
+    if (refuseWhileRunning())
+        return;
     RunChoice choice;
     if (!prepareRun(choice))
         return;
     emit uploadStarted();
     if (uploader == nullptr)
         return;
+    running = Run::Upload;
     uploader->uploadProgram(codeSaver->getSketchFolder(),
                             codeSaver->getSketchName(),
                             choice.port,
@@ -294,6 +314,7 @@ void RunPanel::resetErrorText()
 
 void RunPanel::compileFinished(int errorCode)
 {
+    running = Run::None;
     if (errorCode != 0)
         compileProgressBar->setValue(0);
     QList<SourceCodeError> noErrors;
@@ -307,6 +328,7 @@ void RunPanel::compileFinished(int errorCode)
 
 void RunPanel::uploadFinished(int errorCode)
 {
+    running = Run::None;
     if (errorCode != 0)
         uploadProgressBar->setValue(0);
     QList<SourceCodeError> noErrors;

@@ -91,6 +91,8 @@ private slots:
     void boardSelectedEvent(int index);
 
 private:
+    enum class Run { None, Compile, Upload };
+
     struct RunChoice
     {
         QString port;
@@ -99,6 +101,10 @@ private:
     };
 
     QComboBox *makeChoiceBox(const QStringList &names, const QString &remembered);
+    // Tells the user when a run is going on; true then, and nothing else may
+    // start: a second run would rewrite the sketch the first one builds and
+    // reset the progress, the error list and the marks the first one shows.
+    bool refuseWhileRunning();
     // Hides the error list, remembers the choices and writes the sketch file;
     // false when the sketch could not be written (the user has been told).
     bool prepareRun(RunChoice &choice);
@@ -110,4 +116,6 @@ private:
     QStringList systemPortNames() const;
 
     CodeField *codeField = nullptr;
+    // The run started from this panel that has not ended yet.
+    Run running = Run::None;
 };

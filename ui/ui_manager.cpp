@@ -637,20 +637,34 @@ void UI_Manager::uploadStarted()
 
 bool UI_Manager::offerRecovery(const QString &requestedProject)
 {
-    Autosaver::Recovery recovery;
-    if (!Autosaver::pendingRecovery(requestedProject, &recovery) ||
-        !Autosaver::askToRestore(recovery))
-        return false;
+    const QList<Autosaver::Recovery> offers = autosaver->takeLeftCopies(requestedProject);
+    for (int i = 0; i < offers.size(); ++i) {
+        if (!Autosaver::askToRestore(offers.at(i)) ||
+            !restoreCopy(offers.at(i).copyPath, offers.at(i).projectPath))
+            continue;
+        // The canvas holds one program: the other copies wait for the next studio.
+        const QList<Autosaver::Recovery> waiting = offers.mid(i + 1);
+        for (const Autosaver::Recovery &copy : waiting)
+            autosaver->release(copy.copyPath);
+        if (!waiting.isEmpty())
+            Autosaver::tellCopiesWait(waiting.size());
+        return true;
+    }
+    return false;
+}
+
+bool UI_Manager::restoreCopy(const QString &copyPath, const QString &copyProject)
+{
     // A damaged copy is reported by the saver and leaves the canvas as it was.
-    if (!saver->loadCode(codeField, Autosaver::recoveryFilePath()))
+    if (!saver->loadCode(codeField, copyPath))
         return false;
     // Ctrl+S saves into the project the copy belongs to, never over the
     // project that was asked for when that is another one.
     SaveLoadPanel *panel = saveLoadPanel();
-    panel->projectPath = recovery.projectPath;
-    if (!recovery.projectPath.isEmpty()) {
-        PreferencesManager::lastProjectPath = recovery.projectPath;
-        setProjectPathWinTitle(recovery.projectPath);
+    panel->projectPath = copyProject;
+    if (!copyProject.isEmpty()) {
+        PreferencesManager::lastProjectPath = copyProject;
+        setProjectPathWinTitle(copyProject);
     }
     // Still unsaved: the close question must protect it.
     codeField->codeModified = true;

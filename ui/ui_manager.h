@@ -74,8 +74,10 @@ public:
     void loadProject(QString path);
     void putDefaultBlocks();
     // At start-up, after the project (or the empty canvas) is in place: offers
-    // the recovery copy an earlier run left behind and, on yes, puts it on the
-    // canvas as unsaved work of the project it belongs to. True when restored.
+    // the recovery copies studios no longer running left behind, newest first,
+    // and on yes puts that copy on the canvas as unsaved work of the project it
+    // belongs to; the copies not yet offered then wait for the next studio.
+    // True when a copy was restored.
     bool offerRecovery(const QString &requestedProject);
     // A clean exit: the work is saved or the user chose to drop it.
     void discardRecovery();
@@ -131,6 +133,9 @@ public:
     QPoint pressPos;
 
 private:
+    // Puts the copy on the canvas as unsaved work of its project; false when it
+    // cannot be read.
+    bool restoreCopy(const QString &copyPath, const QString &copyProject);
     void createFolders();
     void createSurfaces(RendererInterface *renderer);
     void createPanels(const QString &appFolderPath, float scale);

@@ -112,6 +112,7 @@ void tst_Recovery::killedStudioComesBackAsAutosaved()
                       QByteArray("{\n    \"autosave_interval_ms\": 1000\n}\n")));
     const QString recovery = appFolder + QStringLiteral("/recovery.kvsp");
     const QString recoveryInfo = appFolder + QStringLiteral("/recovery.json");
+    const QString recoveryLock = appFolder + QStringLiteral("/recovery.lock");
 
     QString project;
     QByteArray savedProject;
@@ -153,8 +154,10 @@ void tst_Recovery::killedStudioComesBackAsAutosaved()
     QVERIFY(studio.waitForFinished());
     QCOMPARE(studio.exitStatus(), QProcess::CrashExit);
 
-    // The killed studio left its copy and never touched the saved project.
+    // The killed studio left its copy and never touched the saved project;
+    // its lock stays behind, naming a process that is gone.
     QVERIFY(QFile::exists(recovery));
+    QVERIFY(QFile::exists(recoveryLock));
     if (withProject)
         QCOMPARE(fileBytes(project), savedProject);
     const QString sketchBeforeKill = QString::fromUtf8(fileBytes(sketchPath));
@@ -189,6 +192,7 @@ void tst_Recovery::killedStudioComesBackAsAutosaved()
     // The window was closed cleanly: nothing is offered again.
     QVERIFY(!QFile::exists(recovery));
     QVERIFY(!QFile::exists(recoveryInfo));
+    QVERIFY(!QFile::exists(recoveryLock));
 }
 
 void tst_Recovery::offerHasEnglishTranslation_data()

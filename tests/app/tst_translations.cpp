@@ -213,6 +213,17 @@ const TextPair englishTexts[] = {
     {"SaveLoadPanel", "Компиляция \n программы", "Compile program"},
     {"SaveLoadPanel", "Загрузить \n программу", "Flash \n program"},
     {"SaveLoadPanel", "Ошибки в программе:\n", "Program error:\n"},
+    {"RunPanel", "Подождите", "Please wait"},
+    {"RunPanel",
+     "Программа ещё компилируется. Новый запуск возможен после окончания компиляции.",
+     "The program is still being compiled. A new run can start once the compilation is over."},
+    {"RunPanel",
+     "Программа ещё загружается. Новый запуск возможен после окончания загрузки.",
+     "The program is still being flashed. A new run can start once the flashing is over."},
+    {"Autosaver", "Есть ещё несохранённая работа", "More unsaved work is waiting"},
+    {"Autosaver",
+     "Осталось копий несохранённой работы: %1. Их предложит следующая запущенная студия.",
+     "Copies of unsaved work left: %1. The next studio started will offer them."},
     // The catalogue's if blocks read "then", and the non-blocking shift is in
     // centimetres like its blocking twin.
     {"BlocksLibrary", "void:Если %bool то:", "void:If %bool then:"},

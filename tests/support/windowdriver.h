@@ -19,7 +19,11 @@
 #include "ui/ui_panel.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 #include <QTextEdit>
 #include <QVector>
@@ -53,13 +57,45 @@ inline MainWindow *reopen(std::unique_ptr<MainWindow> &window,
     return window.get();
 }
 
+// Removes every recovery copy with its note, whichever studio wrote it.
+inline void removeRecoveryCopies()
+{
+    for (const QString &copy : Autosaver::recoveryCopies()) {
+        QFile::remove(copy);
+        QFile::remove(Autosaver::infoPathOf(copy));
+    }
+    QFile::remove(Autosaver::recoveryInfoPath());
+}
+
+// Leaves a recovery copy as a studio that ended without a clean exit would:
+// the project bytes, the note naming the project it belongs to (empty: a new
+// canvas) and the time it was written.
+inline void leaveRecoveryCopy(const QString &copyPath,
+                              const QByteArray &project,
+                              const QString &belongsTo,
+                              const QDateTime &written)
+{
+    QDir().mkpath(PreferencesManager::appFolderPath());
+    QFile copy(copyPath);
+    QVERIFY(copy.open(QIODevice::WriteOnly));
+    copy.write(project);
+    copy.close();
+    QJsonObject info;
+    info.insert(QStringLiteral("project_path"), belongsTo);
+    QFile note(Autosaver::infoPathOf(copyPath));
+    QVERIFY(note.open(QIODevice::WriteOnly));
+    note.write(QJsonDocument(info).toJson());
+    note.close();
+    QVERIFY(copy.open(QIODevice::ReadWrite));
+    QVERIFY(copy.setFileTime(written, QFileDevice::FileModificationTime));
+}
+
 // Nothing an earlier window left carries over: no preferences (the window is
 // centred at 90 % of the screen), no recovery copy, no last project.
 inline void startAfresh()
 {
     QFile::remove(PreferencesManager::prefsFilePath());
-    QFile::remove(Autosaver::recoveryFilePath());
-    QFile::remove(Autosaver::recoveryInfoPath());
+    removeRecoveryCopies();
     PreferencesManager::lastProjectPath.clear();
 }
 

@@ -42,23 +42,10 @@ QString infoProjectPath()
         .toString();
 }
 
-// Leaves a recovery copy as a killed run would: the given project bytes, a
-// note of the project it belongs to, and the time it was written.
+// Leaves a recovery copy under the first copy's name as a killed run would.
 void leaveRecovery(const QByteArray &project, const QString &belongsTo, const QDateTime &written)
 {
-    QDir().mkpath(PreferencesManager::appFolderPath());
-    QFile copy(Autosaver::recoveryFilePath());
-    QVERIFY(copy.open(QIODevice::WriteOnly));
-    copy.write(project);
-    copy.close();
-    QJsonObject info;
-    info.insert(QStringLiteral("project_path"), belongsTo);
-    QFile note(Autosaver::recoveryInfoPath());
-    QVERIFY(note.open(QIODevice::WriteOnly));
-    note.write(QJsonDocument(info).toJson());
-    note.close();
-    QVERIFY(copy.open(QIODevice::ReadWrite));
-    QVERIFY(copy.setFileTime(written, QFileDevice::FileModificationTime));
+    leaveRecoveryCopy(Autosaver::recoveryFilePath(), project, belongsTo, written);
 }
 
 void setFileTime(const QString &path, const QDateTime &time)
@@ -94,6 +81,7 @@ private slots:
     void successfulSaveRemovesCopy();
     void cleanExitRemovesCopy();
     void fullDiskLogsOnceAndShowsNoBox();
+    void projectNamedLikeTheCopyIsNeverOverwritten_data();
     void projectNamedLikeTheCopyIsNeverOverwritten();
     void intervalComesFromPreferences_data();
     void intervalComesFromPreferences();
@@ -118,9 +106,7 @@ private:
 
 void tst_Autosave::init()
 {
-    QFile::remove(PreferencesManager::prefsFilePath());
-    QFile::remove(Autosaver::recoveryFilePath());
-    QFile::remove(Autosaver::recoveryInfoPath());
+    startAfresh();
     PreferencesManager::autosaveIntervalMs = PreferencesManager::defaultAutosaveIntervalMs;
     user.reset(new RecordingMessageSink(UserMessages::Answer::No));
     user->whenShown = [](const UserMessages::Message &message) {
@@ -300,20 +286,48 @@ void tst_Autosave::fullDiskLogsOnceAndShowsNoBox()
     QCOMPARE(autosaveWarnings.size(), 1);
 }
 
+void tst_Autosave::projectNamedLikeTheCopyIsNeverOverwritten_data()
+{
+    QTest::addColumn<bool>("savedOverOwnCopy"); // else opened under the first copy's name
+    QTest::newRow("project opened from the first copy's name") << false;
+    QTest::newRow("project saved under the studio's own copy name") << true;
+}
+
 void tst_Autosave::projectNamedLikeTheCopyIsNeverOverwritten()
 {
-    QDir().mkpath(PreferencesManager::appFolderPath());
-    const QString project = Autosaver::recoveryFilePath();
-    QVERIFY(QFile::copy(QStringLiteral(KIVORA_TEST_DATA "/storage/worked_example.kvsp"), project));
-    QFile::setPermissions(project, QFile::permissions(project) | QFile::WriteOwner);
+    QFETCH(bool, savedOverOwnCopy);
+    QString project;
+    if (savedOverOwnCopy) {
+        openWindow();
+        modify();
+        QVERIFY(ui()->autosaver->autosave());
+        project = ui()->autosaver->copyPath();
+        ui()->saveLoadPanel()->projectPath = project;
+        ui()->saveLoadPanel()->saveButton->click();
+        QVERIFY(!QFile::exists(Autosaver::infoPathOf(project)));
+    } else {
+        QDir().mkpath(PreferencesManager::appFolderPath());
+        project = Autosaver::recoveryFilePath();
+        QVERIFY(
+            QFile::copy(QStringLiteral(KIVORA_TEST_DATA "/storage/worked_example.kvsp"), project));
+        QFile::setPermissions(project, QFile::permissions(project) | QFile::WriteOwner);
+        openWindow(project); // opening the copy's file itself offers nothing
+        QVERIFY(user->questions.isEmpty());
+    }
     const QByteArray saved = fileBytes(project);
-    openWindow(project); // opening the copy's file itself offers nothing
+    QVERIFY(!saved.isEmpty());
     modify();
 
-    QVERIFY(!ui()->autosaver->autosave());
+    // A studio that opened it writes its copy under another name; one whose
+    // copy it is writes none.
+    QCOMPARE(ui()->autosaver->autosave(), !savedOverOwnCopy);
     emit ui()->runPanel()->uploadStarted();
     QCOMPARE(fileBytes(project), saved);
-    QVERIFY(!QFile::exists(Autosaver::recoveryInfoPath()));
+    QVERIFY(!QFile::exists(Autosaver::infoPathOf(project)));
+    if (!savedOverOwnCopy) {
+        QVERIFY(ui()->autosaver->copyPath() != project);
+        QCOMPARE(fileBytes(ui()->autosaver->copyPath()), CodeSaver::projectBytes(ui()->codeField));
+    }
     window.reset(); // a clean exit leaves the user's project alone too
     QCOMPARE(fileBytes(project), saved);
 }
