@@ -4,11 +4,14 @@
 #               the suite, the suite again under AddressSanitizer and
 #               UndefinedBehaviorSanitizer, and a 60-second fuzzing run
 # Further targets: make build, make test-fast, make test-sanitize, make fuzz,
-# make bench, make deps.
+# make bench, make deps, make random-events SECONDS=600 (random pointer and
+# key events on the real window, new seed each run; BUILD_DIR=build-asan for
+# the sanitizer build).
 
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-asan
 FUZZ_SECONDS ?= 60
+SECONDS ?= 600
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 # Lets ccache share compiled objects between clones and build folders.
@@ -18,7 +21,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 PACKAGES = cmake g++ make ccache python3 qtbase5-dev libqt5serialport5-dev \
            qttools5-dev qttools5-dev-tools fonts-liberation locales xvfb xauth
 
-.PHONY: all deps configure build run test test-fast test-sanitize fuzz bench clean
+.PHONY: all deps configure build run test test-fast test-sanitize fuzz random-events bench clean
 
 all: build
 
@@ -46,6 +49,9 @@ test-sanitize: deps
 
 fuzz: deps
 	sh tools/fuzz.sh $(FUZZ_SECONDS)
+
+random-events: build
+	sh tools/random-events.sh $(SECONDS) $(BUILD_DIR)
 
 bench: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ./bench/kivora-bench
