@@ -109,9 +109,8 @@ int replay(const QStringList &files)
             say(path + ": " + error);
             return 2;
         }
-        RandomEvents::Options options;
-        options.checkEveryEvent = true;
-        const RandomEvents::Outcome outcome = RandomEvents::replay(events, options);
+        const RandomEvents::Outcome outcome =
+            RandomEvents::replay(events, RandomEvents::replayOptions(events));
         if (outcome.failed()) {
             say(QStringLiteral("%1: after event %2").arg(path).arg(outcome.failedAt + 1));
             say(failurePrefix + outcome.failure);

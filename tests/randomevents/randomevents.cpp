@@ -1065,6 +1065,13 @@ Outcome replay(const Sequence &events, const Options &options)
     return outcome;
 }
 
+Options replayOptions(const Sequence &events)
+{
+    Options options;
+    options.checkEveryEvent = events.size() <= 100;
+    return options;
+}
+
 Sequence minimize(const Sequence &failing,
                   const std::function<QString(const Sequence &)> &failureOf,
                   const std::function<void(const QString &)> &progress)

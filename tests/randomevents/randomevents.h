@@ -63,7 +63,7 @@ struct Options
 {
     // Events between two checks (a check waits for the button to be up).
     int batch = 25;
-    // Check after every event with the button up (replays of short sequences).
+    // Check after every event with the button up.
     bool checkEveryEvent = false;
     // Called with a line of progress now and then; may be null.
     std::function<void(const QString &)> progress;
@@ -78,6 +78,9 @@ struct Options
 Outcome runRandom(quint64 seed, int count, qint64 deadlineMs, const Options &options);
 // Opens a fresh studio window and plays the sequence, checking the rules.
 Outcome replay(const Sequence &events, const Options &options);
+// How a recorded sequence is replayed: a short one, as the shrinking leaves
+// it, is checked after every event, a long one after every batch.
+Options replayOptions(const Sequence &events);
 
 // Shrinks a failing sequence: drops chunks, halving their size, while
 // failureOf (a replay; empty text: no failure) still gives the same failure.

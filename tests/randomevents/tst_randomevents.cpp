@@ -57,9 +57,8 @@ void tst_RandomEvents::recordedSequencesKeepEveryRule()
     RandomEvents::Sequence events;
     QString error;
     QVERIFY2(RandomEvents::readFile(path, &events, &error), qPrintable(error));
-    RandomEvents::Options options;
-    options.checkEveryEvent = true;
-    const RandomEvents::Outcome outcome = RandomEvents::replay(events, options);
+    const RandomEvents::Outcome outcome =
+        RandomEvents::replay(events, RandomEvents::replayOptions(events));
     QVERIFY2(!outcome.failed(), qPrintable(report(outcome, path)));
 }
 
