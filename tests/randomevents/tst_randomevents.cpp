@@ -1,6 +1,6 @@
 // The restless user in the suite: a fixed seed for a short run, and every
-// sequence in data/randomevents replayed, each of them once a fault the
-// driver found.
+// sequence in data/randomevents replayed (the shrunk sequences of faults the
+// driver found, and an everyday one that keeps the replay itself honest).
 
 #include "randomevents.h"
 
