@@ -4,11 +4,14 @@
 #               the suite, the suite again under AddressSanitizer and
 #               UndefinedBehaviorSanitizer, and a 60-second fuzzing run
 # Further targets: make build, make test-fast, make test-sanitize, make fuzz,
-# make bench, make package, make deps.
+# make bench, make package, make deps, make random-events SECONDS=600 (random
+# pointer and key events on the real window, new seed each run;
+# BUILD_DIR=build-asan for the sanitizer build).
 
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-asan
 FUZZ_SECONDS ?= 60
+SECONDS ?= 600
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 # Lets ccache share compiled objects between clones and build folders.
@@ -19,7 +22,7 @@ PACKAGES = cmake g++ make ccache python3 qtbase5-dev libqt5serialport5-dev \
            qttools5-dev qttools5-dev-tools fonts-liberation locales xvfb xauth \
            dpkg-dev file lintian desktop-file-utils appstream
 
-.PHONY: all deps configure build run test test-fast test-sanitize fuzz bench package clean
+.PHONY: all deps configure build run test test-fast test-sanitize fuzz random-events bench package clean
 
 all: build
 
@@ -47,6 +50,9 @@ test-sanitize: deps
 
 fuzz: deps
 	sh tools/fuzz.sh $(FUZZ_SECONDS)
+
+random-events: build
+	sh tools/random-events.sh $(SECONDS) $(BUILD_DIR)
 
 bench: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ./bench/kivora-bench

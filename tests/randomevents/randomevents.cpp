@@ -1,0 +1,1108 @@
+// The events reach the window through the window system path, as a user's do.
+#define QTEST_QPA_MOUSE_HANDLING
+
+#include "randomevents.h"
+
+#include "app/mainwindow.h"
+#include "blocks/codeblock.h"
+#include "editor/arglineedit.h"
+#include "editor/codefield.h"
+#include "editor/codefieldrenderer.h"
+#include "library/blockslibrary.h"
+#include "storage/codesaver.h"
+#include "support/messagesink.h"
+#include "support/programinvariant.h"
+#include "support/windowdriver.h"
+#include "support/workspacefixture.h"
+#include "toolchain/programcompiler.h"
+#include "toolchain/programuploader.h"
+#include "ui/codebrowserpanel.h"
+#include "ui/runpanel.h"
+#include "ui/saveloadpanel.h"
+#include "ui/surface.h"
+#include "ui/ui_manager.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDialog>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTextStream>
+#include <QTimer>
+
+#include <iterator>
+#include <random>
+
+namespace RandomEvents {
+
+// ---- Text form ----
+
+namespace {
+
+const struct
+{
+    const char *name;
+    Qt::Key key;
+} keyNames[] = {
+    {"C", Qt::Key_C},
+    {"V", Qt::Key_V},
+    {"Z", Qt::Key_Z},
+    {"Y", Qt::Key_Y},
+    {"S", Qt::Key_S},
+    {"A", Qt::Key_A},
+    {"Delete", Qt::Key_Delete},
+    {"Escape", Qt::Key_Escape},
+    {"Return", Qt::Key_Return},
+    {"Backspace", Qt::Key_Backspace},
+    {"Tab", Qt::Key_Tab},
+    {"Left", Qt::Key_Left},
+    {"Right", Qt::Key_Right},
+};
+
+bool parseKey(const QString &text, Qt::Key *key, Qt::KeyboardModifiers *modifiers)
+{
+    QStringList parts = text.split(QLatin1Char('+'));
+    const QString name = parts.takeLast();
+    *modifiers = Qt::NoModifier;
+    for (const QString &part : parts) {
+        if (part == QLatin1String("Ctrl"))
+            *modifiers |= Qt::ControlModifier;
+        else if (part == QLatin1String("Shift"))
+            *modifiers |= Qt::ShiftModifier;
+        else
+            return false;
+    }
+    for (const auto &entry : keyNames) {
+        if (name == QLatin1String(entry.name)) {
+            *key = entry.key;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QString toLine(const Event &event)
+{
+    const QString at = QStringLiteral(" %1 %2").arg(event.pos.x()).arg(event.pos.y());
+    const QString button = event.rightButton ? QStringLiteral(" R") : QString();
+    switch (event.kind) {
+    case Event::Kind::Press:
+        return QStringLiteral("press") + at + button;
+    case Event::Kind::Release:
+        return QStringLiteral("release") + at + button;
+    case Event::Kind::Move:
+        return QStringLiteral("move") + at;
+    case Event::Kind::Wheel:
+        return QStringLiteral("wheel") + at + QStringLiteral(" %1").arg(event.steps);
+    case Event::Kind::Key:
+        return QStringLiteral("key ") + event.key;
+    case Event::Kind::Type:
+        return QStringLiteral("type ") + event.text;
+    }
+    return QString();
+}
+
+bool fromLine(const QString &line, Event *event, QString *error)
+{
+    const int space = line.indexOf(QLatin1Char(' '));
+    const QString word = line.left(space);
+    const QString rest = space < 0 ? QString() : line.mid(space + 1);
+    const QStringList fields = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    *event = Event();
+    auto point = [&](int count) {
+        if (fields.size() < 2 || fields.size() > count)
+            return false;
+        bool xOk = false;
+        bool yOk = false;
+        event->pos = QPoint(fields.at(0).toInt(&xOk), fields.at(1).toInt(&yOk));
+        return xOk && yOk;
+    };
+    if (word == QLatin1String("press") || word == QLatin1String("release")) {
+        event->kind = word == QLatin1String("press") ? Event::Kind::Press : Event::Kind::Release;
+        if (point(3)) {
+            if (fields.size() == 2 || fields.at(2) == QLatin1String("L"))
+                return true;
+            event->rightButton = fields.at(2) == QLatin1String("R");
+            if (event->rightButton)
+                return true;
+        }
+    } else if (word == QLatin1String("move")) {
+        event->kind = Event::Kind::Move;
+        if (point(2))
+            return true;
+    } else if (word == QLatin1String("wheel")) {
+        event->kind = Event::Kind::Wheel;
+        bool ok = false;
+        if (fields.size() == 3 && point(3)) {
+            event->steps = fields.at(2).toInt(&ok);
+            if (ok)
+                return true;
+        }
+    } else if (word == QLatin1String("key")) {
+        event->kind = Event::Kind::Key;
+        event->key = rest.trimmed();
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        if (parseKey(event->key, &key, &modifiers))
+            return true;
+    } else if (word == QLatin1String("type")) {
+        event->kind = Event::Kind::Type;
+        event->text = rest;
+        return true;
+    }
+    *error = QStringLiteral("not an event: \"%1\"").arg(line);
+    return false;
+}
+
+QString toText(const Sequence &events, const QStringList &comments)
+{
+    QString text;
+    for (const QString &comment : comments)
+        text += QStringLiteral("# ") + comment + QLatin1Char('\n');
+    for (const Event &event : events)
+        text += toLine(event) + QLatin1Char('\n');
+    return text;
+}
+
+bool fromText(const QString &text, Sequence *events, QString *error)
+{
+    events->clear();
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines.at(i);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        Event event;
+        if (!fromLine(line, &event, error)) {
+            *error = QStringLiteral("line %1: %2").arg(i + 1).arg(*error);
+            return false;
+        }
+        events->append(event);
+    }
+    return true;
+}
+
+bool readFile(const QString &path, Sequence *events, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1").arg(path);
+        return false;
+    }
+    return fromText(QString::fromUtf8(file.readAll()), events, error);
+}
+
+bool writeFile(const QString &path, const Sequence &events, const QStringList &comments)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(toText(events, comments).toUtf8()) >= 0 && file.flush();
+}
+
+// ---- The studio under test ----
+
+namespace {
+
+// Answers every question in turn yes, no, and cancel (or what closing the box
+// answers), so that each path behind a question is taken now and then.
+class AnsweringSink : public RecordingMessageSink
+{
+public:
+    UserMessages::Answer ask(const UserMessages::Question &question) override
+    {
+        questions.append(question);
+        switch (askedCount++ % 3) {
+        case 0:
+            return UserMessages::Answer::Yes;
+        case 1:
+            return UserMessages::Answer::No;
+        default:
+            return question.buttons == UserMessages::Question::Buttons::YesNoCancel
+                       ? UserMessages::Answer::Cancel
+                       : question.escapeAnswer;
+        }
+    }
+
+    int askedCount = 0;
+};
+
+QSet<const CodeBlock *> blockSet(const QList<const CodeBlock *> &blocks)
+{
+    return QSet<const CodeBlock *>(blocks.begin(), blocks.end());
+}
+
+class Session
+{
+public:
+    Session()
+    {
+        windowdriver::startAfresh();
+        window.reset(new MainWindow(QString()));
+        windowdriver::showWindow(window.get());
+        window->resize(windowSize());
+        for (int i = 0; i < 50 && window->size() != windowSize(); ++i)
+            QApplication::processEvents();
+
+        // A build or upload started by a stray click runs a script that does nothing.
+        QFile script(scripts.filePath(QStringLiteral("run-platformio.py")));
+        if (script.open(QIODevice::WriteOnly))
+            script.write("import sys\nsys.exit(0)\n");
+        script.close();
+        ui()->uploader->setScriptFolder(scripts.path());
+        ProgramCompiler::getInstance()->setScriptFolder(scripts.path());
+        ui()->runPanel()->portLister = [] { return QStringList(); };
+
+        // Saves go to two files in turn, every fourth save is cancelled;
+        // opening takes one of them, or is cancelled.
+        ui()->saveLoadPanel()->fileDialogHook = [this](SaveLoadPanel::FileDialogKind kind,
+                                                       const QString &,
+                                                       const QString &,
+                                                       const QString &) {
+            const int n = fileDialogs++;
+            if (n % 4 == 3)
+                return QString();
+            const QString path =
+                files.filePath(n % 2 ? QStringLiteral("a.kvsp") : QStringLiteral("b.kvsp"));
+            if (kind == SaveLoadPanel::FileDialogKind::Open && !QFile::exists(path))
+                return QString();
+            return path;
+        };
+
+        // A modal dialog (the colour picker) is cancelled as soon as it shows.
+        dialogCloser.setInterval(5);
+        QObject::connect(&dialogCloser, &QTimer::timeout, [] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                if (auto *dialog = qobject_cast<QDialog *>(modal))
+                    dialog->reject();
+                else
+                    modal->close();
+            }
+        });
+        dialogCloser.start();
+
+        BlocksLibrary *library = ui()->codeField->library;
+        for (int tab = 0; tab < BlocksLibrary::userBlocksTabIndex; ++tab) {
+            QStringList signatures;
+            for (const CodeBlock *entry : library->tabBlocks[tab])
+                signatures << entry->signature;
+            catalogue << signatures;
+        }
+    }
+
+    ~Session()
+    {
+        dialogCloser.stop();
+        releaseButtons();
+        // Closing asks nothing: the window goes as a clean exit would.
+        window.reset();
+        ProgramCompiler::getInstance()->setScriptFolder(QString());
+    }
+
+    UI_Manager *ui() const { return window->uiManager; }
+    bool buttonDown() const { return leftDown || rightDown; }
+
+    void releaseButtons()
+    {
+        if (leftDown)
+            QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, lastPos);
+        if (rightDown)
+            QTest::mouseRelease(window.get(), Qt::RightButton, Qt::NoModifier, lastPos);
+        leftDown = rightDown = false;
+    }
+
+    QWidget *keyTarget() const
+    {
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && (focus == window.get() || window->isAncestorOf(focus)))
+            return focus;
+        if (QWidget *popup = QApplication::activePopupWidget())
+            return popup;
+        return window.get();
+    }
+
+    void play(const Event &event)
+    {
+        const Qt::MouseButton button = event.rightButton ? Qt::RightButton : Qt::LeftButton;
+        bool &down = event.rightButton ? rightDown : leftDown;
+        switch (event.kind) {
+        case Event::Kind::Press:
+            // A real pointer is where it presses.
+            QTest::mouseMove(window.get(), event.pos);
+            QTest::mousePress(window.get(), button, Qt::NoModifier, event.pos);
+            down = true;
+            break;
+        case Event::Kind::Release:
+            QTest::mouseMove(window.get(), event.pos);
+            QTest::mouseRelease(window.get(), button, Qt::NoModifier, event.pos);
+            down = false;
+            break;
+        case Event::Kind::Move:
+            QTest::mouseMove(window.get(), event.pos);
+            break;
+        case Event::Kind::Wheel:
+            windowdriver::wheel(window.get(), event.pos, event.steps * 120);
+            // The palette scrolls on by a timer; it is run out at once so
+            // that a replay scrolls by the same amount.
+            for (int i = 0; i < 1000 && ui()->scrollTimer->isActive(); ++i)
+                ui()->smoothScrollUpdate();
+            ui()->scrollTimer->stop();
+            break;
+        case Event::Kind::Key: {
+            Qt::Key key = Qt::Key_Escape;
+            Qt::KeyboardModifiers modifiers;
+            parseKey(event.key, &key, &modifiers);
+            QTest::keyClick(keyTarget(), key, modifiers);
+            break;
+        }
+        case Event::Kind::Type:
+            // Sent as text so that Cyrillic letters arrive as typed.
+            for (const QChar c : event.text) {
+                QWidget *target = keyTarget();
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(target, &press);
+                QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(keyTarget(), &release);
+            }
+            break;
+        }
+        if (event.kind != Event::Kind::Key && event.kind != Event::Kind::Type)
+            lastPos = event.pos;
+        QApplication::processEvents();
+    }
+
+    // The first broken rule, or an empty text.
+    QString check()
+    {
+        CodeField *field = ui()->codeField;
+        const QList<CodeBlock *> &heads = *field->codeBlocks;
+        QString broken = ProgramInvariant::brokenEditorRule(heads);
+        if (!broken.isEmpty())
+            return QStringLiteral("program: ") + broken;
+
+        const QSet<const CodeBlock *> live = blockSet(ProgramInvariant::allBlocks(heads));
+        for (const CodeBlock *block : *field->selectedBlocks) {
+            if (!live.contains(block))
+                return QStringLiteral("selection holds a block not in the program");
+        }
+        const struct
+        {
+            const CodeBlock *block;
+            const char *name;
+        } held[] = {{field->catchedBlock, "held block"},
+                    {field->editedSlot, "edited slot"},
+                    {field->clickedSlot, "clicked slot"}};
+        for (const auto &pointer : held) {
+            if (pointer.block && !live.contains(pointer.block))
+                return QStringLiteral("%1 is not in the program").arg(pointer.name);
+        }
+
+        const BlocksLibrary &library = *field->library;
+        broken = ProgramInvariant::brokenPaletteRule(library, catalogue);
+        if (!broken.isEmpty())
+            return QStringLiteral("palette: ") + broken;
+        for (int tab = 0; tab < BlocksLibrary::tabCount; ++tab) {
+            for (const CodeBlock *entry : library.tabBlocks[tab]) {
+                if (live.contains(entry))
+                    return QStringLiteral("palette: an entry is also in the program");
+            }
+        }
+
+        broken = brokenSketch(live);
+        if (!broken.isEmpty())
+            return QStringLiteral("sketch: ") + broken;
+        broken = brokenRoundTrip();
+        if (!broken.isEmpty())
+            return QStringLiteral("save: ") + broken;
+        // Messages shown so far are forgotten; a long run would pile them up.
+        sink.clear();
+        return QString();
+    }
+
+    QString summary() const
+    {
+        const CodeField *field = ui()->codeField;
+        return QStringLiteral("%1 chains, %2 blocks, %3 variables, %4 functions, %5 file "
+                              "dialogs, %6 questions")
+            .arg(field->codeBlocks->size())
+            .arg(ProgramInvariant::allBlocks(*field->codeBlocks).size())
+            .arg(field->library->variables.size())
+            .arg(field->library->tabBlocks[BlocksLibrary::userBlocksTabIndex].size())
+            .arg(fileDialogs)
+            .arg(sink.askedCount);
+    }
+
+private:
+    QString brokenSketch(const QSet<const CodeBlock *> &live)
+    {
+        ui()->generateSourceCode();
+        const QString sketch = windowdriver::sketchText(window.get());
+        const int lines = sketch.count(QLatin1Char('\n'));
+        if (lines != ui()->generator.getSourceCodeLineCount())
+            return QStringLiteral("%1 line breaks, the line map counts %2")
+                .arg(lines)
+                .arg(ui()->generator.getSourceCodeLineCount());
+        for (const CodeBlock *block : live) {
+            if (block->getSourceCodeLine() < 0 || block->getSourceCodeLine() > lines + 1)
+                return QStringLiteral("a block maps to line %1 of %2")
+                    .arg(block->getSourceCodeLine())
+                    .arg(lines);
+        }
+        return QString();
+    }
+
+    // Saving, opening the saved file and saving again gives the same bytes.
+    QString brokenRoundTrip()
+    {
+        const QByteArray saved = CodeSaver::projectBytes(ui()->codeField);
+        const QString path = files.filePath(QStringLiteral("roundtrip.kvsp"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(saved) < 0)
+            return QStringLiteral("cannot write %1").arg(path);
+        file.close();
+        StudioField opened;
+        CodeSaver saver(files.path() + QLatin1Char('/'), QStringLiteral("sketch"));
+        if (!saver.loadCode(opened.field.get(), path))
+            return QStringLiteral("the saved project does not open");
+        const QByteArray again = CodeSaver::projectBytes(opened.field.get());
+        if (again != saved)
+            return QStringLiteral("saving the opened project gives other bytes");
+        return QString();
+    }
+
+public:
+    std::unique_ptr<MainWindow> window;
+    QTemporaryDir scripts;
+    QTemporaryDir files;
+    AnsweringSink sink;
+    QTimer dialogCloser;
+    QVector<QStringList> catalogue;
+    int fileDialogs = 0;
+    bool leftDown = false;
+    bool rightDown = false;
+    QPoint lastPos;
+};
+
+// ---- Drawing events from a seed ----
+
+// Aims events mostly at what the user can act on, as the window shows it now.
+class Generator
+{
+public:
+    Generator(quint64 seed, Session &session) : rng(seed), s(session) {}
+
+    Sequence nextGesture()
+    {
+        Sequence out;
+        const int pick = below(100);
+        if (pick < 22)
+            click(out, anyTarget());
+        else if (pick < 52)
+            drag(out);
+        else if (pick < 58)
+            hover(out);
+        else if (pick < 63)
+            wheel(out);
+        else if (pick < 80)
+            shortcut(out);
+        else if (pick < 88)
+            typeIntoSlot(out);
+        else if (pick < 93)
+            useMathOrFunctionControls(out);
+        else if (pick < 96)
+            click(out, tabPoint());
+        else if (pick < 98)
+            pan(out);
+        else
+            stray(out);
+        // The pointer never leaves the window: blocks panned out of sight
+        // are aimed at along its edge.
+        const QRect area = s.window->rect();
+        for (Event &event : out) {
+            event.pos = QPoint(qBound(area.left(), event.pos.x(), area.right()),
+                               qBound(area.top(), event.pos.y(), area.bottom()));
+        }
+        return out;
+    }
+
+private:
+    int below(int n) { return n <= 1 ? 0 : int(rng() % quint64(n)); }
+    int between(int lo, int hi) { return lo + below(hi - lo + 1); }
+    bool chance(int percent) { return below(100) < percent; }
+    QPoint jitter(QPoint p, int r) { return p + QPoint(between(-r, r), between(-r, r)); }
+
+    UI_Manager *ui() const { return s.ui(); }
+    CodeField *field() const { return ui()->codeField; }
+    BlocksLibrary *library() const { return field()->library; }
+    QPoint canvasOrigin() const { return ui()->canvasSurface->pos(); }
+
+    static Event at(Event::Kind kind, QPoint p, bool right = false)
+    {
+        Event event;
+        event.kind = kind;
+        event.pos = p;
+        event.rightButton = right;
+        return event;
+    }
+
+    QList<const CodeBlock *> canvasBlocks() const
+    {
+        QList<const CodeBlock *> blocks;
+        for (const CodeBlock *block : ProgramInvariant::allBlocks(*field()->codeBlocks)) {
+            if (block->size.width() > 0 && block->size.height() > 0)
+                blocks << block;
+        }
+        return blocks;
+    }
+
+    QList<const CodeBlock *> slotBlocks() const
+    {
+        QList<const CodeBlock *> result;
+        for (const CodeBlock *block : canvasBlocks()) {
+            if (block->inSlot)
+                result << block;
+        }
+        return result;
+    }
+
+    QList<const CodeBlock *> paletteEntries() const
+    {
+        QList<const CodeBlock *> entries;
+        const int height = ui()->librarySurface->height();
+        for (const CodeBlock *entry : library()->tabBlocks[library()->selectedTab]) {
+            if (entry->size.height() > 0 && entry->position.y() >= 0 &&
+                entry->position.y() + entry->size.height() <= height)
+                entries << entry;
+        }
+        return entries;
+    }
+
+    QPoint inside(QPoint topLeft, QSize size)
+    {
+        // Presses favour the grip at the left end, where no slot lies.
+        const int w = qMax(1, size.width());
+        const int x = chance(50) ? below(qMin(w, 16)) : below(w);
+        return topLeft + QPoint(x, below(qMax(1, size.height())));
+    }
+
+    QPoint canvasBlockPoint()
+    {
+        const QList<const CodeBlock *> blocks = canvasBlocks();
+        if (blocks.isEmpty())
+            return emptyCanvasPoint();
+        const CodeBlock *block = blocks.at(below(blocks.size()));
+        return canvasOrigin() + inside(block->position, block->size);
+    }
+
+    QPoint slotPoint()
+    {
+        const QList<const CodeBlock *> all = slotBlocks();
+        if (all.isEmpty())
+            return canvasBlockPoint();
+        const CodeBlock *slot = all.at(below(all.size()));
+        return canvasOrigin() + slot->position +
+               jitter(QPoint(slot->size.width() / 2, slot->size.height() / 2), 2);
+    }
+
+    QPoint paletteEntryPoint()
+    {
+        const QList<const CodeBlock *> entries = paletteEntries();
+        if (entries.isEmpty())
+            return tabPoint();
+        const CodeBlock *entry = entries.at(below(entries.size()));
+        return inside(entry->position, entry->size);
+    }
+
+    QPoint tabPoint()
+    {
+        const int tab = below(BlocksLibrary::tabCount);
+        const QSize size = library()->tabSize[tab];
+        return QPoint(between(1, qMax(1, size.width() - 1)),
+                      library()->tabNamePos[tab].y() - between(1, qMax(1, size.height() - 1)));
+    }
+
+    QPoint ticketPoint()
+    {
+        return jitter(windowdriver::ticketCentre(s.window.get(), below(ui()->panels.size())), 3);
+    }
+
+    QPoint widgetPoint(QWidget *widget)
+    {
+        const QRect r = widget->rect();
+        return widget->mapTo(
+            s.window.get(),
+            QPoint(between(1, qMax(1, r.width() - 2)), between(1, qMax(1, r.height() - 2))));
+    }
+
+    QList<QWidget *> visible(const QList<QWidget *> &widgets) const
+    {
+        QList<QWidget *> result;
+        for (QWidget *widget : widgets) {
+            if (widget && widget->isVisible())
+                result << widget;
+        }
+        return result;
+    }
+
+    QList<QWidget *> paletteControls() const
+    {
+        BlocksLibrary *l = library();
+        QList<QWidget *> all = {l->varTypeBox,
+                                l->varNameEdit,
+                                l->varAddButton,
+                                l->createFuncButton,
+                                l->addParamButton,
+                                l->funcColorButton,
+                                l->funcNameEdit,
+                                l->funcReturnBox};
+        if (l->paramTypeBoxes) {
+            for (QComboBox *box : *l->paramTypeBoxes)
+                all << box;
+        }
+        if (l->paramNameEdits) {
+            for (QLineEdit *edit : *l->paramNameEdits)
+                all << edit;
+        }
+        return visible(all);
+    }
+
+    // The open panel's controls, without Compile and Flash.
+    QList<QWidget *> panelControls() const
+    {
+        if (ui()->openPanel < 0)
+            return {};
+        QList<QWidget *> all;
+        for (QWidget *widget : ui()->panels.at(ui()->openPanel)->widgets) {
+            RunPanel *run = ui()->runPanel();
+            if (widget != run->compileButton && widget != run->uploadButton)
+                all << widget;
+        }
+        return visible(all);
+    }
+
+    QPoint controlPoint(const QList<QWidget *> &controls)
+    {
+        if (controls.isEmpty())
+            return ticketPoint();
+        return widgetPoint(controls.at(below(controls.size())));
+    }
+
+    QPoint emptyCanvasPoint()
+    {
+        const QSize size = ui()->canvasSurface->size();
+        return canvasOrigin() + QPoint(below(qMax(1, size.width() - UI_Manager::rightTicketWidth)),
+                                       below(qMax(1, size.height())));
+    }
+
+    QPoint anywhere()
+    {
+        const QSize size = s.window->size();
+        return QPoint(below(size.width()), below(size.height()));
+    }
+
+    // The cross beside a palette entry; shown once the pointer is over the entry.
+    QPoint removeCrossPoint(QPoint entryPoint)
+    {
+        const int width = library()->librarySize.width();
+        return QPoint(
+            width - between(BlocksLibrary::removeMarkHitRight + 1, BlocksLibrary::removeMarkLeft),
+            entryPoint.y());
+    }
+
+    QPoint anyTarget()
+    {
+        const int pick = below(100);
+        if (pick < 28)
+            return canvasBlockPoint();
+        if (pick < 42)
+            return slotPoint();
+        if (pick < 54)
+            return paletteEntryPoint();
+        if (pick < 60)
+            return tabPoint();
+        if (pick < 70)
+            return controlPoint(paletteControls());
+        if (pick < 78)
+            return ticketPoint();
+        if (pick < 88)
+            return controlPoint(panelControls());
+        if (pick < 95)
+            return emptyCanvasPoint();
+        return anywhere();
+    }
+
+    void click(Sequence &out, QPoint p)
+    {
+        out << at(Event::Kind::Press, p) << at(Event::Kind::Release, jitter(p, chance(80) ? 0 : 4));
+    }
+
+    // Where a block gripped at grip (offset from its top-left) must be let go
+    // to land near an attachment point of another block, or anywhere.
+    QPoint dropPoint(QPoint grip)
+    {
+        const QList<const CodeBlock *> blocks = canvasBlocks();
+        const int pick = below(100);
+        if (!blocks.isEmpty() && pick < 65) {
+            const CodeBlock *target = blocks.at(below(blocks.size()));
+            QPoint anchor = target->position;
+            const int where = below(3);
+            if (where == 0)
+                anchor += QPoint(0, target->size.height()); // under it
+            else if (where == 1)
+                anchor -= QPoint(0, 20); // above it
+            else {
+                const QList<const CodeBlock *> all = slotBlocks();
+                if (!all.isEmpty())
+                    anchor = all.at(below(all.size()))->position; // into a slot
+            }
+            return canvasOrigin() + anchor + grip + QPoint(between(-10, 10), between(-10, 10));
+        }
+        if (pick < 80)
+            return paletteEntryPoint(); // back onto the palette
+        if (pick < 85)
+            return ticketPoint();
+        return emptyCanvasPoint();
+    }
+
+    void drag(Sequence &out)
+    {
+        QPoint from;
+        QPoint grip(8, 8);
+        const int pick = below(100);
+        if (pick < 40) {
+            const QList<const CodeBlock *> blocks = canvasBlocks();
+            if (!blocks.isEmpty()) {
+                const CodeBlock *block = blocks.at(below(blocks.size()));
+                const QPoint inBlock = inside(block->position, block->size);
+                grip = inBlock - block->position;
+                from = canvasOrigin() + inBlock;
+            } else {
+                from = emptyCanvasPoint();
+            }
+        } else if (pick < 78) {
+            const QList<const CodeBlock *> entries = paletteEntries();
+            if (!entries.isEmpty()) {
+                const CodeBlock *entry = entries.at(below(entries.size()));
+                from = inside(entry->position, entry->size);
+                grip = from - entry->position;
+            } else {
+                from = tabPoint();
+            }
+        } else if (pick < 86) {
+            from = slotPoint();
+        } else if (pick < 92) {
+            from = ticketPoint();
+        } else {
+            from = emptyCanvasPoint(); // a rubber band
+        }
+        const QPoint to = dropPoint(grip);
+        out << at(Event::Kind::Move, from) << at(Event::Kind::Press, from);
+        const int steps = between(1, 5);
+        for (int i = 1; i <= steps; ++i)
+            out << at(Event::Kind::Move, jitter(from + (to - from) * i / steps, i < steps ? 6 : 0));
+        out << at(Event::Kind::Release, to);
+    }
+
+    void hover(Sequence &out)
+    {
+        const int count = between(1, 3);
+        for (int i = 0; i < count; ++i)
+            out << at(Event::Kind::Move, chance(70) ? anyTarget() : anywhere());
+        // Over a palette entry, then on its removal cross.
+        if (chance(40)) {
+            const QPoint entry = paletteEntryPoint();
+            out << at(Event::Kind::Move, entry);
+            click(out, removeCrossPoint(entry));
+        }
+    }
+
+    void wheel(Sequence &out)
+    {
+        Event event = at(Event::Kind::Wheel, chance(50) ? paletteEntryPoint() : emptyCanvasPoint());
+        event.steps = between(-3, 3);
+        out << at(Event::Kind::Move, event.pos) << event;
+    }
+
+    static Event key(const QString &name)
+    {
+        Event event;
+        event.kind = Event::Kind::Key;
+        event.key = name;
+        return event;
+    }
+
+    static Event text(const QString &typed)
+    {
+        Event event;
+        event.kind = Event::Kind::Type;
+        event.text = typed;
+        return event;
+    }
+
+    void shortcut(Sequence &out)
+    {
+        static const char *const names[] = {"Ctrl+C",
+                                            "Ctrl+V",
+                                            "Ctrl+V",
+                                            "Ctrl+Z",
+                                            "Ctrl+Z",
+                                            "Ctrl+Shift+Z",
+                                            "Ctrl+Y",
+                                            "Ctrl+S",
+                                            "Delete",
+                                            "Escape",
+                                            "Return",
+                                            "Backspace",
+                                            "Ctrl+A"};
+        const QString name = QLatin1String(names[below(int(std::size(names)))]);
+        // A paste lands where the pointer is.
+        if (name == QLatin1String("Ctrl+V"))
+            out << at(Event::Kind::Move, chance(80) ? emptyCanvasPoint() : anywhere());
+        out << key(name);
+    }
+
+    QString someText()
+    {
+        static const char *const texts[] = {
+            "5",
+            "-3.5",
+            "42",
+            "0",
+            "1e5",
+            "x",
+            "abc",
+            "скорость",
+            "_a1",
+            "12a",
+            "a b",
+            " 7 ",
+            "высота2",
+            "\"hi\"",
+            "3.",
+            "-",
+            "9999999999999999999",
+            "if",
+            "Вперед",
+        };
+        return QString::fromUtf8(texts[below(int(std::size(texts)))]);
+    }
+
+    // Mostly names the palette takes; now and then one it must refuse.
+    QString someName()
+    {
+        static const char *const names[] = {"x",
+                                            "y",
+                                            "n1",
+                                            "_t",
+                                            "скорость",
+                                            "высота2",
+                                            "skorost",
+                                            "a",
+                                            "b",
+                                            "счёт",
+                                            "if",
+                                            "1a",
+                                            ""};
+        if (chance(20))
+            return someText();
+        return QString::fromUtf8(names[below(int(std::size(names)))]);
+    }
+
+    void typeIntoSlot(Sequence &out)
+    {
+        click(out, slotPoint());
+        out << text(someText());
+        const int end = below(4);
+        if (end == 0)
+            out << key(QStringLiteral("Return"));
+        else if (end == 1)
+            out << key(QStringLiteral("Escape"));
+        else if (end == 2)
+            click(out, emptyCanvasPoint());
+        // else: the edit stays open for whatever comes next
+    }
+
+    // A name typed into the Math or My blocks controls and their buttons.
+    void useMathOrFunctionControls(Sequence &out)
+    {
+        BlocksLibrary *l = library();
+        if (l->selectedTab != BlocksLibrary::mathTabIndex &&
+            l->selectedTab != BlocksLibrary::userBlocksTabIndex) {
+            const int tab =
+                chance(50) ? BlocksLibrary::mathTabIndex : BlocksLibrary::userBlocksTabIndex;
+            const QSize size = l->tabSize[tab];
+            click(out, QPoint(size.width() / 2, l->tabNamePos[tab].y() - size.height() / 2));
+            return;
+        }
+        if (l->selectedTab == BlocksLibrary::userBlocksTabIndex && chance(50)) {
+            createFunction(out);
+            return;
+        }
+        QList<QWidget *> edits;
+        QList<QWidget *> buttons;
+        for (QWidget *widget : paletteControls()) {
+            if (qobject_cast<QLineEdit *>(widget))
+                edits << widget;
+            else if (qobject_cast<QPushButton *>(widget))
+                buttons << widget;
+        }
+        if (!edits.isEmpty()) {
+            click(out, widgetPoint(edits.at(below(edits.size()))));
+            out << key(QStringLiteral("Ctrl+A")) << text(someName());
+        }
+        if (!buttons.isEmpty() && chance(70))
+            click(out, widgetPoint(buttons.at(below(buttons.size()))));
+    }
+
+    // A name for the function and one for each parameter row, then Create.
+    void createFunction(Sequence &out)
+    {
+        BlocksLibrary *l = library();
+        QList<QLineEdit *> edits = {l->funcNameEdit};
+        if (l->paramNameEdits)
+            edits += *l->paramNameEdits;
+        for (QLineEdit *edit : edits) {
+            if (!edit->isVisible())
+                continue;
+            click(out, widgetPoint(edit));
+            out << key(QStringLiteral("Ctrl+A")) << text(someName() + QString::number(below(3)));
+        }
+        click(out, widgetPoint(l->createFuncButton));
+    }
+
+    void pan(Sequence &out)
+    {
+        const QPoint from = emptyCanvasPoint();
+        const QPoint to = emptyCanvasPoint();
+        out << at(Event::Kind::Move, from) << at(Event::Kind::Press, from, true)
+            << at(Event::Kind::Move, (from + to) / 2) << at(Event::Kind::Release, to, true);
+    }
+
+    // What no tidy gesture does: a press or a release alone.
+    void stray(Sequence &out)
+    {
+        out << at(chance(50) ? Event::Kind::Press : Event::Kind::Release, anyTarget(), chance(20));
+    }
+
+    std::mt19937_64 rng;
+    Session &s;
+};
+
+qint64 now()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+} // namespace
+
+Outcome runRandom(quint64 seed, int count, qint64 deadlineMs, const Options &options)
+{
+    Outcome outcome;
+    Session session;
+    Generator generator(seed, session);
+    int sinceCheck = 0;
+    int checks = 0;
+    while (outcome.played.size() < count && (deadlineMs == 0 || now() < deadlineMs)) {
+        for (const Event &event : generator.nextGesture()) {
+            if (options.record)
+                options.record(event);
+            session.play(event);
+            outcome.played << event;
+            ++sinceCheck;
+        }
+        if (sinceCheck >= options.batch && !session.buttonDown()) {
+            sinceCheck = 0;
+            outcome.failure = session.check();
+            if (outcome.failed()) {
+                outcome.failedAt = outcome.played.size() - 1;
+                return outcome;
+            }
+            if (options.progress && ++checks % 200 == 0)
+                options.progress(QStringLiteral("%1 events").arg(outcome.played.size()));
+        }
+    }
+    session.releaseButtons();
+    outcome.failure = session.check();
+    if (outcome.failed())
+        outcome.failedAt = outcome.played.size() - 1;
+    outcome.summary = session.summary();
+    return outcome;
+}
+
+Outcome replay(const Sequence &events, const Options &options)
+{
+    Outcome outcome;
+    Session session;
+    int sinceCheck = 0;
+    for (const Event &event : events) {
+        session.play(event);
+        outcome.played << event;
+        ++sinceCheck;
+        if ((options.checkEveryEvent || sinceCheck >= options.batch) && !session.buttonDown()) {
+            sinceCheck = 0;
+            outcome.failure = session.check();
+            if (outcome.failed()) {
+                outcome.failedAt = outcome.played.size() - 1;
+                return outcome;
+            }
+        }
+    }
+    session.releaseButtons();
+    outcome.failure = session.check();
+    if (outcome.failed())
+        outcome.failedAt = outcome.played.size() - 1;
+    return outcome;
+}
+
+Options replayOptions(const Sequence &events)
+{
+    Options options;
+    options.checkEveryEvent = events.size() <= 100;
+    return options;
+}
+
+Sequence minimize(const Sequence &failing,
+                  const std::function<QString(const Sequence &)> &failureOf,
+                  const std::function<void(const QString &)> &progress)
+{
+    const QString wanted = failureOf(failing);
+    if (wanted.isEmpty())
+        return failing;
+    Sequence best = failing;
+    // Delta debugging on chunks: drop each chunk in turn while the same
+    // failure remains, then halve the chunk size, down to single events.
+    int chunk = qMax(1, best.size() / 2);
+    while (true) {
+        bool dropped = false;
+        for (int start = 0; start < best.size();) {
+            Sequence candidate = best;
+            candidate.remove(start, qMin(chunk, best.size() - start));
+            if (!candidate.isEmpty() && failureOf(candidate) == wanted) {
+                best = candidate;
+                dropped = true;
+                if (progress)
+                    progress(QStringLiteral("%1 events left").arg(best.size()));
+            } else {
+                start += chunk;
+            }
+        }
+        if (chunk == 1 && !dropped)
+            break;
+        if (!dropped)
+            chunk = qMax(1, chunk / 2);
+    }
+    return best;
+}
+
+} // namespace RandomEvents

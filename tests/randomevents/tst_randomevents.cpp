@@ -1,0 +1,80 @@
+// The restless user in the suite: a fixed seed for a short run, and every
+// sequence in data/randomevents replayed (the shrunk sequences of faults the
+// driver found, and an everyday one that keeps the replay itself honest).
+
+#include "randomevents.h"
+
+#include <QDir>
+#include <QTest>
+
+class tst_RandomEvents : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fixedSeedKeepsEveryRule();
+    void recordedSequencesKeepEveryRule_data();
+    void recordedSequencesKeepEveryRule();
+    void sequenceTextRoundTrips();
+
+private:
+    static QString report(const RandomEvents::Outcome &outcome, const QString &origin);
+};
+
+QString tst_RandomEvents::report(const RandomEvents::Outcome &outcome, const QString &origin)
+{
+    const RandomEvents::Sequence played = outcome.played.mid(0, outcome.failedAt + 1);
+    return QStringLiteral("%1, after event %2: %3\nThe events:\n%4")
+        .arg(origin)
+        .arg(outcome.failedAt + 1)
+        .arg(outcome.failure)
+        .arg(RandomEvents::toText(played));
+}
+
+void tst_RandomEvents::fixedSeedKeepsEveryRule()
+{
+    // Fewer under the sanitizers, which run ten times slower (set by CMake).
+    const int events = qEnvironmentVariableIsSet("KIVORA_RANDOM_EVENTS")
+                           ? qEnvironmentVariableIntValue("KIVORA_RANDOM_EVENTS")
+                           : 800;
+    const quint64 seed = 20261216;
+    const RandomEvents::Outcome outcome = RandomEvents::runRandom(seed, events, 0, {});
+    QVERIFY2(!outcome.failed(), qPrintable(report(outcome, QStringLiteral("seed %1").arg(seed))));
+    QVERIFY(outcome.played.size() >= events);
+}
+
+void tst_RandomEvents::recordedSequencesKeepEveryRule_data()
+{
+    QTest::addColumn<QString>("path");
+    const QDir folder(QStringLiteral(KIVORA_TEST_DATA "/randomevents"));
+    for (const QString &name : folder.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
+        QTest::newRow(qPrintable(name)) << folder.filePath(name);
+}
+
+void tst_RandomEvents::recordedSequencesKeepEveryRule()
+{
+    QFETCH(QString, path);
+    RandomEvents::Sequence events;
+    QString error;
+    QVERIFY2(RandomEvents::readFile(path, &events, &error), qPrintable(error));
+    const RandomEvents::Outcome outcome =
+        RandomEvents::replay(events, RandomEvents::replayOptions(events));
+    QVERIFY2(!outcome.failed(), qPrintable(report(outcome, path)));
+}
+
+void tst_RandomEvents::sequenceTextRoundTrips()
+{
+    const QString text = QStringLiteral("press 10 20\nmove 11 21\nrelease 12 22 R\n"
+                                        "wheel 300 200 -2\nkey Ctrl+Shift+Z\ntype скорость 5\n");
+    RandomEvents::Sequence events;
+    QString error;
+    QVERIFY2(RandomEvents::fromText("# a comment\n" + text, &events, &error), qPrintable(error));
+    QCOMPARE(events.size(), 6);
+    QCOMPARE(RandomEvents::toText(events), text);
+    QVERIFY(!RandomEvents::fromText(QStringLiteral("press 10\n"), &events, &error));
+    QVERIFY(error.contains(QStringLiteral("line 1")));
+    QVERIFY(!RandomEvents::fromText(QStringLiteral("key Ctrl+Q\n"), &events, &error));
+}
+
+QTEST_MAIN(tst_RandomEvents)
+#include "tst_randomevents.moc"
