@@ -12,6 +12,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScreen>
@@ -134,6 +135,8 @@ void MainWindow::createShortcuts()
         {QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Z), &MainWindow::redoShortcut},
         {QKeySequence(Qt::CTRL + Qt::Key_Y), &MainWindow::redoShortcut},
         {QKeySequence(Qt::CTRL + Qt::Key_S), &MainWindow::saveShortcut},
+        {QKeySequence(Qt::CTRL + Qt::Key_A), &MainWindow::selectAllShortcut},
+        {QKeySequence(Qt::CTRL + Qt::Key_F), &MainWindow::searchShortcut},
     };
     for (const auto &entry : shortcuts) {
         auto *shortcut = new QShortcut(entry.keys, this, nullptr, nullptr, Qt::WindowShortcut);
@@ -218,7 +221,56 @@ void MainWindow::saveShortcut()
     uiManager->saveShortcut();
 }
 
+void MainWindow::selectAllShortcut()
+{
+    uiManager->selectAll();
+}
+
+void MainWindow::searchShortcut()
+{
+    uiManager->openPaletteSearch();
+}
+
 // ---- Events ----
+
+void MainWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (uiManager == nullptr) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const QString typed = event->text();
+    if ((modifiers & ~Qt::ShiftModifier) == Qt::NoModifier && !typed.isEmpty() &&
+        typed.at(0).isLetterOrNumber() && uiManager->isPointerOverPalette()) {
+        uiManager->openPaletteSearch(typed);
+        return;
+    }
+    if (modifiers != Qt::NoModifier) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        uiManager->deleteSelection();
+        break;
+    case Qt::Key_Left:
+        uiManager->panByKeys(QPoint(-1, 0));
+        break;
+    case Qt::Key_Right:
+        uiManager->panByKeys(QPoint(1, 0));
+        break;
+    case Qt::Key_Up:
+        uiManager->panByKeys(QPoint(0, -1));
+        break;
+    case Qt::Key_Down:
+        uiManager->panByKeys(QPoint(0, 1));
+        break;
+    default:
+        QMainWindow::keyPressEvent(event);
+    }
+}
 
 void MainWindow::mousePressEvent(QMouseEvent *event)
 {

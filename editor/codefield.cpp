@@ -135,6 +135,8 @@ void CodeField::clearCodeBlocks()
     catchedEnd = nullptr;
     clickedSlot = nullptr;
     editedSlot = nullptr;
+    clickedBlock = nullptr;
+    pressedBlock = nullptr;
     selectionEmpty = true;
     if (argLineEdit)
         argLineEdit->block = nullptr;
@@ -454,6 +456,10 @@ void CodeField::forgetBlocks(const QSet<CodeBlock *> &gone)
     }
     if (isGone(clickedSlot))
         clickedSlot = nullptr;
+    if (isGone(clickedBlock))
+        clickedBlock = nullptr;
+    if (isGone(pressedBlock))
+        pressedBlock = nullptr;
     if (isGone(editedSlot))
         editedSlot = nullptr;
     if (argLineEdit && isGone(argLineEdit->block))
@@ -464,6 +470,8 @@ void CodeField::mouseDown(QPoint p, Qt::MouseButton button)
 {
     mouseButton = button;
     dragChanged = false;
+    pressedBlock = nullptr;
+    clickedBlock = nullptr;
     const bool slotEditRunning = editedSlot != nullptr;
     if (slotEditRunning)
         finishSlotEdit();
@@ -486,8 +494,8 @@ void CodeField::takeFromPalette(QPoint p)
 {
     resetBlocksSelection();
     library->updateSelectedTab(p);
-    const int tab = library->selectedTab;
-    CodeBlock *entry = searchCatchedObject(&library->tabBlocks[tab], p);
+    QList<CodeBlock *> shown = library->shownEntries();
+    CodeBlock *entry = searchCatchedObject(&shown, p);
     if (!entry)
         return;
     if (entry->type == ArgSlotBlock)
@@ -496,7 +504,8 @@ void CodeField::takeFromPalette(QPoint p)
         return;
 
     CodeBlock *copy = nullptr;
-    if (tab == BlocksLibrary::userBlocksTabIndex && !isFunctionHeaderExist(entry))
+    if (library->tabOfEntry(entry) == BlocksLibrary::userBlocksTabIndex &&
+        !isFunctionHeaderExist(entry))
         copy = new CodeBlock(*entry, FunctionHeaderBlock); // also takes the parameter names
     else
         copy = new CodeBlock(*entry);
@@ -534,6 +543,7 @@ void CodeField::pressOnCanvas(QPoint c, bool slotEditRunning)
         return;
     }
 
+    pressedBlock = hit;
     CodeBlock *holder = outermostOwner(hit);
     if (hit->selected || (hit->inSlot && holder->selected)) {
         CodeBlock *first = hit->inSlot ? holder : hit;
@@ -671,6 +681,18 @@ void CodeField::updateRubberBandSelection()
     }
 }
 
+void CodeField::selectAllChains()
+{
+    resetBlocksSelection();
+    for (CodeBlock *head : qAsConst(*codeBlocks)) {
+        for (CodeBlock *block = head; block; block = block->next) {
+            block->selected = true;
+            selectedBlocks->append(block);
+            selectionEmpty = false;
+        }
+    }
+}
+
 void CodeField::panCanvas(QPoint delta)
 {
     panTotal += delta;
@@ -703,6 +725,8 @@ void CodeField::mouseUp(QPoint p)
         // a block clicked in place) is no change to the program.
         if (dragChanged)
             codeModified = true;
+        else
+            clickedBlock = pressedBlock;
         // Only a whole chain is dropped: a block still hanging in a chain or a
         // slot stays with the program even when that chain lies over the palette.
         if (catchedBlock->position.x() <= 0 && codeBlocks->contains(catchedBlock))

@@ -39,6 +39,10 @@ int UI_Manager::libraryDefaultWidth = 260;
 
 namespace {
 
+// Room left of a block brought into view that is wider than the view.
+const int codeScrollMargin = 10;
+// One arrow key press moves the view this far.
+const int keyPanStep = 40;
 // A ticket drag counts as a drag, not a click, once it has moved this far.
 const int ticketClickTolerance = 10;
 // Pastes settle nested block sizes, which follow their arguments one paint later.
@@ -210,6 +214,7 @@ void UI_Manager::createPanels(const QString &appFolderPath, float scale)
                              QPoint(2, 0),
                              20);
     panels.append(codeBrowser);
+    connect(codeBrowser, &CodeBrowserPanel::lineClicked, this, &UI_Manager::showBlockOfCodeLine);
 
     auto *saveLoad = new SaveLoadPanel(panelSurface,
                                        layout,
@@ -406,7 +411,44 @@ void UI_Manager::windowMouseRelease(QMouseEvent *event)
     codeRenderer->mouseUp(toOverlay(p));
     codeRenderer->redraw();
     renderPixmaps();
+    markCodeOfClickedBlock();
     history->record();
+}
+
+void UI_Manager::markCodeOfClickedBlock()
+{
+    CodeBrowserPanel *browser = codeBrowserPanel();
+    if (browser == nullptr)
+        return;
+    const CodeField::LineRange lines = codeField->codeLinesOf(codeField->clickedBlock);
+    browser->highlightLines(lines.first, lines.last);
+}
+
+QRect UI_Manager::visibleCanvas() const
+{
+    return QRect(0, 0, qMax(1, canvasSurface->width() - rightTicketWidth), canvasSurface->height());
+}
+
+void UI_Manager::showBlockOfCodeLine(int line)
+{
+    CodeBlock *block = codeField->blockAtCodeLine(line);
+    if (block == nullptr) {
+        codeField->resetBlocksSelection();
+        repaintProgram();
+        return;
+    }
+    codeField->selectCompound(block);
+    // The block's left edge is brought into view; it goes to the middle, or
+    // to the left when it is wider than the view.
+    const QRect area = visibleCanvas();
+    const QRect shown(block->position, block->size);
+    if (!area.contains(shown.topLeft()) || !area.contains(shown.bottomLeft())) {
+        QPoint to = area.center() - shown.center();
+        if (shown.width() > area.width())
+            to.setX(area.left() + codeScrollMargin - shown.left());
+        codeField->panCanvas(to);
+    }
+    repaintProgram();
 }
 
 // ---- Panels ----
@@ -552,6 +594,41 @@ void UI_Manager::redoShortcut()
 {
     leaveEditingForHistory();
     history->redo();
+}
+
+void UI_Manager::deleteSelection()
+{
+    if (codeField->editedSlot != nullptr || codeField->selectedBlocks->isEmpty())
+        return;
+    codeField->deleteSelection();
+    repaintProgram();
+    history->record();
+}
+
+void UI_Manager::selectAll()
+{
+    if (codeField->editedSlot != nullptr)
+        return;
+    codeField->selectAllChains();
+    repaintProgram();
+}
+
+void UI_Manager::panByKeys(QPoint direction)
+{
+    if (codeField->editedSlot != nullptr)
+        return;
+    codeField->panCanvas(-direction * keyPanStep);
+    repaintProgram();
+}
+
+void UI_Manager::openPaletteSearch(const QString &typed)
+{
+    codeField->library->openSearch(typed);
+}
+
+bool UI_Manager::isPointerOverPalette() const
+{
+    return lastMousePos.x() < librarySurface->width() && lastMousePos.y() >= 0;
 }
 
 void UI_Manager::leaveEditingForHistory()

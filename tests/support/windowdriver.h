@@ -63,6 +63,16 @@ inline void startAfresh()
     PreferencesManager::lastProjectPath.clear();
 }
 
+// A writable copy of the worked example project in the folder.
+inline QString copyOfWorkedExample(const QString &folder)
+{
+    const QString path = folder + QStringLiteral("/flight.kvsp");
+    QFile::remove(path);
+    QFile::copy(QStringLiteral(KIVORA_TEST_DATA "/storage/worked_example.kvsp"), path);
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner);
+    return path;
+}
+
 // Window point of a canvas point.
 inline QPoint canvasToWindow(MainWindow *window, QPoint canvasPoint)
 {
