@@ -137,6 +137,10 @@ void MainWindow::createShortcuts()
         {QKeySequence(Qt::CTRL + Qt::Key_S), &MainWindow::saveShortcut},
         {QKeySequence(Qt::CTRL + Qt::Key_A), &MainWindow::selectAllShortcut},
         {QKeySequence(Qt::CTRL + Qt::Key_F), &MainWindow::searchShortcut},
+        {QKeySequence(Qt::CTRL + Qt::Key_Equal), &MainWindow::zoomInShortcut},
+        {QKeySequence(Qt::CTRL + Qt::Key_Plus), &MainWindow::zoomInShortcut},
+        {QKeySequence(Qt::CTRL + Qt::Key_Minus), &MainWindow::zoomOutShortcut},
+        {QKeySequence(Qt::CTRL + Qt::Key_0), &MainWindow::zoomResetShortcut},
     };
     for (const auto &entry : shortcuts) {
         auto *shortcut = new QShortcut(entry.keys, this, nullptr, nullptr, Qt::WindowShortcut);
@@ -231,6 +235,21 @@ void MainWindow::searchShortcut()
     uiManager->openPaletteSearch();
 }
 
+void MainWindow::zoomInShortcut()
+{
+    uiManager->zoomByKeys(1);
+}
+
+void MainWindow::zoomOutShortcut()
+{
+    uiManager->zoomByKeys(-1);
+}
+
+void MainWindow::zoomResetShortcut()
+{
+    uiManager->resetZoom();
+}
+
 // ---- Events ----
 
 void MainWindow::keyPressEvent(QKeyEvent *event)
@@ -290,7 +309,13 @@ void MainWindow::wheelEvent(QWheelEvent *event)
     if (delta == 0 || uiManager == nullptr)
         return;
     // Half a notch scrolls by nothing; the division truncates toward zero.
-    uiManager->windowMouseScroll(delta / wheelStep);
+    const int steps = delta / wheelStep;
+    if (event->modifiers() & Qt::ControlModifier) {
+        const QPointF at = event->position();
+        uiManager->zoomByWheel(steps, QPoint(qRound(at.x()), qRound(at.y())));
+        return;
+    }
+    uiManager->windowMouseScroll(steps);
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)

@@ -46,6 +46,9 @@ public slots:
     void saveShortcut();
     void selectAllShortcut();
     void searchShortcut();
+    void zoomInShortcut();
+    void zoomOutShortcut();
+    void zoomResetShortcut();
 
 protected:
     // Delete, Backspace, the arrow keys and typing over the palette reach the

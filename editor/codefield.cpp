@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -243,6 +244,19 @@ int CodeField::lengthSqr(QPoint a, QPoint b)
     return dx * dx + dy * dy;
 }
 
+QPoint CodeField::toField(QPoint overlayPoint) const
+{
+    const QPoint c = overlayPoint - fieldOrigin;
+    if (zoom == 1.0)
+        return c;
+    return QPoint(int(std::floor(c.x() / zoom)), int(std::floor(c.y() / zoom)));
+}
+
+int CodeField::onScreen(int distanceSqr) const
+{
+    return zoom == 1.0 ? distanceSqr : int(distanceSqr / (zoom * zoom));
+}
+
 bool CodeField::isHead(CodeBlock *block) const
 {
     return !block->prev && !block->inSlot;
@@ -266,7 +280,7 @@ CodeBlock *CodeField::checkTopBottomAttraction(CodeBlock *target, CodeBlock *dra
         return nullptr;
     if (dragged->topSlotVisible && target->bottomSlotVisible &&
         lengthSqr(dragged->theme->topConnectionPoint, target->theme->bottomConnectionPoint) <=
-            snapDistanceSqr) {
+            onScreen(snapDistanceSqr)) {
         mode = AttachBelow;
         return target;
     }
@@ -275,7 +289,7 @@ CodeBlock *CodeField::checkTopBottomAttraction(CodeBlock *target, CodeBlock *dra
     CodeBlock *last = dragged->getLast();
     if (last->theme && last->bottomSlotVisible && target->topSlotVisible &&
         lengthSqr(last->theme->bottomConnectionPoint, target->theme->topConnectionPoint) <=
-            snapDistanceSqr) {
+            onScreen(snapDistanceSqr)) {
         mode = AttachAbove;
         return target;
     }
@@ -327,8 +341,9 @@ CodeField::checkArgumentsAttractionAt(CodeBlock *target, CodeBlock *dragged, int
         if (target->type == AssignBlock && i == 0 && dragged->type != VariableBlock &&
             dragged->type != HardwareBlock)
             continue;
-        if (slot->theme && lengthSqr(dragged->theme->topConnectionPoint,
-                                     slot->theme->topConnectionPoint) <= snapDistanceSqr) {
+        if (slot->theme &&
+            lengthSqr(dragged->theme->topConnectionPoint, slot->theme->topConnectionPoint) <=
+                onScreen(snapDistanceSqr)) {
             mode = FirstSlotMode + i;
             return target;
         }
@@ -480,7 +495,7 @@ void CodeField::mouseDown(QPoint p, Qt::MouseButton button)
         takeFromPalette(p);
         return;
     }
-    pressOnCanvas(p - fieldOrigin, slotEditRunning);
+    pressOnCanvas(toField(p), slotEditRunning);
 }
 
 void CodeField::finishSlotEdit()
@@ -512,14 +527,14 @@ void CodeField::takeFromPalette(QPoint p)
     // The copy starts exactly over its palette entry, so the grip stays the
     // same; a press and release without a move leaves it over the palette,
     // where the release drops it again.
-    copy->position = entry->position - fieldOrigin;
+    copy->position = toField(entry->position);
     copy->size = entry->size;
     library->drawer.updateConnectionPoints(copy);
     catchedBlock = copy;
     catchedEnd = copy;
     isAttached = false;
     addNewCodeBlock(copy);
-    dragOffset = entry->position - p;
+    dragOffset = toField(entry->position) - toField(p);
 }
 
 void CodeField::pressOnCanvas(QPoint c, bool slotEditRunning)
@@ -572,7 +587,7 @@ void CodeField::pressOnCanvas(QPoint c, bool slotEditRunning)
 
 void CodeField::mouseMove(QPoint p)
 {
-    const QPoint c = p - fieldOrigin;
+    const QPoint c = toField(p);
     currentMousePos = c;
     library->mouseMove(p);
     if (catchedBlock)
@@ -589,7 +604,7 @@ void CodeField::moveDraggedBlock(QPoint c)
     clickedSlot = nullptr; // any move cancels a pending slot click
     const QPoint wanted = c + dragOffset;
     if (isAttached) {
-        if (lengthSqr(catchedBlock->position, wanted) <= pullAwayDistanceSqr)
+        if (lengthSqr(catchedBlock->position, wanted) <= onScreen(pullAwayDistanceSqr))
             return;
         isAttached = false;
         dragChanged = true;
@@ -748,7 +763,7 @@ void CodeField::mouseUp(QPoint p)
 CodeBlock *CodeField::checkClickToSlot(QPoint p)
 {
     if (!clickedSlot || clickedSlot->resultType == SlotType::Bool ||
-        lengthSqr(mouseDownPos, p - fieldOrigin) > slotClickDistanceSqr)
+        lengthSqr(mouseDownPos, toField(p)) > onScreen(slotClickDistanceSqr))
         return nullptr;
     CodeBlock *slot = clickedSlot;
     editedSlot = slot;

@@ -114,6 +114,15 @@ public:
 
     static int lengthSqr(QPoint a, QPoint b);
 
+    // Canvas pixels per block unit. Blocks keep their positions and sizes in
+    // block units; pointer positions are divided by the zoom, and the
+    // thresholds above are screen distances, so they shrink as it grows.
+    double zoom = 1.0;
+    // The block-unit point under an overlay point.
+    QPoint toField(QPoint overlayPoint) const;
+    // A squared screen distance in squared block units.
+    int onScreen(int distanceSqr) const;
+
     // Sketch lines, counted from 1, as the last generation numbered them.
     struct LineRange
     {

@@ -138,6 +138,8 @@ UI_Manager::UI_Manager(QSize size,
     connect(saveLoadPanel(), &SaveLoadPanel::projectSaved, autosaver, &Autosaver::removeRecovery);
     autosaver->start();
 
+    setZoomPercent(PreferencesManager::canvasZoomPercent, canvasSurface->pos());
+
     history = new EditHistory(codeField, saver, this);
     qApp->installEventFilter(history);
     connect(history, &EditHistory::restored, this, &UI_Manager::repaintProgram);
@@ -426,7 +428,61 @@ void UI_Manager::markCodeOfClickedBlock()
 
 QRect UI_Manager::visibleCanvas() const
 {
-    return QRect(0, 0, qMax(1, canvasSurface->width() - rightTicketWidth), canvasSurface->height());
+    const double scale = codeField->zoom;
+    return QRect(0,
+                 0,
+                 qMax(1, int((canvasSurface->width() - rightTicketWidth) / scale)),
+                 int(canvasSurface->height() / scale));
+}
+
+const int UI_Manager::zoomSteps[] = {50, 67, 75, 90, 100, 110, 125, 150, 175, 200};
+
+void UI_Manager::setZoomPercent(int percent, QPoint windowAnchor)
+{
+    percent = qBound(PreferencesManager::minCanvasZoomPercent,
+                     percent,
+                     PreferencesManager::maxCanvasZoomPercent);
+    const double before = codeField->zoom;
+    const double after = percent / 100.0;
+    zoom = percent;
+    PreferencesManager::canvasZoomPercent = percent;
+    if (before == after)
+        return;
+    // The block-unit point under the anchor stays under it.
+    const QPointF anchor = windowAnchor - canvasSurface->pos();
+    codeField->panCanvas((anchor / after - anchor / before).toPoint());
+    codeRenderer->setZoom(after);
+    repaintProgram();
+}
+
+void UI_Manager::zoomByKeys(int steps)
+{
+    setZoomPercent(steppedZoom(steps),
+                   canvasSurface->pos() + visibleCanvas().center() * codeField->zoom);
+}
+
+void UI_Manager::resetZoom()
+{
+    setZoomPercent(100, canvasSurface->pos() + visibleCanvas().center() * codeField->zoom);
+}
+
+void UI_Manager::zoomByWheel(int steps, QPoint windowPoint)
+{
+    if (windowPoint.x() < canvasSurface->x() || steps == 0)
+        return;
+    setZoomPercent(steppedZoom(steps), windowPoint);
+}
+
+int UI_Manager::steppedZoom(int steps) const
+{
+    const int count = int(sizeof(zoomSteps) / sizeof(zoomSteps[0]));
+    int index = 0;
+    while (index + 1 < count && zoomSteps[index] < zoom)
+        ++index;
+    // Between two steps a step down goes to the lower one.
+    if (steps < 0 && zoomSteps[index] > zoom)
+        ++steps;
+    return zoomSteps[qBound(0, index + steps, count - 1)];
 }
 
 void UI_Manager::showBlockOfCodeLine(int line)
@@ -617,7 +673,7 @@ void UI_Manager::panByKeys(QPoint direction)
 {
     if (codeField->editedSlot != nullptr)
         return;
-    codeField->panCanvas(-direction * keyPanStep);
+    codeField->panCanvas(-direction * int(keyPanStep / codeField->zoom));
     repaintProgram();
 }
 

@@ -72,8 +72,16 @@ public:
     // Arrow keys: the view moves by one step in the direction (-1, 0 or 1 on
     // each axis), the chains the other way.
     void panByKeys(QPoint direction);
-    // The part of the canvas not covered by the panel strip, in canvas coordinates.
+    // The part of the canvas not covered by the panel strip, in block units.
     QRect visibleCanvas() const;
+    // Canvas zoom in percent, one of zoomSteps. Ctrl+wheel zooms around the
+    // pointer (window coordinates), the keys around the canvas centre.
+    static const int zoomSteps[];
+    int zoomPercent() const { return zoom; }
+    void setZoomPercent(int percent, QPoint windowAnchor);
+    void zoomByKeys(int steps);
+    void resetZoom();
+    void zoomByWheel(int steps, QPoint windowPoint);
     // Ctrl+F, or typing over the palette: the search field opens with typed in it.
     void openPaletteSearch(const QString &typed = QString());
     bool isPointerOverPalette() const;
@@ -144,6 +152,7 @@ public:
     int dragStartX = 0;
     bool dragging = false;
     bool pressOnTicket = false;
+    int zoom = 100;
     QPoint pressPos;
 
 private:
@@ -166,4 +175,6 @@ private:
     void checkPanelsMousePress(QPoint p);
     void resizePanelTicketMove(QPoint p);
     void scrollUpdate(float amount);
+    // The zoom steps away from the current one, within the steps.
+    int steppedZoom(int steps) const;
 };

@@ -61,6 +61,7 @@ inline void startAfresh()
     QFile::remove(Autosaver::recoveryFilePath());
     QFile::remove(Autosaver::recoveryInfoPath());
     PreferencesManager::lastProjectPath.clear();
+    PreferencesManager::canvasZoomPercent = 100;
 }
 
 // A writable copy of the worked example project in the folder.

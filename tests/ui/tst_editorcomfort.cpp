@@ -36,6 +36,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -70,6 +71,13 @@ private slots:
     void pictureOfTheSelectionOnCanvasColour();
     void pictureFailuresAreReported_data();
     void pictureFailuresAreReported();
+    void zoomKeysStepWithinTheRange_data();
+    void zoomKeysStepWithinTheRange();
+    void zoomedDragSnapsUnderStart_data();
+    void zoomedDragSnapsUnderStart();
+    void zoomedSlotClickOpensTheFieldOverTheSlot();
+    void wheelZoomKeepsThePointUnderThePointer();
+    void zoomIsKeptInThePreferencesOnly();
 
 private:
     MainWindow *openWindow(const QString &projectPath = QString());
@@ -606,6 +614,164 @@ void tst_EditorComfort::pictureFailuresAreReported()
     QCOMPARE(messages.messages.size(), 1);
     if (!emptyCanvas)
         QVERIFY(messages.messages.first().text.contains(folder));
+}
+
+void tst_EditorComfort::zoomKeysStepWithinTheRange_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("percent");
+    QTest::newRow("Ctrl+= one step in") << QList<int>{Qt::Key_Equal} << 110;
+    QTest::newRow("Ctrl+- one step out") << QList<int>{Qt::Key_Minus} << 90;
+    QTest::newRow("Ctrl+0 back to 100")
+        << QList<int>{Qt::Key_Equal, Qt::Key_Equal, Qt::Key_0} << 100;
+    QTest::newRow("no further than 200") << QVector<int>(12, Qt::Key_Equal).toList() << 200;
+    QTest::newRow("no further than 50") << QVector<int>(12, Qt::Key_Minus).toList() << 50;
+}
+
+void tst_EditorComfort::zoomKeysStepWithinTheRange()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, percent);
+    openWindow();
+    const QSize paletteSize = ui()->librarySurface->size();
+    const QSize startSize = start()->size;
+    for (int key : keys)
+        QTest::keyClick(window.get(), Qt::Key(key), Qt::ControlModifier);
+    QCOMPARE(ui()->zoomPercent(), percent);
+    QCOMPARE(field()->zoom, percent / 100.0);
+    // Blocks keep their sizes in block units; the palette keeps its size.
+    QCOMPARE(start()->size, startSize);
+    QCOMPARE(ui()->librarySurface->size(), paletteSize);
+    QVERIFY(!ui()->isCodeModified());
+}
+
+void tst_EditorComfort::zoomedDragSnapsUnderStart_data()
+{
+    QTest::addColumn<int>("percent");
+    QTest::newRow("50 %") << 50;
+    QTest::newRow("150 %") << 150;
+    QTest::newRow("200 %") << 200;
+}
+
+void tst_EditorComfort::zoomedDragSnapsUnderStart()
+{
+    QFETCH(int, percent);
+    openWindow();
+    ui()->setZoomPercent(percent, ui()->canvasSurface->pos() + QPoint(100, 100));
+    ui()->repaintProgram();
+    const double zoom = percent / 100.0;
+    CodeBlock *entry = windowdriver::paletteEntry(
+        window.get(), 0, QString::fromUtf8(windowdriver::forwardSignature()));
+    QVERIFY(entry);
+    const QPoint grip(8, entry->size.height() / 2);
+    const QPoint pressAt = entry->position + grip;
+    // Where Start's bottom edge is on screen, missed by a few screen pixels;
+    // the grip stays where the block was taken.
+    const QPoint startBottom = start()->position + QPoint(0, start()->size.height());
+    const QPoint dropAt =
+        canvasToWindow(window.get(), (QPointF(startBottom) * zoom).toPoint()) + grip + QPoint(6, 5);
+    windowdriver::drag(window.get(),
+                       {pressAt, (pressAt + dropAt) / 2, dropAt + QPoint(2, 3), dropAt});
+    QVERIFY(start()->next != nullptr);
+    QCOMPARE(start()->next->signature, QString::fromUtf8(windowdriver::forwardSignature()));
+
+    // Right-button panning moves the chains as far on screen as the pointer.
+    const QPoint before = start()->position;
+    const QPoint from = canvasToWindow(window.get(), QPoint(250, 380));
+    QTest::mouseMove(window.get(), from);
+    QTest::mousePress(window.get(), Qt::RightButton, Qt::NoModifier, from);
+    QTest::mouseMove(window.get(), from + QPoint(40, 20));
+    QTest::mouseMove(window.get(), from + QPoint(80, 40));
+    QTest::mouseRelease(window.get(), Qt::RightButton, Qt::NoModifier, from + QPoint(80, 40));
+    const QPointF moved = QPointF(start()->position - before) * zoom;
+    QVERIFY(qAbs(moved.x() - 80) <= 2 && qAbs(moved.y() - 40) <= 2);
+
+    // A rubber band drawn around the block on screen selects it.
+    CodeBlock *forward = start()->next;
+    const QPoint topLeft =
+        canvasToWindow(window.get(), (QPointF(forward->position) * zoom).toPoint()) - QPoint(8, 3);
+    const QPoint bottomRight =
+        canvasToWindow(
+            window.get(),
+            (QPointF(forward->position + QPoint(forward->size.width(), forward->size.height())) *
+             zoom)
+                .toPoint()) +
+        QPoint(8, 8);
+    windowdriver::drag(window.get(), {topLeft, (topLeft + bottomRight) / 2, bottomRight});
+    QVERIFY(forward->selected);
+    QVERIFY(!start()->selected);
+}
+
+void tst_EditorComfort::zoomedSlotClickOpensTheFieldOverTheSlot()
+{
+    openWindow();
+    CodeBlock *forward = windowdriver::dragForwardBlockBelowStart(window.get());
+    QVERIFY(forward);
+    ui()->setZoomPercent(150, ui()->canvasSurface->pos());
+    const QSize slotSize = forward->args->first()->size;
+    CodeBlock *slot = forward->args->first();
+    const QPoint onSlot = canvasToWindow(
+        window.get(),
+        (QPointF(slot->position + QPoint(slot->size.width() / 2, slot->size.height() / 2)) * 1.5)
+            .toPoint());
+    windowdriver::click(window.get(), onSlot);
+    ArgLineEdit *edit = &ui()->codeRenderer->argLineEdit;
+    QVERIFY(edit->isVisible());
+    QVERIFY(edit->geometry().contains(onSlot));
+    QTest::keyClicks(edit, QStringLiteral("125"));
+    windowdriver::click(window.get(), canvasToWindow(window.get(), QPoint(380, 420)));
+    QVERIFY(!edit->isVisible());
+    QCOMPARE(slot->lineEditText, QStringLiteral("125"));
+    QVERIFY(windowdriver::sketchText(window.get()).contains(QStringLiteral("125 * 0.01f")));
+    // The slot grew in block units as it would at 100 %, not by the zoom.
+    QVERIFY(slot->size.height() == slotSize.height());
+    QVERIFY(slot->size.width() < slotSize.width() * 3);
+}
+
+void tst_EditorComfort::wheelZoomKeepsThePointUnderThePointer()
+{
+    openWindow();
+    const QPoint over = canvasToWindow(window.get(), start()->position + QPoint(10, 6));
+    windowdriver::hover(window.get(), over);
+    for (int step = 0; step < 3; ++step) {
+        QWheelEvent event(over,
+                          window->mapToGlobal(over),
+                          QPoint(),
+                          QPoint(0, 120),
+                          Qt::NoButton,
+                          Qt::ControlModifier,
+                          Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(window.get(), &event);
+    }
+    QCOMPARE(ui()->zoomPercent(), 150);
+    // The same block-unit point of Start is under the pointer.
+    const QPointF under = QPointF(over - ui()->canvasSurface->pos()) / 1.5;
+    QVERIFY((under - QPointF(start()->position + QPoint(10, 6))).manhattanLength() <= 2);
+    ui()->repaintProgram();
+    QCOMPARE(start()->searchCatchedObject(under.toPoint()), start());
+}
+
+void tst_EditorComfort::zoomIsKeptInThePreferencesOnly()
+{
+    const QString project = copyOfWorkedExample();
+    openWindow(project);
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    const QByteArray atDefault = [&] {
+        QFile file(project);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    // Zoomed around the canvas corner, so no chain moves.
+    ui()->setZoomPercent(175, ui()->canvasSurface->pos());
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    QFile file(project);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), atDefault);
+
+    window.reset();
+    openWindow();
+    QCOMPARE(ui()->zoomPercent(), 175);
+    QCOMPARE(field()->zoom, 1.75);
 }
 
 QTEST_MAIN(tst_EditorComfort)
