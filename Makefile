@@ -18,7 +18,7 @@ CMAKE_FLAGS ?=
 export CCACHE_BASEDIR := $(CURDIR)
 
 # Debian packages the build and the tests need; tools/install-deps.sh installs the missing ones.
-PACKAGES = cmake g++ make ccache python3 qtbase5-dev libqt5serialport5-dev \
+PACKAGES = cmake g++ make ccache python3 qtbase5-dev libqt5serialport5-dev libqt5svg5-dev \
            qttools5-dev qttools5-dev-tools fonts-liberation locales xvfb xauth \
            dpkg-dev file lintian desktop-file-utils appstream
 

@@ -12,6 +12,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScreen>
@@ -134,6 +135,12 @@ void MainWindow::createShortcuts()
         {QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Z), &MainWindow::redoShortcut},
         {QKeySequence(Qt::CTRL + Qt::Key_Y), &MainWindow::redoShortcut},
         {QKeySequence(Qt::CTRL + Qt::Key_S), &MainWindow::saveShortcut},
+        {QKeySequence(Qt::CTRL + Qt::Key_A), &MainWindow::selectAllShortcut},
+        {QKeySequence(Qt::CTRL + Qt::Key_F), &MainWindow::searchShortcut},
+        {QKeySequence(Qt::CTRL + Qt::Key_Equal), &MainWindow::zoomInShortcut},
+        {QKeySequence(Qt::CTRL + Qt::Key_Plus), &MainWindow::zoomInShortcut},
+        {QKeySequence(Qt::CTRL + Qt::Key_Minus), &MainWindow::zoomOutShortcut},
+        {QKeySequence(Qt::CTRL + Qt::Key_0), &MainWindow::zoomResetShortcut},
     };
     for (const auto &entry : shortcuts) {
         auto *shortcut = new QShortcut(entry.keys, this, nullptr, nullptr, Qt::WindowShortcut);
@@ -218,7 +225,71 @@ void MainWindow::saveShortcut()
     uiManager->saveShortcut();
 }
 
+void MainWindow::selectAllShortcut()
+{
+    uiManager->selectAll();
+}
+
+void MainWindow::searchShortcut()
+{
+    uiManager->openPaletteSearch();
+}
+
+void MainWindow::zoomInShortcut()
+{
+    uiManager->zoomByKeys(1);
+}
+
+void MainWindow::zoomOutShortcut()
+{
+    uiManager->zoomByKeys(-1);
+}
+
+void MainWindow::zoomResetShortcut()
+{
+    uiManager->resetZoom();
+}
+
 // ---- Events ----
+
+void MainWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (uiManager == nullptr) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const QString typed = event->text();
+    if ((modifiers & ~Qt::ShiftModifier) == Qt::NoModifier && !typed.isEmpty() &&
+        typed.at(0).isLetterOrNumber() && uiManager->isPointerOverPalette()) {
+        uiManager->openPaletteSearch(typed);
+        return;
+    }
+    if (modifiers != Qt::NoModifier) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        uiManager->deleteSelection();
+        break;
+    case Qt::Key_Left:
+        uiManager->panByKeys(QPoint(-1, 0));
+        break;
+    case Qt::Key_Right:
+        uiManager->panByKeys(QPoint(1, 0));
+        break;
+    case Qt::Key_Up:
+        uiManager->panByKeys(QPoint(0, -1));
+        break;
+    case Qt::Key_Down:
+        uiManager->panByKeys(QPoint(0, 1));
+        break;
+    default:
+        QMainWindow::keyPressEvent(event);
+    }
+}
 
 void MainWindow::mousePressEvent(QMouseEvent *event)
 {
@@ -238,7 +309,13 @@ void MainWindow::wheelEvent(QWheelEvent *event)
     if (delta == 0 || uiManager == nullptr)
         return;
     // Half a notch scrolls by nothing; the division truncates toward zero.
-    uiManager->windowMouseScroll(delta / wheelStep);
+    const int steps = delta / wheelStep;
+    if (event->modifiers() & Qt::ControlModifier) {
+        const QPointF at = event->position();
+        uiManager->zoomByWheel(steps, QPoint(qRound(at.x()), qRound(at.y())));
+        return;
+    }
+    uiManager->windowMouseScroll(steps);
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QCloseEvent;
+class QKeyEvent;
 class QMouseEvent;
 class QResizeEvent;
 class QWheelEvent;
@@ -43,8 +44,16 @@ public slots:
     void undoShortcut();
     void redoShortcut();
     void saveShortcut();
+    void selectAllShortcut();
+    void searchShortcut();
+    void zoomInShortcut();
+    void zoomOutShortcut();
+    void zoomResetShortcut();
 
 protected:
+    // Delete, Backspace, the arrow keys and typing over the palette reach the
+    // window when no field holds the keyboard.
+    void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;

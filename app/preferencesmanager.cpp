@@ -29,6 +29,7 @@ QString PreferencesManager::buildFolderPath;
 QSize PreferencesManager::windowSize = QSize(0, 0);
 QPoint PreferencesManager::windowPosition = QPoint(0, 0);
 float PreferencesManager::uiScaleFactor = 1.0f;
+int PreferencesManager::canvasZoomPercent = 100;
 int PreferencesManager::autosaveIntervalMs = PreferencesManager::defaultAutosaveIntervalMs;
 bool PreferencesManager::isLoaded = false;
 PreferencesManager::WriteHook PreferencesManager::writeHook;
@@ -140,6 +141,11 @@ void PreferencesManager::readMembers(const QJsonObject &json, const QString &app
         const QString folder = QDir::toNativeSeparators(stringMember(json, "build_folder"));
         buildFolderPath = QDir::isRelativePath(folder) ? appFolderNative : folder;
     }
+    const QJsonValue zoom = json.value(QLatin1String("canvas_zoom_percent"));
+    canvasZoomPercent =
+        zoom.isDouble()
+            ? qBound(minCanvasZoomPercent, qRound(zoom.toDouble()), maxCanvasZoomPercent)
+            : 100;
     const QJsonValue autosave = json.value(QLatin1String("autosave_interval_ms"));
     if (autosave.isDouble()) {
         // Shorter than a second would write the recovery file all the time.
@@ -173,6 +179,7 @@ QJsonObject PreferencesManager::membersToJson()
     json.insert(QStringLiteral("build_folder"), buildFolderPath);
     json.insert(QStringLiteral("background_color"), backgroundColor.name());
     json.insert(QStringLiteral("autosave_interval_ms"), autosaveIntervalMs);
+    json.insert(QStringLiteral("canvas_zoom_percent"), canvasZoomPercent);
     return json;
 }
 

@@ -36,6 +36,10 @@ public:
     static float uiScaleFactor;
     // How often a modified canvas is copied to the recovery file, in ms.
     static int autosaveIntervalMs;
+    // Canvas zoom in percent, 50 to 200; the project files never hold it.
+    static int canvasZoomPercent;
+    static constexpr int minCanvasZoomPercent = 50;
+    static constexpr int maxCanvasZoomPercent = 200;
     static constexpr int defaultAutosaveIntervalMs = 30000;
     static constexpr int minAutosaveIntervalMs = 1000;
 

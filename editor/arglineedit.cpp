@@ -65,13 +65,30 @@ void ArgLineEdit::setRenderer(RendererInterface *newRenderer)
 
 void ArgLineEdit::resizeWithoutRefresh()
 {
-    const int width = QFontMetrics(font()).horizontalAdvance(text()) + 6;
-    setFixedSize(std::max(width, minWidth),
-                 std::max(0, CodeBlocksDrawTheme::argDefaultSize.height()));
+    const QSize units = unitSize();
+    setFixedSize(zoom == 1.0 ? units : units * zoom);
     if (!block || !block->theme)
         return;
-    block->theme->setLineEditPixmap(new QPixmap(grab(QRect(QPoint(0, 0), size()))), size());
-    block->lineEditUpdated(size(), text());
+    block->theme->setLineEditPixmap(new QPixmap(grab(QRect(QPoint(0, 0), size()))), units);
+    block->lineEditUpdated(units, text());
+}
+
+QSize ArgLineEdit::unitSize() const
+{
+    const QFont &unitFont = zoom == 1.0 ? font() : unzoomedFont;
+    const int width = QFontMetrics(unitFont).horizontalAdvance(text()) + 6;
+    return QSize(std::max(width, minWidth),
+                 std::max(0, CodeBlocksDrawTheme::argDefaultSize.height()));
+}
+
+void ArgLineEdit::setZoom(double newZoom)
+{
+    if (zoom == 1.0)
+        unzoomedFont = font();
+    zoom = newZoom;
+    QFont zoomed = unzoomedFont;
+    zoomed.setPointSizeF(unzoomedFont.pointSizeF() * zoom);
+    setFont(zoom == 1.0 ? unzoomedFont : zoomed);
 }
 
 void ArgLineEdit::resize()

@@ -2,6 +2,7 @@
 
 #include "blocks/slotobjecttype.h"
 
+#include <QFont>
 #include <QLineEdit>
 
 class CodeBlock;
@@ -42,10 +43,20 @@ public:
     // resize() below would otherwise hide QWidget's own overloads.
     using QWidget::resize;
 
+    // Screen pixels per block unit: the field is shown zoomed over its slot,
+    // while the slot keeps its size in block units.
+    void setZoom(double newZoom);
+    double zoom = 1.0;
+    // The field's size in block units.
+    QSize unitSize() const;
+
     // Narrowest field in pixels; a fixed number so an empty slot stays clickable.
     int minWidth = 14;
     CodeBlock *block = nullptr;
     static RendererInterface *renderer;
+
+private:
+    QFont unzoomedFont;
 
 public slots:
     // Fits the field to its text and has the canvas repainted twice, so the

@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -135,6 +136,8 @@ void CodeField::clearCodeBlocks()
     catchedEnd = nullptr;
     clickedSlot = nullptr;
     editedSlot = nullptr;
+    clickedBlock = nullptr;
+    pressedBlock = nullptr;
     selectionEmpty = true;
     if (argLineEdit)
         argLineEdit->block = nullptr;
@@ -241,6 +244,19 @@ int CodeField::lengthSqr(QPoint a, QPoint b)
     return dx * dx + dy * dy;
 }
 
+QPoint CodeField::toField(QPoint overlayPoint) const
+{
+    const QPoint c = overlayPoint - fieldOrigin;
+    if (zoom == 1.0)
+        return c;
+    return QPoint(int(std::floor(c.x() / zoom)), int(std::floor(c.y() / zoom)));
+}
+
+int CodeField::onScreen(int distanceSqr) const
+{
+    return zoom == 1.0 ? distanceSqr : int(distanceSqr / (zoom * zoom));
+}
+
 bool CodeField::isHead(CodeBlock *block) const
 {
     return !block->prev && !block->inSlot;
@@ -264,7 +280,7 @@ CodeBlock *CodeField::checkTopBottomAttraction(CodeBlock *target, CodeBlock *dra
         return nullptr;
     if (dragged->topSlotVisible && target->bottomSlotVisible &&
         lengthSqr(dragged->theme->topConnectionPoint, target->theme->bottomConnectionPoint) <=
-            snapDistanceSqr) {
+            onScreen(snapDistanceSqr)) {
         mode = AttachBelow;
         return target;
     }
@@ -273,7 +289,7 @@ CodeBlock *CodeField::checkTopBottomAttraction(CodeBlock *target, CodeBlock *dra
     CodeBlock *last = dragged->getLast();
     if (last->theme && last->bottomSlotVisible && target->topSlotVisible &&
         lengthSqr(last->theme->bottomConnectionPoint, target->theme->topConnectionPoint) <=
-            snapDistanceSqr) {
+            onScreen(snapDistanceSqr)) {
         mode = AttachAbove;
         return target;
     }
@@ -325,8 +341,9 @@ CodeField::checkArgumentsAttractionAt(CodeBlock *target, CodeBlock *dragged, int
         if (target->type == AssignBlock && i == 0 && dragged->type != VariableBlock &&
             dragged->type != HardwareBlock)
             continue;
-        if (slot->theme && lengthSqr(dragged->theme->topConnectionPoint,
-                                     slot->theme->topConnectionPoint) <= snapDistanceSqr) {
+        if (slot->theme &&
+            lengthSqr(dragged->theme->topConnectionPoint, slot->theme->topConnectionPoint) <=
+                onScreen(snapDistanceSqr)) {
             mode = FirstSlotMode + i;
             return target;
         }
@@ -454,6 +471,10 @@ void CodeField::forgetBlocks(const QSet<CodeBlock *> &gone)
     }
     if (isGone(clickedSlot))
         clickedSlot = nullptr;
+    if (isGone(clickedBlock))
+        clickedBlock = nullptr;
+    if (isGone(pressedBlock))
+        pressedBlock = nullptr;
     if (isGone(editedSlot))
         editedSlot = nullptr;
     if (argLineEdit && isGone(argLineEdit->block))
@@ -464,6 +485,8 @@ void CodeField::mouseDown(QPoint p, Qt::MouseButton button)
 {
     mouseButton = button;
     dragChanged = false;
+    pressedBlock = nullptr;
+    clickedBlock = nullptr;
     const bool slotEditRunning = editedSlot != nullptr;
     if (slotEditRunning)
         finishSlotEdit();
@@ -472,7 +495,7 @@ void CodeField::mouseDown(QPoint p, Qt::MouseButton button)
         takeFromPalette(p);
         return;
     }
-    pressOnCanvas(p - fieldOrigin, slotEditRunning);
+    pressOnCanvas(toField(p), slotEditRunning);
 }
 
 void CodeField::finishSlotEdit()
@@ -486,8 +509,8 @@ void CodeField::takeFromPalette(QPoint p)
 {
     resetBlocksSelection();
     library->updateSelectedTab(p);
-    const int tab = library->selectedTab;
-    CodeBlock *entry = searchCatchedObject(&library->tabBlocks[tab], p);
+    QList<CodeBlock *> shown = library->shownEntries();
+    CodeBlock *entry = searchCatchedObject(&shown, p);
     if (!entry)
         return;
     if (entry->type == ArgSlotBlock)
@@ -496,21 +519,22 @@ void CodeField::takeFromPalette(QPoint p)
         return;
 
     CodeBlock *copy = nullptr;
-    if (tab == BlocksLibrary::userBlocksTabIndex && !isFunctionHeaderExist(entry))
+    if (library->tabOfEntry(entry) == BlocksLibrary::userBlocksTabIndex &&
+        !isFunctionHeaderExist(entry))
         copy = new CodeBlock(*entry, FunctionHeaderBlock); // also takes the parameter names
     else
         copy = new CodeBlock(*entry);
     // The copy starts exactly over its palette entry, so the grip stays the
     // same; a press and release without a move leaves it over the palette,
     // where the release drops it again.
-    copy->position = entry->position - fieldOrigin;
+    copy->position = toField(entry->position);
     copy->size = entry->size;
     library->drawer.updateConnectionPoints(copy);
     catchedBlock = copy;
     catchedEnd = copy;
     isAttached = false;
     addNewCodeBlock(copy);
-    dragOffset = entry->position - p;
+    dragOffset = toField(entry->position) - toField(p);
 }
 
 void CodeField::pressOnCanvas(QPoint c, bool slotEditRunning)
@@ -534,6 +558,7 @@ void CodeField::pressOnCanvas(QPoint c, bool slotEditRunning)
         return;
     }
 
+    pressedBlock = hit;
     CodeBlock *holder = outermostOwner(hit);
     if (hit->selected || (hit->inSlot && holder->selected)) {
         CodeBlock *first = hit->inSlot ? holder : hit;
@@ -562,7 +587,7 @@ void CodeField::pressOnCanvas(QPoint c, bool slotEditRunning)
 
 void CodeField::mouseMove(QPoint p)
 {
-    const QPoint c = p - fieldOrigin;
+    const QPoint c = toField(p);
     currentMousePos = c;
     library->mouseMove(p);
     if (catchedBlock)
@@ -579,7 +604,7 @@ void CodeField::moveDraggedBlock(QPoint c)
     clickedSlot = nullptr; // any move cancels a pending slot click
     const QPoint wanted = c + dragOffset;
     if (isAttached) {
-        if (lengthSqr(catchedBlock->position, wanted) <= pullAwayDistanceSqr)
+        if (lengthSqr(catchedBlock->position, wanted) <= onScreen(pullAwayDistanceSqr))
             return;
         isAttached = false;
         dragChanged = true;
@@ -671,6 +696,18 @@ void CodeField::updateRubberBandSelection()
     }
 }
 
+void CodeField::selectAllChains()
+{
+    resetBlocksSelection();
+    for (CodeBlock *head : qAsConst(*codeBlocks)) {
+        for (CodeBlock *block = head; block; block = block->next) {
+            block->selected = true;
+            selectedBlocks->append(block);
+            selectionEmpty = false;
+        }
+    }
+}
+
 void CodeField::panCanvas(QPoint delta)
 {
     panTotal += delta;
@@ -703,6 +740,8 @@ void CodeField::mouseUp(QPoint p)
         // a block clicked in place) is no change to the program.
         if (dragChanged)
             codeModified = true;
+        else
+            clickedBlock = pressedBlock;
         // Only a whole chain is dropped: a block still hanging in a chain or a
         // slot stays with the program even when that chain lies over the palette.
         if (catchedBlock->position.x() <= 0 && codeBlocks->contains(catchedBlock))
@@ -724,7 +763,7 @@ void CodeField::mouseUp(QPoint p)
 CodeBlock *CodeField::checkClickToSlot(QPoint p)
 {
     if (!clickedSlot || clickedSlot->resultType == SlotType::Bool ||
-        lengthSqr(mouseDownPos, p - fieldOrigin) > slotClickDistanceSqr)
+        lengthSqr(mouseDownPos, toField(p)) > onScreen(slotClickDistanceSqr))
         return nullptr;
     CodeBlock *slot = clickedSlot;
     editedSlot = slot;

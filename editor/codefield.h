@@ -60,6 +60,13 @@ public:
     bool isMouseOnLibrary(QPoint p);
     void scrollContent(float amount);
     void resetBlocksSelection();
+    // Selects every block of every chain on the canvas.
+    void selectAllChains();
+    // Releases the selected runs of blocks, as dropping them on the palette
+    // does; nothing while a slot is being edited.
+    void deleteSelection();
+    // Moves every chain by delta, as a right-button drag does.
+    void panCanvas(QPoint delta);
 
     // Releases every chain on the canvas and forgets every pointer into them
     // (selection, clipboard, slot edit, dragged block); used before a project
@@ -107,6 +114,36 @@ public:
 
     static int lengthSqr(QPoint a, QPoint b);
 
+    // Canvas pixels per block unit. Blocks keep their positions and sizes in
+    // block units; pointer positions are divided by the zoom, and the
+    // thresholds above are screen distances, so they shrink as it grows.
+    double zoom = 1.0;
+    // The block-unit point under an overlay point.
+    QPoint toField(QPoint overlayPoint) const;
+    // A squared screen distance in squared block units.
+    int onScreen(int distanceSqr) const;
+
+    // Sketch lines, counted from 1, as the last generation numbered them.
+    struct LineRange
+    {
+        int first = 0;
+        int last = 0;
+        bool isEmpty() const { return first <= 0; }
+    };
+    // Start and the function headers: the chains the sketch is made of.
+    QList<CodeBlock *> generatedHeads();
+    // The lines a block of the sketch's chains makes: a compound block's run
+    // to its end bar, Start's or a function's whole body, a value's statement
+    // line. Empty for a block outside those chains.
+    LineRange codeLinesOf(CodeBlock *block);
+    // The chain block whose code stands on the line, or null.
+    CodeBlock *blockAtCodeLine(int line);
+    // Selects the block alone, or a compound block with its body.
+    void selectCompound(CodeBlock *block);
+    // The block last pressed and released without moving anything; null
+    // after a drag, a press on the palette or on empty canvas.
+    CodeBlock *clickedBlock = nullptr;
+
     BlocksLibrary *library = nullptr;
     QList<CodeBlock *> *codeBlocks = nullptr;
     QList<CodeBlock *> *selectedBlocks = nullptr;
@@ -129,6 +166,7 @@ public:
     bool codeModified = false;
     // Set once the held block moved, snapped or came loose since the press.
     bool dragChanged = false;
+    CodeBlock *pressedBlock = nullptr;
     CodeBlock *editedSlot = nullptr;
     QString editedSlotText;
     QList<CodeBlock *> functionHeaders;
@@ -147,7 +185,6 @@ private:
     void moveOtherSelectedBlocks(QPoint delta, CodeBlock *except);
     void cutAfterSelectedRun(CodeBlock *block);
     void updateRubberBandSelection();
-    void panCanvas(QPoint delta);
     void forgetBlocks(const QSet<CodeBlock *> &gone);
     bool isHead(CodeBlock *block) const;
     // Every block of the chain from head with everything standing in its slots.

@@ -150,7 +150,7 @@ bool CodeField::copyToClipboard(CodeSaver *saver, const QString &clipboardPath)
 bool CodeField::pasteFromClipboard(CodeSaver *saver, const QString &clipboardPath, QPoint p)
 {
     const int headsBefore = codeBlocks->size();
-    if (!saver->load(this, codeBlocks, clipboardPath, p - fieldOrigin))
+    if (!saver->load(this, codeBlocks, clipboardPath, toField(p)))
         return false;
     // Pasted blocks are unsaved work: closing must offer to save them.
     if (codeBlocks->size() != headsBefore)

@@ -113,3 +113,41 @@ QSet<CodeBlock *> CodeField::removeUse(CodeBlock *use)
     CodeBlock::deleteTree(use);
     return released;
 }
+
+void CodeField::deleteSelection()
+{
+    if (selectionEmpty || editedSlot)
+        return;
+    // Each selected run goes as a drag onto the palette would take it: a run
+    // inside a chain closes the gap it leaves, a run at the head of a chain
+    // leaves the rest of the chain where it lies.
+    const QList<CodeBlock *> heads = *codeBlocks;
+    QList<CodeBlock *> runs;
+    for (CodeBlock *head : heads) {
+        CodeBlock *block = head;
+        while (block) {
+            if (!block->selected) {
+                block = block->next;
+                continue;
+            }
+            CodeBlock *last = block;
+            while (last->next && last->next->selected)
+                last = last->next;
+            CodeBlock *after = last->next;
+            if (block->prev) {
+                block->unlink(last);
+                codeBlocks->append(block);
+            } else if (after) {
+                last->cutAfter();
+                codeBlocks->append(after);
+            }
+            runs.append(block);
+            block = after;
+        }
+    }
+    for (CodeBlock *run : qAsConst(runs))
+        deleteBlocks(run);
+    selectedBlocks->clear();
+    selectionEmpty = true;
+    codeModified = true;
+}

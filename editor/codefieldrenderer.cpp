@@ -12,6 +12,7 @@
 #include <QLayout>
 #include <QPalette>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -82,13 +83,29 @@ void CodefieldRenderer::resize(QPainter *newFieldPainter,
     overlayPos = newOverlayPos;
     fieldOffset = newFieldOffset;
 
-    // A painter handed in again must not be shifted twice.
-    overlayPainter->resetTransform();
-    overlayPainter->translate(fieldOffset);
+    placeOverlayPainter();
     fieldSize = fieldPainter->window().size();
     codeField->library->resize(libraryPainter);
     fieldPainter->setBackground(QBrush(backgroundColor, Qt::SolidPattern));
     codeField->library->redraw();
+}
+
+void CodefieldRenderer::placeOverlayPainter()
+{
+    // A painter handed in again must not be shifted twice.
+    const double zoom = codeField->zoom;
+    overlayPainter->resetTransform();
+    overlayPainter->translate(fieldOffset);
+    if (zoom != 1.0)
+        overlayPainter->scale(zoom, zoom);
+}
+
+void CodefieldRenderer::setZoom(double zoom)
+{
+    endSlotEdit();
+    codeField->zoom = zoom;
+    argLineEdit.setZoom(zoom);
+    placeOverlayPainter();
 }
 
 void CodefieldRenderer::clearOverlay()
@@ -126,8 +143,16 @@ void CodefieldRenderer::paintChain(CodeBlock *head,
 
 void CodefieldRenderer::redraw()
 {
+    const double zoom = codeField->zoom;
+    fieldPainter->resetTransform();
     fieldPainter->eraseRect(fieldPainter->window());
-    const QRect visible(QPoint(0, 0), fieldSize);
+    if (zoom != 1.0)
+        fieldPainter->scale(zoom, zoom);
+    const QRect visible(QPoint(0, 0),
+                        zoom == 1.0 ? fieldSize
+                                    : QSize(int(std::ceil(fieldSize.width() / zoom)),
+                                            int(std::ceil(fieldSize.height() / zoom))));
+    placeOverlayPainter();
     CodeBlock *dragged = codeField->catchedBlock;
 
     // Everything is laid out; only what reaches into view is painted.
@@ -146,7 +171,8 @@ void CodefieldRenderer::redraw()
         return;
     clearOverlay();
     // The overlay spans palette and canvas; its painter works in canvas coordinates.
-    drawer.setPaintArea(QRect(-fieldOffset, overlayPixmap->size()));
+    drawer.setPaintArea(zoom == 1.0 ? QRect(-fieldOffset, overlayPixmap->size())
+                                    : QRect(-fieldOffset / zoom, overlayPixmap->size() / zoom));
     if (dragged->type == ArgSlotBlock)
         drawer.drawCodeBlock(dragged, overlayPainter);
     else
@@ -174,9 +200,9 @@ void CodefieldRenderer::finishSlotEdit()
     argLineEdit.clearFocus();
     CodeBlock *slot = argLineEdit.block;
     if (slot && slot->theme) {
-        const QSize size = argLineEdit.size();
-        slot->theme->setLineEditPixmap(new QPixmap(argLineEdit.grab(QRect(QPoint(0, 0), size))),
-                                       size);
+        const QSize size = codeField->zoom == 1.0 ? argLineEdit.size() : argLineEdit.unitSize();
+        slot->theme->setLineEditPixmap(
+            new QPixmap(argLineEdit.grab(QRect(QPoint(0, 0), argLineEdit.size()))), size);
         slot->lineEditUpdated(size, argLineEdit.text());
         drawer.drawCodeBlock(slot, fieldPainter);
     }
@@ -193,7 +219,10 @@ void CodefieldRenderer::mouseMove(QPoint p)
     if (!codeField->isSelecting())
         return;
     clearOverlay();
-    overlayPainter->setPen(QPen(QBrush(rubberBandColor), 1));
+    placeOverlayPainter();
+    QPen band(QBrush(rubberBandColor), 1);
+    band.setCosmetic(true);
+    overlayPainter->setPen(band);
     overlayPainter->setBrush(QBrush(Qt::transparent, Qt::SolidPattern));
     overlayPainter->drawRect(
         QRect(codeField->getMouseDownPos(), codeField->getCurrentMousePos()).normalized());
@@ -231,8 +260,11 @@ void CodefieldRenderer::openSlotEditor(CodeBlock *slot)
         argLineEdit.setTextColor(Qt::black);
     }
     argLineEdit.block = slot;
-    argLineEdit.move(slot->position + fieldOffset + overlayPos);
-    argLineEdit.setFixedSize(slot->theme->lineEditPixmapSize);
+    const double zoom = codeField->zoom;
+    argLineEdit.move((zoom == 1.0 ? slot->position : slot->position * zoom) + fieldOffset +
+                     overlayPos);
+    argLineEdit.setFixedSize(zoom == 1.0 ? slot->theme->lineEditPixmapSize
+                                         : slot->theme->lineEditPixmapSize * zoom);
     argLineEdit.setText(slot->lineEditText);
     argLineEdit.show();
     argLineEdit.setFocus();
@@ -259,7 +291,7 @@ void CodefieldRenderer::mouseScroll(float amount)
     if (isMouseOnLibrary()) {
         codeField->library->scrollContent(int(pixels));
     } else {
-        codeField->scrollContent(float(pixels));
+        codeField->scrollContent(float(pixels / codeField->zoom));
         if (argLineEdit.isVisible())
             argLineEdit.move(argLineEdit.pos() + QPoint(0, int(pixels)));
     }

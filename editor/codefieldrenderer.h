@@ -54,6 +54,9 @@ public:
     void mouseMove(QPoint p);
     void mouseUp(QPoint p);
     void mouseScroll(float amount);
+    // Paints the canvas at zoom canvas pixels per block unit; the palette
+    // keeps its size. A slot edit in progress is finished first.
+    void setZoom(double zoom);
     // Ends a slot edit in progress, keeping what was typed as a click would.
     void endSlotEdit();
     bool isMouseOnLibrary();
@@ -84,6 +87,8 @@ private:
     static constexpr int visibilityMargin = 64;
 
     void clearOverlay();
+    // The overlay painter paints in block units over the canvas.
+    void placeOverlayPainter();
     void paintChain(CodeBlock *head, const QRect &visible, QHash<CodeBlock *, QRect> &extents);
     static QRect chainExtent(CodeBlock *head);
     void finishSlotEdit();

@@ -79,6 +79,7 @@ void BlocksLibrary::initLibrary(QPainter *newPainter, QLayout *layout)
         origin = blocksDefaultStartPoint;
     mathTabControlsInit();
     userBlocksTabControlsInit();
+    searchControlsInit();
     tabNamesY = tabNamesDefaultStartY;
     updateTabNamesPositions();
     createCatalogueContent();
@@ -100,6 +101,7 @@ void BlocksLibrary::resize(QPainter *newPainter)
     scrollTabs(0);
     computeMathTabControlsPos();
     computeUserBlocksTabControlsPos();
+    placeSearchEdit();
 }
 
 void BlocksLibrary::refreshAndRender()
@@ -124,6 +126,12 @@ void BlocksLibrary::updateTabNamesPositions()
 
 void BlocksLibrary::scrollBlocks(int delta)
 {
+    if (isSearching()) {
+        const int top = searchResultsTop();
+        const int room = qMax(0, searchContentHeight + verticalSpace + top - librarySize.height());
+        searchOrigin.setY(qMax(top - room, qMin(searchOrigin.y() + delta, top)));
+        return;
+    }
     const int tab = selectedTab;
     const int room = qMax(0, tabContentHeight[tab] + verticalSpace - tabVisibleHeight[tab]);
     const int top = blocksDefaultStartPoint.y();
@@ -160,13 +168,13 @@ void BlocksLibrary::redraw()
     drawLibraryBlocks();
     drawLibraryTabs();
 
-    const bool mathShown = selectedTab == mathTabIndex;
+    const bool mathShown = selectedTab == mathTabIndex && !isSearching();
     for (QWidget *widget : {static_cast<QWidget *>(varTypeBox),
                             static_cast<QWidget *>(varNameEdit),
                             static_cast<QWidget *>(varAddButton)})
         setWidgetVisible(widget, mathShown);
 
-    const bool userShown = selectedTab == userBlocksTabIndex;
+    const bool userShown = selectedTab == userBlocksTabIndex && !isSearching();
     for (QWidget *widget : {static_cast<QWidget *>(funcNameLabel),
                             static_cast<QWidget *>(funcReturnLabel),
                             static_cast<QWidget *>(createFuncButton),
@@ -187,6 +195,18 @@ void BlocksLibrary::redraw()
 
 void BlocksLibrary::drawLibraryBlocks()
 {
+    if (isSearching()) {
+        QPoint point = searchOrigin;
+        for (CodeBlock *entry : qAsConst(searchResults)) {
+            const QSize advance = drawer.drawBlocksList(entry, painter, point);
+            point += QPoint(advance.width(), advance.height() + verticalSpace);
+        }
+        searchContentHeight = point.y() - searchOrigin.y();
+        // Entries scrolled up pass under the field, not over it.
+        painter->eraseRect(
+            QRect(0, 0, librarySize.width(), searchResultsTop() - verticalSpace / 2));
+        return;
+    }
     const int tab = selectedTab;
     QPoint point = tabBlocksOrigin[tab];
     for (CodeBlock *entry : qAsConst(tabBlocks[tab])) {
@@ -240,6 +260,8 @@ void BlocksLibrary::updateSelectedTab(QPoint p)
         if (p.x() > tabSize[tab].width() || p.y() < bottom - tabSize[tab].height() ||
             p.y() > bottom)
             continue;
+        // A tab name pressed during a search goes back to the tabs.
+        closeSearch();
         if (tab == selectedTab)
             return;
         selectedTab = tab;
@@ -285,7 +307,7 @@ void BlocksLibrary::mouseMove(QPoint p)
         removeDragged = true;
     const int width = librarySize.width();
     const int tab = selectedTab;
-    if (tab == mathTabIndex || tab == userBlocksTabIndex) {
+    if (!isSearching() && (tab == mathTabIndex || tab == userBlocksTabIndex)) {
         const QList<CodeBlock *> &entries = tabBlocks[tab];
         for (int k = 0; k < entries.size(); ++k) {
             const CodeBlock *entry = entries.at(k);

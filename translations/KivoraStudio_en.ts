@@ -402,6 +402,10 @@
         <source>float:Пи</source>
         <translation>float:PI</translation>
     </message>
+    <message>
+        <source>Поиск блока</source>
+        <translation>Find a block</translation>
+    </message>
 </context>
 <context>
     <name>ProgramCompiler</name>
@@ -630,6 +634,30 @@
 </source>
         <translation>Program error:
 </translation>
+    </message>
+    <message>
+        <source>Сохранить
+картинку</source>
+        <translation>Save
+picture</translation>
+    </message>
+    <message>
+        <source>Фон холста</source>
+        <translation>Canvas colour</translation>
+    </message>
+    <message>
+        <source>Сохранить картинку</source>
+        <translation>Save picture</translation>
+    </message>
+    <message>
+        <source>На холсте нет блоков.</source>
+        <translation>There are no blocks on the canvas.</translation>
+    </message>
+    <message>
+        <source>Не удалось записать картинку в файл
+%1</source>
+        <translation>Could not write the picture to the file
+%1</translation>
     </message>
 </context>
 <context>

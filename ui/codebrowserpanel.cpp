@@ -4,7 +4,9 @@
 #include "surface.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QMouseEvent>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextEdit>
 
 namespace {
@@ -13,6 +15,7 @@ const int codeBrowserWidth = 320;
 const QColor codeBrowserColor(232, 144, 70, 200);
 const int codeFontSize = 10;
 const int viewMargin = 2;
+const QColor markedLinesColor(255, 236, 140);
 
 } // namespace
 
@@ -34,6 +37,7 @@ CodeBrowserPanel::CodeBrowserPanel(Surface *surface,
     font.setPointSize(qMax(1, int(float(codeFontSize) * uiScaleFactor)));
     codeView->setFont(font);
     highlighter = new Highlighter(codeView->document());
+    codeView->viewport()->installEventFilter(this);
 
     addWidget(codeView);
     placeCodeView();
@@ -77,7 +81,55 @@ void CodeBrowserPanel::setCodeText(const QString &code)
     const int scrollPosition = scrollBar->value();
     codeView->setPlainText(code);
     shownCode = code;
+    highlightLines(0, 0);
     // Lay the new text out now so the scroll range covers it before restoring.
     codeView->document()->documentLayout()->documentSize();
     scrollBar->setValue(scrollPosition);
+}
+
+void CodeBrowserPanel::highlightLines(int first, int last)
+{
+    QTextDocument *document = codeView->document();
+    const QTextBlock firstBlock = document->findBlockByNumber(first - 1);
+    const QTextBlock lastBlock = document->findBlockByNumber(last - 1);
+    if (first <= 0 || last < first || !firstBlock.isValid() || !lastBlock.isValid()) {
+        markedFirst = 0;
+        markedLast = 0;
+        codeView->setExtraSelections({});
+        return;
+    }
+    markedFirst = first;
+    markedLast = last;
+    QTextEdit::ExtraSelection mark;
+    mark.format.setBackground(markedLinesColor);
+    mark.format.setProperty(QTextFormat::FullWidthSelection, true);
+    mark.cursor = QTextCursor(firstBlock);
+    mark.cursor.setPosition(lastBlock.position() + lastBlock.length() - 1, QTextCursor::KeepAnchor);
+    codeView->setExtraSelections({mark});
+    // Last line first, so that a run taller than the view shows its start.
+    QTextCursor visible(lastBlock);
+    codeView->setTextCursor(visible);
+    codeView->ensureCursorVisible();
+    visible = QTextCursor(firstBlock);
+    codeView->setTextCursor(visible);
+    codeView->ensureCursorVisible();
+}
+
+QString CodeBrowserPanel::highlightedText() const
+{
+    QStringList lines;
+    const QTextDocument *document = codeView->document();
+    for (int line = markedFirst; line > 0 && line <= markedLast; ++line)
+        lines.append(document->findBlockByNumber(line - 1).text());
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool CodeBrowserPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == codeView->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto *release = static_cast<QMouseEvent *>(event);
+        if (release->button() == Qt::LeftButton && !codeView->textCursor().hasSelection())
+            emit lineClicked(codeView->cursorForPosition(release->pos()).blockNumber() + 1);
+    }
+    return UI_Panel::eventFilter(watched, event);
 }

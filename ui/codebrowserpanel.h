@@ -29,11 +29,29 @@ public:
     // a real change keeps the reader's scroll position.
     void setCodeText(const QString &code);
 
+    // Marks the lines first..last (counted from 1) and scrolls them into
+    // view; a new text or an empty range takes the mark away.
+    void highlightLines(int first, int last);
+    int highlightedFirst() const { return markedFirst; }
+    int highlightedLast() const { return markedLast; }
+    // The text of the marked lines, one per line.
+    QString highlightedText() const;
+
+signals:
+    // A click in the view landed on this line, counted from 1.
+    void lineClicked(int line);
+
+public:
     QTextEdit *codeView = nullptr;
     Highlighter *highlighter = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void placeCodeView();
 
     QString shownCode;
+    int markedFirst = 0;
+    int markedLast = 0;
 };

@@ -3,12 +3,16 @@
 #include "app/mainwindow.h"
 #include "app/preferencesmanager.h"
 #include "app/usermessages.h"
+#include "editor/codefield.h"
+#include "editor/programpicture.h"
 #include "storage/codesaver.h"
 #include "surface.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPushButton>
 
 namespace {
@@ -22,11 +26,21 @@ const int buttonsXAfterTicket = 5;
 const int saveButtonY = 50;
 const int saveAsButtonY = 80;
 const int openButtonY = 110;
+const int pictureButtonY = 160;
+const int backgroundBoxY = 200;
+// Two lines: the panel keeps its width.
+const QSize pictureButtonSize(100, 36);
+const QSize backgroundBoxSize(100, 25);
 
 QString projectFilter()
 {
     return QStringLiteral("Kivora Studio Projects (*.") + PreferencesManager::fileExtension +
            QStringLiteral(")");
+}
+
+QString pictureFilter()
+{
+    return QStringLiteral("PNG (*.png);;SVG (*.svg)");
 }
 
 QString messageBoxText(const char *text)
@@ -60,15 +74,21 @@ SaveLoadPanel::SaveLoadPanel(Surface *surface,
     saveAsButton = new QPushButton(tr("Сохранить как"));
     for (QPushButton *button : {saveButton, openButton, saveAsButton})
         button->setFixedSize(buttonSize);
+    pictureButton = new QPushButton(tr("Сохранить\nкартинку"));
+    pictureButton->setFixedSize(pictureButtonSize);
+    canvasBackgroundBox = new QCheckBox(tr("Фон холста"));
+    canvasBackgroundBox->setFixedSize(backgroundBoxSize);
 
     // Released, so a press that ends outside the button still counts.
     connect(saveButton, &QPushButton::released, this, &SaveLoadPanel::saveCode);
     connect(saveAsButton, &QPushButton::released, this, &SaveLoadPanel::saveCodeAs);
     connect(openButton, &QPushButton::released, this, &SaveLoadPanel::loadCode);
+    connect(pictureButton, &QPushButton::released, this, &SaveLoadPanel::savePicture);
 
     placeButtons();
-    for (QPushButton *button : {saveButton, openButton, saveAsButton})
+    for (QPushButton *button : {saveButton, openButton, saveAsButton, pictureButton})
         addWidget(button);
+    addWidget(canvasBackgroundBox);
 }
 
 void SaveLoadPanel::resize()
@@ -85,6 +105,8 @@ void SaveLoadPanel::placeButtons()
     saveButton->move(x, origin.y() + saveButtonY);
     saveAsButton->move(x, origin.y() + saveAsButtonY);
     openButton->move(x, origin.y() + openButtonY);
+    pictureButton->move(x, origin.y() + pictureButtonY);
+    canvasBackgroundBox->move(x, origin.y() + backgroundBoxY);
 }
 
 bool SaveLoadPanel::saveCode()
@@ -112,6 +134,30 @@ bool SaveLoadPanel::saveCodeAs()
     if (saved)
         emit projectSaved();
     return saved;
+}
+
+bool SaveLoadPanel::savePicture()
+{
+    const QString title = tr("Сохранить картинку");
+    if (codeField == nullptr)
+        return false;
+    ProgramPicture picture(*codeField->codeBlocks, !codeField->selectedBlocks->isEmpty());
+    if (picture.isEmpty()) {
+        showMessage(title, tr("На холсте нет блоков."));
+        return false;
+    }
+    QString fileName = askFileName(FileDialogKind::SavePicture, title);
+    if (fileName.isEmpty())
+        return false;
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QStringLiteral(".png");
+    const QColor background =
+        canvasBackgroundBox->isChecked() ? PreferencesManager::backgroundColor : QColor(Qt::white);
+    if (!picture.write(fileName, ProgramPicture::formatOf(fileName), background)) {
+        showMessage(title, tr("Не удалось записать картинку в файл\n%1").arg(fileName));
+        return false;
+    }
+    return true;
 }
 
 void SaveLoadPanel::loadCode()
@@ -145,9 +191,16 @@ void SaveLoadPanel::takeOpenedFile(const QString &path)
 
 QString SaveLoadPanel::askFileName(FileDialogKind kind, const QString &caption) const
 {
-    const QString startPath = dialogStartPath.isEmpty() ? QDir::homePath() : dialogStartPath;
+    QString startPath = dialogStartPath.isEmpty() ? QDir::homePath() : dialogStartPath;
+    const bool picture = kind == FileDialogKind::SavePicture;
+    // A picture goes next to the project, not over it.
+    if (picture && !dialogStartPath.isEmpty())
+        startPath = QFileInfo(startPath).path();
+    const QString filter = picture ? pictureFilter() : projectFilter();
     if (fileDialogHook)
-        return fileDialogHook(kind, caption, startPath, projectFilter());
+        return fileDialogHook(kind, caption, startPath, filter);
+    if (picture)
+        return QFileDialog::getSaveFileName(nullptr, caption, startPath, filter);
     if (kind == FileDialogKind::Save)
         return QFileDialog::getSaveFileName(nullptr, caption, startPath, projectFilter());
     return QFileDialog::getOpenFileName(nullptr, caption, startPath, projectFilter());

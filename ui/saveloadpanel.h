@@ -8,6 +8,7 @@
 
 class CodeField;
 class CodeSaver;
+class QCheckBox;
 class QPushButton;
 
 // The slide-out panel with the save, save as and open buttons. It keeps the
@@ -18,7 +19,7 @@ class SaveLoadPanel : public UI_Panel
     Q_OBJECT
 
 public:
-    enum class FileDialogKind { Save, Open };
+    enum class FileDialogKind { Save, Open, SavePicture };
 
     // The file dialogs and window title go through these hooks so that tests
     // can answer them; a null hook means the real dialog and the main window's
@@ -45,6 +46,9 @@ public:
     QPushButton *saveButton = nullptr;
     QPushButton *openButton = nullptr;
     QPushButton *saveAsButton = nullptr;
+    QPushButton *pictureButton = nullptr;
+    // Checked: the picture gets the canvas colour behind the blocks, else white.
+    QCheckBox *canvasBackgroundBox = nullptr;
     CodeSaver *saver = nullptr;
     CodeField *codeField = nullptr;
     // Where the dialogs start: the last project of the previous run.
@@ -65,6 +69,9 @@ public slots:
     bool saveCode();
     // Asks for a name and saves; false when cancelled or not written.
     bool saveCodeAs();
+    // Asks for a PNG or SVG file and writes a picture of the selection, or of
+    // the whole program when nothing is selected; false when none was written.
+    bool savePicture();
     // Asks for a project file and opens it.
     void loadCode();
     // The file just opened by the saver becomes the project the next save

@@ -39,6 +39,10 @@ int UI_Manager::libraryDefaultWidth = 260;
 
 namespace {
 
+// Room left of a block brought into view that is wider than the view.
+const int codeScrollMargin = 10;
+// One arrow key press moves the view this far.
+const int keyPanStep = 40;
 // A ticket drag counts as a drag, not a click, once it has moved this far.
 const int ticketClickTolerance = 10;
 // Pastes settle nested block sizes, which follow their arguments one paint later.
@@ -134,6 +138,8 @@ UI_Manager::UI_Manager(QSize size,
     connect(saveLoadPanel(), &SaveLoadPanel::projectSaved, autosaver, &Autosaver::removeRecovery);
     autosaver->start();
 
+    setZoomPercent(PreferencesManager::canvasZoomPercent, canvasSurface->pos());
+
     history = new EditHistory(codeField, saver, this);
     qApp->installEventFilter(history);
     connect(history, &EditHistory::restored, this, &UI_Manager::repaintProgram);
@@ -210,6 +216,7 @@ void UI_Manager::createPanels(const QString &appFolderPath, float scale)
                              QPoint(2, 0),
                              20);
     panels.append(codeBrowser);
+    connect(codeBrowser, &CodeBrowserPanel::lineClicked, this, &UI_Manager::showBlockOfCodeLine);
 
     auto *saveLoad = new SaveLoadPanel(panelSurface,
                                        layout,
@@ -406,7 +413,98 @@ void UI_Manager::windowMouseRelease(QMouseEvent *event)
     codeRenderer->mouseUp(toOverlay(p));
     codeRenderer->redraw();
     renderPixmaps();
+    markCodeOfClickedBlock();
     history->record();
+}
+
+void UI_Manager::markCodeOfClickedBlock()
+{
+    CodeBrowserPanel *browser = codeBrowserPanel();
+    if (browser == nullptr)
+        return;
+    const CodeField::LineRange lines = codeField->codeLinesOf(codeField->clickedBlock);
+    browser->highlightLines(lines.first, lines.last);
+}
+
+QRect UI_Manager::visibleCanvas() const
+{
+    const double scale = codeField->zoom;
+    return QRect(0,
+                 0,
+                 qMax(1, int((canvasSurface->width() - rightTicketWidth) / scale)),
+                 int(canvasSurface->height() / scale));
+}
+
+const int UI_Manager::zoomSteps[] = {50, 67, 75, 90, 100, 110, 125, 150, 175, 200};
+
+void UI_Manager::setZoomPercent(int percent, QPoint windowAnchor)
+{
+    percent = qBound(PreferencesManager::minCanvasZoomPercent,
+                     percent,
+                     PreferencesManager::maxCanvasZoomPercent);
+    const double before = codeField->zoom;
+    const double after = percent / 100.0;
+    zoom = percent;
+    PreferencesManager::canvasZoomPercent = percent;
+    if (before == after)
+        return;
+    // The block-unit point under the anchor stays under it.
+    const QPointF anchor = windowAnchor - canvasSurface->pos();
+    codeField->panCanvas((anchor / after - anchor / before).toPoint());
+    codeRenderer->setZoom(after);
+    repaintProgram();
+}
+
+void UI_Manager::zoomByKeys(int steps)
+{
+    setZoomPercent(steppedZoom(steps),
+                   canvasSurface->pos() + visibleCanvas().center() * codeField->zoom);
+}
+
+void UI_Manager::resetZoom()
+{
+    setZoomPercent(100, canvasSurface->pos() + visibleCanvas().center() * codeField->zoom);
+}
+
+void UI_Manager::zoomByWheel(int steps, QPoint windowPoint)
+{
+    if (windowPoint.x() < canvasSurface->x() || steps == 0)
+        return;
+    setZoomPercent(steppedZoom(steps), windowPoint);
+}
+
+int UI_Manager::steppedZoom(int steps) const
+{
+    const int count = int(sizeof(zoomSteps) / sizeof(zoomSteps[0]));
+    int index = 0;
+    while (index + 1 < count && zoomSteps[index] < zoom)
+        ++index;
+    // Between two steps a step down goes to the lower one.
+    if (steps < 0 && zoomSteps[index] > zoom)
+        ++steps;
+    return zoomSteps[qBound(0, index + steps, count - 1)];
+}
+
+void UI_Manager::showBlockOfCodeLine(int line)
+{
+    CodeBlock *block = codeField->blockAtCodeLine(line);
+    if (block == nullptr) {
+        codeField->resetBlocksSelection();
+        repaintProgram();
+        return;
+    }
+    codeField->selectCompound(block);
+    // The block's left edge is brought into view; it goes to the middle, or
+    // to the left when it is wider than the view.
+    const QRect area = visibleCanvas();
+    const QRect shown(block->position, block->size);
+    if (!area.contains(shown.topLeft()) || !area.contains(shown.bottomLeft())) {
+        QPoint to = area.center() - shown.center();
+        if (shown.width() > area.width())
+            to.setX(area.left() + codeScrollMargin - shown.left());
+        codeField->panCanvas(to);
+    }
+    repaintProgram();
 }
 
 // ---- Panels ----
@@ -552,6 +650,41 @@ void UI_Manager::redoShortcut()
 {
     leaveEditingForHistory();
     history->redo();
+}
+
+void UI_Manager::deleteSelection()
+{
+    if (codeField->editedSlot != nullptr || codeField->selectedBlocks->isEmpty())
+        return;
+    codeField->deleteSelection();
+    repaintProgram();
+    history->record();
+}
+
+void UI_Manager::selectAll()
+{
+    if (codeField->editedSlot != nullptr)
+        return;
+    codeField->selectAllChains();
+    repaintProgram();
+}
+
+void UI_Manager::panByKeys(QPoint direction)
+{
+    if (codeField->editedSlot != nullptr)
+        return;
+    codeField->panCanvas(-direction * int(keyPanStep / codeField->zoom));
+    repaintProgram();
+}
+
+void UI_Manager::openPaletteSearch(const QString &typed)
+{
+    codeField->library->openSearch(typed);
+}
+
+bool UI_Manager::isPointerOverPalette() const
+{
+    return lastMousePos.x() < librarySurface->width() && lastMousePos.y() >= 0;
 }
 
 void UI_Manager::leaveEditingForHistory()

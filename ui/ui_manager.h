@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -64,6 +65,29 @@ public:
     void undoShortcut();
     void redoShortcut();
     void saveShortcut();
+    // Delete and Backspace: the selected chains go, as one step of the history.
+    void deleteSelection();
+    // Ctrl+A: every chain on the canvas.
+    void selectAll();
+    // Arrow keys: the view moves by one step in the direction (-1, 0 or 1 on
+    // each axis), the chains the other way.
+    void panByKeys(QPoint direction);
+    // The part of the canvas not covered by the panel strip, in block units.
+    QRect visibleCanvas() const;
+    // Canvas zoom in percent, one of zoomSteps. Ctrl+wheel zooms around the
+    // pointer (window coordinates), the keys around the canvas centre.
+    static const int zoomSteps[];
+    int zoomPercent() const { return zoom; }
+    void setZoomPercent(int percent, QPoint windowAnchor);
+    void zoomByKeys(int steps);
+    void resetZoom();
+    void zoomByWheel(int steps, QPoint windowPoint);
+    // Ctrl+F, or typing over the palette: the search field opens with typed in it.
+    void openPaletteSearch(const QString &typed = QString());
+    bool isPointerOverPalette() const;
+    // A click on a line of the code browser: the block that made it is
+    // selected and brought into view.
+    void showBlockOfCodeLine(int line);
     // Saves under the project path, or asks for one; false when nothing was saved.
     bool saveProject();
 
@@ -130,6 +154,7 @@ public:
     int dragStartX = 0;
     bool dragging = false;
     bool pressOnTicket = false;
+    int zoom = 100;
     QPoint pressPos;
 
 private:
@@ -147,8 +172,14 @@ private:
     int ticketAt(QPoint p) const;
     void keepPanelsWithinWindow();
     void leaveEditingForHistory();
+    // After a release on the canvas: a block clicked in place has its code
+    // lines marked in the code browser; anything else takes the mark away.
+    void markCodeOfClickedBlock();
+
     void openPanelIfClicked(QPoint p);
     void checkPanelsMousePress(QPoint p);
     void resizePanelTicketMove(QPoint p);
     void scrollUpdate(float amount);
+    // The zoom steps away from the current one, within the steps.
+    int steppedZoom(int steps) const;
 };

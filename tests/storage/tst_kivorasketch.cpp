@@ -1,6 +1,9 @@
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -56,6 +59,12 @@ private slots:
     void badInputGivesOneLineAndExitCodeTwo_data();
     void badInputGivesOneLineAndExitCodeTwo();
     void messagesWhileOpeningGoToStandardErrorAndTheExportGoesOn();
+    void pictureFollowsTheBlocks();
+    void badPictureRequestGivesOneLineAndExitCodeTwo_data();
+    void badPictureRequestGivesOneLineAndExitCodeTwo();
+
+private:
+    QTemporaryDir dir;
 };
 
 void tst_KivoraSketch::printsTheSketchOfTheWorkedExample()
@@ -127,6 +136,57 @@ void tst_KivoraSketch::messagesWhileOpeningGoToStandardErrorAndTheExportGoesOn()
     QCOMPARE(run.err.count("kivora-sketch: "), 4);
     QVERIFY(run.out.startsWith("#define VANTOR_V8 1\n"));
     QVERIFY(run.out.contains("\nint skorost;\n}\n"));
+}
+
+void tst_KivoraSketch::pictureFollowsTheBlocks()
+{
+    const QString small = dir.filePath("small.png");
+    const QString large = dir.filePath("large.png");
+    const QString vector = dir.filePath("small.svg");
+    const Run smallRun = runExporter({"--png", small, dataPath("storage/worked_example.kvsp")});
+    const Run vectorRun = runExporter({dataPath("storage/worked_example.kvsp"), "--svg", vector});
+    // The worked example with one more block under Start.
+    const Run largeRun =
+        runExporter({"--png", large, dataPath("storage/sketch_worked_example.kvsp")});
+    for (const Run &run : {smallRun, vectorRun, largeRun}) {
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QByteArray());
+        QCOMPARE(run.err, QByteArray());
+    }
+    const QImage smallImage(small);
+    const QImage largeImage(large);
+    QVERIFY(!smallImage.isNull() && !largeImage.isNull());
+    QVERIFY(largeImage.height() > smallImage.height());
+    // Twice the canvas size: the SVG's view box is the canvas size.
+    const QRegularExpression viewBox(R"re(viewBox="0 0 (\d+) (\d+)")re");
+    const QRegularExpressionMatch match = viewBox.match(QString::fromUtf8(readBytes(vector)));
+    QVERIFY(match.hasMatch());
+    QCOMPARE(smallImage.size(), QSize(match.captured(1).toInt(), match.captured(2).toInt()) * 2);
+    // White around the blocks.
+    QCOMPARE(smallImage.pixelColor(1, 1), QColor(Qt::white));
+}
+
+void tst_KivoraSketch::badPictureRequestGivesOneLineAndExitCodeTwo_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("no file after --png")
+        << QStringList{dataPath("storage/worked_example.kvsp"), "--png"};
+    QTest::newRow("both formats") << QStringList{
+        "--png", "a.png", "--svg", "a.svg", dataPath("storage/worked_example.kvsp")};
+    QTest::newRow("path naming a folder")
+        << QStringList{"--png", QString(KIVORA_TEST_DATA), dataPath("storage/worked_example.kvsp")};
+    QTest::newRow("path in a missing folder")
+        << QStringList{"--svg", "/no/such/folder/a.svg", dataPath("storage/worked_example.kvsp")};
+}
+
+void tst_KivoraSketch::badPictureRequestGivesOneLineAndExitCodeTwo()
+{
+    QFETCH(QStringList, arguments);
+    const Run run = runExporter(arguments);
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(run.err.count('\n'), 1);
+    QVERIFY(run.err.startsWith("kivora-sketch: "));
 }
 
 QTEST_GUILESS_MAIN(tst_KivoraSketch)

@@ -97,6 +97,17 @@ inline void startAfresh()
     QFile::remove(PreferencesManager::prefsFilePath());
     removeRecoveryCopies();
     PreferencesManager::lastProjectPath.clear();
+    PreferencesManager::canvasZoomPercent = 100;
+}
+
+// A writable copy of the worked example project in the folder.
+inline QString copyOfWorkedExample(const QString &folder)
+{
+    const QString path = folder + QStringLiteral("/flight.kvsp");
+    QFile::remove(path);
+    QFile::copy(QStringLiteral(KIVORA_TEST_DATA "/storage/worked_example.kvsp"), path);
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner);
+    return path;
 }
 
 // Window point of a canvas point.

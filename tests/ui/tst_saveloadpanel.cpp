@@ -8,6 +8,7 @@
 #include "ui/saveloadpanel.h"
 #include "ui/surface.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLayout>
@@ -177,10 +178,12 @@ void tst_SaveLoadPanel::constructionPlacesButtons()
     QCOMPARE(panel->closedColor, QColor(162, 215, 215, 100));
     QCOMPARE(panel->dialogStartPath, QString("/projects/last.kvsp"));
     QVERIFY(panel->projectPath.isEmpty());
-    QCOMPARE(panel->widgets.size(), 3);
+    QCOMPARE(panel->widgets.size(), 5);
     QCOMPARE(panel->widgets.at(0).data(), panel->saveButton);
     QCOMPARE(panel->widgets.at(1).data(), panel->openButton);
     QCOMPARE(panel->widgets.at(2).data(), panel->saveAsButton);
+    QCOMPARE(panel->widgets.at(3).data(), panel->pictureButton);
+    QCOMPARE(panel->widgets.at(4).data(), panel->canvasBackgroundBox);
     QCOMPARE(panel->saveButton->text(), QString("Сохранить"));
     QCOMPARE(panel->openButton->text(), QString("Открыть"));
     QCOMPARE(panel->saveAsButton->text(), QString("Сохранить как"));
@@ -189,6 +192,9 @@ void tst_SaveLoadPanel::constructionPlacesButtons()
     QCOMPARE(panel->saveButton->geometry(), QRect(x, surfaceY + 50, 100, 25));
     QCOMPARE(panel->saveAsButton->geometry(), QRect(x, surfaceY + 80, 100, 25));
     QCOMPARE(panel->openButton->geometry(), QRect(x, surfaceY + 110, 100, 25));
+    // The picture controls stay within the panel's width.
+    QCOMPARE(panel->pictureButton->geometry(), QRect(x, surfaceY + 160, 100, 36));
+    QCOMPARE(panel->canvasBackgroundBox->geometry(), QRect(x, surfaceY + 200, 100, 25));
 
     surface->setGeometry(700, 0, 300, 500);
     panel->resize();
@@ -196,6 +202,7 @@ void tst_SaveLoadPanel::constructionPlacesButtons()
     QCOMPARE(panel->panelHeight, 500);
     QCOMPARE(panel->saveButton->pos(), QPoint(700 + ticket + 5, 50));
     QCOMPARE(panel->openButton->pos(), QPoint(700 + ticket + 5, 110));
+    QCOMPARE(panel->pictureButton->pos(), QPoint(700 + ticket + 5, 160));
 }
 
 void tst_SaveLoadPanel::saveButtonAsksForANameOnlyOnce()

@@ -77,11 +77,7 @@ MainWindow *tst_Undo::openWindow(const QString &projectPath)
 
 QString tst_Undo::copyOfWorkedExample()
 {
-    const QString path = dir.filePath("flight.kvsp");
-    QFile::remove(path);
-    QFile::copy(KIVORA_TEST_DATA "/storage/worked_example.kvsp", path);
-    QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner);
-    return path;
+    return windowdriver::copyOfWorkedExample(dir.path());
 }
 
 void tst_Undo::dragIsUndoneAndRedone_data()

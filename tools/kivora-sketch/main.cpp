@@ -1,5 +1,7 @@
-// kivora-sketch PROJECT.kvsp [BOARD]: opens the project as the studio does and
-// prints the sketch the studio would generate for it.
+// kivora-sketch [--png FILE | --svg FILE] PROJECT.kvsp [BOARD]: opens the
+// project as the studio does and prints the sketch the studio would generate
+// for it, or writes the picture of the program its "Save picture" writes (on
+// white).
 #include "app/resources.h"
 #include "app/startup.h"
 #include "app/usermessages.h"
@@ -7,6 +9,7 @@
 #include "codegen/codegenerator.h"
 #include "editor/codeblocksdrawtheme.h"
 #include "editor/codefield.h"
+#include "editor/programpicture.h"
 #include "library/blockslibrary.h"
 #include "storage/codesaver.h"
 #include "toolchain/programuploader.h"
@@ -20,6 +23,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -91,9 +95,18 @@ void writeToStandardOutput(const QString &text)
     std::fflush(stdout);
 }
 
+struct Request
+{
+    QString projectPath;
+    QString board;
+    QString picturePath;
+    ProgramPicture::Format pictureFormat = ProgramPicture::Format::Png;
+};
+
 // Opens the project in a palette and canvas that are never shown and returns
-// the sketch; false when the studio could not open the file either.
-bool exportSketch(const QString &projectPath, const QString &board, QString &sketch)
+// the sketch, or writes its picture; false when the studio could not open the
+// file either or the picture could not be written.
+bool exportProject(const Request &request, QString &sketch)
 {
     CodeBlocksDrawTheme::computeThemeSizes(10);
     BlocksLibrary::initUISizes(1.0f);
@@ -105,13 +118,28 @@ bool exportSketch(const QString &projectPath, const QString &board, QString &ske
     CodeField field(&palettePainter, QPoint(0, 0), fieldOrigin, layout);
 
     CodeSaver saver(QString(), QStringLiteral("sketch"));
-    if (!saver.loadCode(&field, projectPath))
+    if (!saver.loadCode(&field, request.projectPath))
         return false;
+
+    if (!request.picturePath.isEmpty()) {
+        const ProgramPicture picture(*field.codeBlocks, false);
+        if (picture.isEmpty()) {
+            printLine(QString(), QStringLiteral("the project has no blocks to draw"));
+            return false;
+        }
+        if (!picture.write(request.picturePath, request.pictureFormat, Qt::white)) {
+            printLine(
+                QString(),
+                QStringLiteral("cannot write the picture to \"%1\"").arg(request.picturePath));
+            return false;
+        }
+        return true;
+    }
 
     CodeGenerator generator;
     QList<CodeBlock *> headers = field.getFunctionHeaders();
     sketch = generator.generateCode(
-        field.getStartBlock(), &headers, &field.library->variables, boardMacroName(board));
+        field.getStartBlock(), &headers, &field.library->variables, boardMacroName(request.board));
     return true;
 }
 
@@ -124,13 +152,28 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     initKivoraResources();
-    const QStringList arguments = app.arguments().mid(1);
+    QStringList arguments = app.arguments().mid(1);
 
     QTranslator translator;
     installSystemTranslation(app, translator);
 
+    const QString usage =
+        QStringLiteral("usage: kivora-sketch [--png FILE | --svg FILE] PROJECT.kvsp [BOARD]");
+    Request request;
+    for (const auto &option :
+         {std::make_pair(QStringLiteral("--png"), ProgramPicture::Format::Png),
+          std::make_pair(QStringLiteral("--svg"), ProgramPicture::Format::Svg)}) {
+        const int at = arguments.indexOf(option.first);
+        if (at < 0)
+            continue;
+        if (!request.picturePath.isEmpty() || at + 1 >= arguments.size())
+            return fail(usage);
+        request.picturePath = arguments.at(at + 1);
+        request.pictureFormat = option.second;
+        arguments.erase(arguments.begin() + at, arguments.begin() + at + 2);
+    }
     if (arguments.isEmpty() || arguments.size() > 2)
-        return fail(QStringLiteral("usage: kivora-sketch PROJECT.kvsp [BOARD]"));
+        return fail(usage);
     const QString board = arguments.value(1, ProgramUploader::boardsNames[0]);
     if (!isKnownBoard(board)) {
         return fail(QStringLiteral("unknown board \"%1\" (known: %2)")
@@ -143,9 +186,12 @@ int main(int argc, char *argv[])
     StandardErrorSink printer;
     UserMessages::ScopedSink printed(&printer);
 
+    request.projectPath = arguments.first();
+    request.board = board;
     QString sketch;
-    if (!exportSketch(arguments.first(), board, sketch))
+    if (!exportProject(request, sketch))
         return exitBadInput; // the reason is already on standard error
-    writeToStandardOutput(sketch);
+    if (request.picturePath.isEmpty())
+        writeToStandardOutput(sketch);
     return 0;
 }
