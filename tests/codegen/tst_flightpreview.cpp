@@ -1,0 +1,331 @@
+#include "blocks/codeblock.h"
+#include "blocks/identifiers.h"
+#include "blocks/variable.h"
+#include "codegen/flightpreview.h"
+#include "editor/codeblocksdrawtheme.h"
+#include "library/blockcatalogue.h"
+#include "storage/codesaver.h"
+#include "support/workspacefixture.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+namespace {
+
+using BlockCatalogue::ConditionTab;
+using BlockCatalogue::ControlTab;
+using BlockCatalogue::MathTab;
+using BlockCatalogue::MotionTab;
+
+const char *const takeoff = "void:Автовзлет";
+const char *const land = "void:Автопосадка";
+const char *const forward = "void:Вперед на %int см";
+const char *const right = "void:Вправо на %int см";
+const char *const turn = "void:Поворот по курсу на %int град.";
+const char *const raise = "void:Увеличить высоту на %int см";
+const char *const whileTrue = "void:Пока верно %bool выполнять:";
+const char *const assign = "a:%a  =  %a";
+const char *const less = "bool:  %a < %a  ";
+const char *const plus = "n:%n  +  %n";
+const char *const divide = "n:%n  /  %n";
+const char *const stopLoop = "void: прервать цикл ";
+
+// A main script built statement by statement: add() appends a block with its
+// slots typed in (an opener's body follows it until close()); value blocks
+// are placed into slots by hand.
+struct Program
+{
+    StudioField studio;
+    CodeBlock *start = nullptr;
+    CodeBlock *last = nullptr;
+    QList<CodeBlock *> openers;
+
+    Program()
+    {
+        start = studio.field->getStartBlock();
+        last = start;
+    }
+
+    CodeBlock *block(int tab, const char *signature)
+    {
+        return studio.copyOf(tab, QString::fromUtf8(signature));
+    }
+
+    // Appends a statement of the tab with its slots typed in; an opener starts a body.
+    CodeBlock *add(int tab, const char *signature, const QStringList &typed = {})
+    {
+        CodeBlock *statement = block(tab, signature);
+        for (int i = 0; i < typed.size(); ++i)
+            ProgramParts::typeIn(statement, i, typed.at(i));
+        statement->linkAfter(last);
+        last = statement;
+        if (isCompoundOpener(statement->type))
+            openers.append(statement);
+        return statement;
+    }
+
+    void close() { last = openers.takeLast()->getLast(); }
+
+    Variable *variable(const QString &name, int type)
+    {
+        auto *variable = new Variable;
+        variable->type = type;
+        variable->name = name;
+        variable->latinName = toLatinString(name);
+        studio.library().variables.append(variable);
+        return variable;
+    }
+
+    FlightRecord fly(const FlightLimits &limits = FlightLimits())
+    {
+        return FlightPreview::fly(
+            start, studio.field->getFunctionHeaders(), studio.library().variables, limits);
+    }
+};
+
+// Two decimals, and no "-0.00" for a rounding crumb below zero.
+QString metres(double value)
+{
+    return QString::number(qRound(value * 100) / 100.0 + 0.0, 'f', 2);
+}
+
+QString describe(const FlightStep &step)
+{
+    return QStringLiteral("%1 t=%2 (%3, %4, %5) yaw %6")
+        .arg(step.command)
+        .arg(metres(step.t), metres(step.x), metres(step.y), metres(step.z))
+        .arg(qRound(step.yaw) % 360);
+}
+
+QStringList described(const FlightRecord &record)
+{
+    QStringList text;
+    for (const FlightStep &step : record.steps)
+        text << describe(step);
+    return text;
+}
+
+QStringList checks(const FlightRecord &record)
+{
+    QStringList keys;
+    for (const FlightFinding &finding : record.findings)
+        keys << finding.check;
+    return keys;
+}
+
+} // namespace
+
+class tst_FlightPreview : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        CodeBlocksDrawTheme::computeThemeSizes(10);
+        BlocksLibrary::initUISizes(1.0f);
+    }
+
+    void takeoffSquareAndLandFlyTheExpectedPoints()
+    {
+        Program program;
+        program.add(MotionTab, takeoff);
+        for (int side = 0; side < 4; ++side) {
+            program.add(MotionTab, forward, {"100"});
+            program.add(MotionTab, turn, {"90"});
+        }
+        program.add(MotionTab, land);
+        const FlightRecord record = program.fly();
+        // Take-off 3 s, each metre 2 s and 0.2 s settling, each quarter turn 1.2 s.
+        const QStringList expected = {"takeoff t=0.00 (0.00, 0.00, 1.00) yaw 0",
+                                      "moveForward t=3.00 (1.00, 0.00, 1.00) yaw 0",
+                                      "rotateYawDegrees t=5.20 (1.00, 0.00, 1.00) yaw 90",
+                                      "moveForward t=6.40 (1.00, 1.00, 1.00) yaw 90",
+                                      "rotateYawDegrees t=8.60 (1.00, 1.00, 1.00) yaw 180",
+                                      "moveForward t=9.80 (0.00, 1.00, 1.00) yaw 180",
+                                      "rotateYawDegrees t=12.00 (0.00, 1.00, 1.00) yaw 270",
+                                      "moveForward t=13.20 (0.00, 0.00, 1.00) yaw 270",
+                                      "rotateYawDegrees t=15.40 (0.00, 0.00, 1.00) yaw 0",
+                                      "land t=16.60 (0.00, 0.00, 0.00) yaw 0"};
+        QCOMPARE(described(record), expected);
+        QVERIFY2(record.findings.isEmpty(), qPrintable(checks(record).join(' ')));
+        QCOMPARE(record.seconds, 19.6);
+        // Each step names the block that issued it by its sketch line.
+        CodeBlock *block = program.start->next;
+        for (const FlightStep &step : record.steps) {
+            QCOMPARE(step.block, block);
+            QCOMPARE(step.line, block->getSourceCodeLine());
+            QVERIFY(step.line > 0);
+            block = block->next;
+        }
+    }
+
+    void climbWithCentimetresAsFloatArithmetic()
+    {
+        Program program;
+        program.add(MotionTab, takeoff);
+        program.add(MotionTab, raise, {"50"});
+        program.add(MotionTab, right, {"-30"});
+        program.add(MotionTab, land);
+        const QStringList expected = {"takeoff t=0.00 (0.00, 0.00, 1.00) yaw 0",
+                                      "offsetTargetAltitude t=3.00 (0.00, 0.00, 1.50) yaw 0",
+                                      "moveRight t=4.20 (0.00, -0.30, 1.50) yaw 0",
+                                      "land t=5.00 (0.00, 0.00, 0.00) yaw 0"};
+        QCOMPARE(described(program.fly()), expected);
+    }
+
+    // A counter loop with integer division: 7 / 2 is 3 in C++, so the loop
+    // runs while i < 3 and moves 3 times; break leaves an endless loop.
+    void loopWithCounterUsesIntegerDivisionAndBreak()
+    {
+        Program program;
+        program.variable("i", SlotType::Int);
+        program.variable("n", SlotType::Int);
+        program.add(MotionTab, takeoff);
+        CodeBlock *setI = program.add(MathTab, assign, {"i", "0"});
+        Q_UNUSED(setI);
+        CodeBlock *setN = program.add(MathTab, assign, {"n"});
+        CodeBlock *half = program.block(MathTab, divide);
+        ProgramParts::typeIn(half, 0, "7");
+        ProgramParts::typeIn(half, 1, "2");
+        half->placeInSlot(setN, 1);
+        CodeBlock *loop = program.add(ConditionTab, whileTrue);
+        CodeBlock *condition = program.block(ConditionTab, less);
+        ProgramParts::typeIn(condition, 0, "i");
+        ProgramParts::typeIn(condition, 1, "n");
+        condition->placeInSlot(loop, 0);
+        program.add(MotionTab, forward, {"50"});
+        CodeBlock *count = program.add(MathTab, assign, {"i"});
+        CodeBlock *sum = program.block(MathTab, plus);
+        ProgramParts::typeIn(sum, 0, "i");
+        ProgramParts::typeIn(sum, 1, "1");
+        sum->placeInSlot(count, 1);
+        program.close();
+        CodeBlock *forever = program.add(ConditionTab, whileTrue, {"true"});
+        program.add(MotionTab, right, {"25"});
+        program.add(ConditionTab, stopLoop);
+        program.close();
+        program.add(MotionTab, land);
+        Q_UNUSED(forever);
+
+        const FlightRecord record = program.fly();
+        const QStringList expected = {"takeoff t=0.00 (0.00, 0.00, 1.00) yaw 0",
+                                      "moveForward t=3.00 (0.50, 0.00, 1.00) yaw 0",
+                                      "moveForward t=4.20 (1.00, 0.00, 1.00) yaw 0",
+                                      "moveForward t=5.40 (1.50, 0.00, 1.00) yaw 0",
+                                      "moveRight t=6.60 (1.50, 0.25, 1.00) yaw 0",
+                                      "land t=7.30 (1.50, 0.25, 0.00) yaw 0"};
+        QCOMPARE(described(record), expected);
+        QVERIFY2(record.findings.isEmpty(), qPrintable(checks(record).join(' ')));
+    }
+
+    // The project's own function takes a side in centimetres as int, a speed
+    // as float, a word, a letter and a flag, and another returns a value.
+    void ownFunctionsWithParametersFlyTheirBodies()
+    {
+        StudioField studio;
+        CodeSaver saver(QString(), QStringLiteral("sketch"));
+        QVERIFY(saver.loadCode(studio.field.get(),
+                               QStringLiteral(KIVORA_TEST_DATA "/storage/own_functions.kvsp")));
+        const FlightRecord record = FlightPreview::fly(studio.field->getStartBlock(),
+                                                       studio.field->getFunctionHeaders(),
+                                                       studio.library().variables);
+        const QString sketch = studio.sketch();
+        QVERIFY(!record.steps.isEmpty());
+        QSet<QString> commands;
+        for (const FlightStep &step : record.steps) {
+            commands << step.command;
+            // The line holds the call the step names.
+            QVERIFY2(sketch.split('\n').value(step.line - 1).contains(step.command),
+                     qPrintable(describe(step)));
+        }
+        QVERIFY(commands.contains("takeoff"));
+        QVERIFY2(record.steps.size() > 3, qPrintable(described(record).join('\n')));
+    }
+
+    void checks_data()
+    {
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<bool>("faulty");
+        for (const char *key : {"no-landing",
+                                "move-before-takeoff",
+                                "above-ceiling",
+                                "outside-fence",
+                                "never-ends",
+                                "unset-variable"}) {
+            QTest::addRow("%s found", key) << QString(key) << true;
+            QTest::addRow("%s clean", key) << QString(key) << false;
+        }
+    }
+
+    // Each check with a program that trips it and a near twin that does not.
+    void checks()
+    {
+        QFETCH(QString, check);
+        QFETCH(bool, faulty);
+        Program program;
+        CodeBlock *culprit = nullptr;
+        if (check == "no-landing") {
+            program.add(MotionTab, takeoff);
+            culprit = program.add(MotionTab, forward, {"50"});
+            if (!faulty)
+                program.add(MotionTab, land);
+        } else if (check == "move-before-takeoff") {
+            if (!faulty)
+                program.add(MotionTab, takeoff);
+            culprit = program.add(MotionTab, forward, {"50"});
+            if (faulty)
+                program.add(MotionTab, takeoff);
+            program.add(MotionTab, land);
+        } else if (check == "above-ceiling") {
+            program.add(MotionTab, takeoff);
+            culprit = program.add(MotionTab, raise, {faulty ? "160" : "150"});
+            program.add(MotionTab, land);
+        } else if (check == "outside-fence") {
+            program.add(MotionTab, takeoff);
+            culprit = program.add(MotionTab, forward, {faulty ? "201" : "200"});
+            program.add(MotionTab, land);
+        } else if (check == "never-ends") {
+            program.add(MotionTab, takeoff);
+            culprit = program.add(ConditionTab, whileTrue, {"true"});
+            program.add(ControlTab, "void:Напечатать %a", {"1"});
+            if (!faulty)
+                program.add(ConditionTab, stopLoop);
+            program.close();
+            program.add(MotionTab, land);
+        } else if (check == "unset-variable") {
+            program.variable("d", SlotType::Int);
+            program.add(MotionTab, takeoff);
+            if (!faulty)
+                program.add(MathTab, assign, {"d", "20"});
+            culprit = program.add(MotionTab, forward, {"d"});
+            program.add(MotionTab, land);
+        }
+        const FlightRecord record = program.fly();
+        if (!faulty) {
+            QVERIFY2(record.findings.isEmpty(), qPrintable(checks(record).join(' ')));
+            return;
+        }
+        QCOMPARE(checks(record), QStringList{check});
+        const FlightFinding &finding = record.findings.first();
+        QVERIFY2(finding.block == culprit || check == "never-ends", qPrintable(finding.message));
+        QVERIFY(finding.line > 0);
+        QVERIFY(!finding.message.isEmpty());
+    }
+
+    // An endless loop without flight commands ends at the step budget quickly.
+    void endlessEmptyLoopEndsWithinTheBudget()
+    {
+        Program program;
+        program.add(ConditionTab, whileTrue, {"true"});
+        program.close();
+        QElapsedTimer timer;
+        timer.start();
+        const FlightRecord record = program.fly();
+        QCOMPARE(checks(record), QStringList{"never-ends"});
+        QVERIFY(timer.elapsed() < 5000);
+    }
+};
+
+QTEST_MAIN(tst_FlightPreview)
+#include "tst_flightpreview.moc"
