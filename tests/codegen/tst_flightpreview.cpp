@@ -8,6 +8,9 @@
 #include "support/workspacefixture.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -103,6 +106,63 @@ QStringList described(const FlightRecord &record)
     for (const FlightStep &step : record.steps)
         text << describe(step);
     return text;
+}
+
+// Runs a program and returns its merged output; empty when it did not end well.
+QString output(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000) || process.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(process.readAll());
+}
+
+// The flight the compiled sketch flies in the simulated aircraft: its track
+// lines from the flight script's start (the wait before it is the generated
+// loop()'s), in the preview's wording.
+QStringList simulatedFlight(const QString &sketch, QString &log)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("sketch.ino");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(sketch.toUtf8());
+    file.close();
+    log = output("python3",
+                 {QString(KIVORA_BINARY_DIR) + "/run-platformio.py",
+                  "-f",
+                  path,
+                  "-b",
+                  "UNDEF",
+                  "-t",
+                  "build"});
+    if (log.isEmpty())
+        return {};
+    log = output(folder.filePath("sketch.elf"), {"--track", "1"});
+    const QRegularExpression track(R"(\[\s*([0-9.]+) s\] track (\w+) (\S+) (\S+) (\S+) (\S+))");
+    QStringList flight;
+    double startSeconds = -1;
+    for (const QString &line : log.split('\n')) {
+        const QRegularExpressionMatch match = track.match(line);
+        if (!match.hasMatch())
+            continue;
+        if (startSeconds < 0) { // the generated loop()'s wait
+            startSeconds = match.captured(1).toDouble() + 1.0;
+            continue;
+        }
+        FlightStep step;
+        step.command = match.captured(2);
+        step.t = match.captured(1).toDouble() - startSeconds;
+        step.x = match.captured(3).toDouble();
+        step.y = match.captured(4).toDouble();
+        step.z = match.captured(5).toDouble();
+        step.yaw = match.captured(6).toDouble();
+        flight << describe(step);
+    }
+    return flight;
 }
 
 QStringList checks(const FlightRecord &record)
@@ -311,6 +371,41 @@ private slots:
         QVERIFY2(finding.block == culprit || check == "never-ends", qPrintable(finding.message));
         QVERIFY(finding.line > 0);
         QVERIFY(!finding.message.isEmpty());
+    }
+
+    // The preview and the compiled sketch in the simulated aircraft fly the
+    // same flight: one model, two ways of running the program.
+    void previewAgreesWithTheCompiledSimulation()
+    {
+        Program program;
+        program.variable("i", SlotType::Int);
+        program.add(MotionTab, takeoff);
+        program.add(MathTab, assign, {"i", "0"});
+        CodeBlock *loop = program.add(ConditionTab, whileTrue);
+        CodeBlock *condition = program.block(ConditionTab, less);
+        ProgramParts::typeIn(condition, 0, "i");
+        ProgramParts::typeIn(condition, 1, "3");
+        condition->placeInSlot(loop, 0);
+        program.add(MotionTab, forward, {"70"});
+        program.add(MotionTab, turn, {"120"});
+        CodeBlock *count = program.add(MathTab, assign, {"i"});
+        CodeBlock *sum = program.block(MathTab, plus);
+        ProgramParts::typeIn(sum, 0, "i");
+        ProgramParts::typeIn(sum, 1, "1");
+        sum->placeInSlot(count, 1);
+        program.close();
+        program.add(MotionTab, raise, {"35"});
+        program.add(ControlTab, "void:Подождать %n секунд", {"0.5"});
+        program.add(MotionTab, "void:Установить позицию X:%int Y:%int см", {"-40", "25"});
+        program.add(MotionTab, land);
+        program.add(MotionTab, right, {"10"}); // ignored on the ground, both ways
+
+        const QStringList preview = described(program.fly());
+        QString log;
+        const QStringList simulated = simulatedFlight(program.studio.sketch("UNDEF"), log);
+        QVERIFY2(!simulated.isEmpty(), qPrintable(log));
+        QCOMPARE(preview, simulated);
+        QCOMPARE(preview.size(), 12);
     }
 
     // An endless loop without flight commands ends at the step budget quickly.

@@ -1,10 +1,13 @@
 // kivora-sketch PROJECT.kvsp [BOARD]: opens the project as the studio does and
 // prints the sketch the studio would generate for it.
+// kivora-sketch --flight PROJECT.kvsp: prints the flight preview's recorded
+// flight and findings as JSON lines.
 #include "app/resources.h"
 #include "app/startup.h"
 #include "app/usermessages.h"
 #include "blocks/codeblock.h"
 #include "codegen/codegenerator.h"
+#include "codegen/flightpreview.h"
 #include "editor/codeblocksdrawtheme.h"
 #include "editor/codefield.h"
 #include "library/blockslibrary.h"
@@ -12,6 +15,8 @@
 #include "toolchain/programuploader.h"
 
 #include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QPixmap>
 #include <QStringList>
@@ -93,7 +98,37 @@ void writeToStandardOutput(const QString &text)
 
 // Opens the project in a palette and canvas that are never shown and returns
 // the sketch; false when the studio could not open the file either.
-bool exportSketch(const QString &projectPath, const QString &board, QString &sketch)
+// One compact JSON object per line.
+QString jsonLine(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) +
+           QLatin1Char('\n');
+}
+
+QString flightLines(const FlightRecord &record)
+{
+    QString text;
+    for (const FlightStep &step : record.steps) {
+        text += jsonLine(QJsonObject{{QStringLiteral("t"), step.t},
+                                     {QStringLiteral("x"), step.x},
+                                     {QStringLiteral("y"), step.y},
+                                     {QStringLiteral("z"), step.z},
+                                     {QStringLiteral("yaw"), step.yaw},
+                                     {QStringLiteral("command"), step.command},
+                                     {QStringLiteral("line"), step.line}});
+    }
+    for (const FlightFinding &finding : record.findings) {
+        text += jsonLine(QJsonObject{{QStringLiteral("check"), finding.check},
+                                     {QStringLiteral("line"), finding.line},
+                                     {QStringLiteral("message"), finding.message}});
+    }
+    return text;
+}
+
+// Opens the project in a palette and canvas that are never shown and returns
+// the sketch, or with flight the recorded flight as JSON lines; false when the
+// studio could not open the file either.
+bool exportSketch(const QString &projectPath, const QString &board, QString &sketch, bool flight)
 {
     CodeBlocksDrawTheme::computeThemeSizes(10);
     BlocksLibrary::initUISizes(1.0f);
@@ -108,8 +143,13 @@ bool exportSketch(const QString &projectPath, const QString &board, QString &ske
     if (!saver.loadCode(&field, projectPath))
         return false;
 
-    CodeGenerator generator;
     QList<CodeBlock *> headers = field.getFunctionHeaders();
+    if (flight) {
+        sketch = flightLines(
+            FlightPreview::fly(field.getStartBlock(), headers, field.library->variables));
+        return true;
+    }
+    CodeGenerator generator;
     sketch = generator.generateCode(
         field.getStartBlock(), &headers, &field.library->variables, boardMacroName(board));
     return true;
@@ -124,13 +164,17 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     initKivoraResources();
-    const QStringList arguments = app.arguments().mid(1);
+    QStringList arguments = app.arguments().mid(1);
+    const bool flight = arguments.value(0) == QLatin1String("--flight");
+    if (flight)
+        arguments.removeFirst();
 
     QTranslator translator;
     installSystemTranslation(app, translator);
 
-    if (arguments.isEmpty() || arguments.size() > 2)
-        return fail(QStringLiteral("usage: kivora-sketch PROJECT.kvsp [BOARD]"));
+    if (arguments.isEmpty() || arguments.size() > (flight ? 1 : 2))
+        return fail(QStringLiteral(
+            "usage: kivora-sketch PROJECT.kvsp [BOARD] | kivora-sketch --flight PROJECT.kvsp"));
     const QString board = arguments.value(1, ProgramUploader::boardsNames[0]);
     if (!isKnownBoard(board)) {
         return fail(QStringLiteral("unknown board \"%1\" (known: %2)")
@@ -144,7 +188,7 @@ int main(int argc, char *argv[])
     UserMessages::ScopedSink printed(&printer);
 
     QString sketch;
-    if (!exportSketch(arguments.first(), board, sketch))
+    if (!exportSketch(arguments.first(), board, sketch, flight))
         return exitBadInput; // the reason is already on standard error
     writeToStandardOutput(sketch);
     return 0;
