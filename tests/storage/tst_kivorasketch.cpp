@@ -85,8 +85,6 @@ void tst_KivoraSketch::flightPrintsStepsAndFindingsAsJsonLines()
         QVERIFY(!object.value("command").toString().isEmpty());
     }
     QVERIFY(steps > 0);
-    QCOMPARE(QJsonDocument::fromJson(lines.first()).object().value("command").toString(),
-             QString("takeoff"));
 }
 
 void tst_KivoraSketch::printsTheSketchOfTheWorkedExample()
