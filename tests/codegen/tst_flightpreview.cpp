@@ -45,6 +45,8 @@ struct Program
 
     Program()
     {
+        if (!studio.field->getStartBlock())
+            studio.field->putNewStartBlock();
         start = studio.field->getStartBlock();
         last = start;
     }
