@@ -578,6 +578,18 @@ private:
 
     Value evaluate(CodeBlock *block)
     {
+        // A damaged project may nest slots without end; the sketch writes no
+        // code below this depth either.
+        if (slotDepth >= CodeBlock::maxSlotNesting)
+            return Value();
+        ++slotDepth;
+        const Value value = evaluateBlock(block);
+        --slotDepth;
+        return value;
+    }
+
+    Value evaluateBlock(CodeBlock *block)
+    {
         switch (block->type) {
         case VariableBlock:
             return read(block->latinName);
@@ -890,10 +902,13 @@ private:
         }
         frames.push_back(frame);
         CodeBlock *caller = current;
+        const int callerDepth = slotDepth;
+        slotDepth = 0; // a body's slots nest afresh
         returned = Value();
         const Outcome outcome = runChain(header->next);
         frames.pop_back();
         current = caller;
+        slotDepth = callerDepth;
         if (outcome != Outcome::Returned || header->resultType == SlotType::Void)
             return Value();
         return converted(returned, header->resultType);
@@ -912,6 +927,7 @@ private:
     const CodeBlock *lastCommandBlock = nullptr;
     Value returned;
     long steps = 0;
+    int slotDepth = 0;
 
 public:
     double endSeconds() const { return (aircraft.clockMs - startMs) / 1000.0; }
