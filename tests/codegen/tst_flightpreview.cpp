@@ -20,18 +20,18 @@ using BlockCatalogue::ControlTab;
 using BlockCatalogue::MathTab;
 using BlockCatalogue::MotionTab;
 
-const char *const takeoff = "void:Автовзлет";
-const char *const land = "void:Автопосадка";
-const char *const forward = "void:Вперед на %int см";
-const char *const right = "void:Вправо на %int см";
-const char *const turn = "void:Поворот по курсу на %int град.";
-const char *const raise = "void:Увеличить высоту на %int см";
-const char *const whileTrue = "void:Пока верно %bool выполнять:";
-const char *const assign = "a:%a  =  %a";
-const char *const less = "bool:  %a < %a  ";
-const char *const plus = "n:%n  +  %n";
-const char *const divide = "n:%n  /  %n";
-const char *const stopLoop = "void: прервать цикл ";
+const char *const takeoffBlock = "void:Автовзлет";
+const char *const landBlock = "void:Автопосадка";
+const char *const forwardBlock = "void:Вперед на %int см";
+const char *const rightBlock = "void:Вправо на %int см";
+const char *const turnBlock = "void:Поворот по курсу на %int град.";
+const char *const raiseBlock = "void:Увеличить высоту на %int см";
+const char *const whileBlock = "void:Пока верно %bool выполнять:";
+const char *const assignBlock = "a:%a  =  %a";
+const char *const lessBlock = "bool:  %a < %a  ";
+const char *const plusBlock = "n:%n  +  %n";
+const char *const divideBlock = "n:%n  /  %n";
+const char *const breakBlock = "void: прервать цикл ";
 
 // A main script built statement by statement: add() appends a block with its
 // slots typed in (an opener's body follows it until close()); value blocks
@@ -167,7 +167,7 @@ QStringList simulatedFlight(const QString &sketch, QString &log)
     return flight;
 }
 
-QStringList checks(const FlightRecord &record)
+QStringList checkKeys(const FlightRecord &record)
 {
     QStringList keys;
     for (const FlightFinding &finding : record.findings)
@@ -191,12 +191,12 @@ private slots:
     void takeoffSquareAndLandFlyTheExpectedPoints()
     {
         Program program;
-        program.add(MotionTab, takeoff);
+        program.add(MotionTab, takeoffBlock);
         for (int side = 0; side < 4; ++side) {
-            program.add(MotionTab, forward, {"100"});
-            program.add(MotionTab, turn, {"90"});
+            program.add(MotionTab, forwardBlock, {"100"});
+            program.add(MotionTab, turnBlock, {"90"});
         }
-        program.add(MotionTab, land);
+        program.add(MotionTab, landBlock);
         const FlightRecord record = program.fly();
         // Take-off 3 s, each metre 2 s and 0.2 s settling, each quarter turn 1.2 s.
         const QStringList expected = {"takeoff t=0.00 (0.00, 0.00, 1.00) yaw 0",
@@ -210,7 +210,7 @@ private slots:
                                       "rotateYawDegrees t=15.40 (0.00, 0.00, 1.00) yaw 0",
                                       "land t=16.60 (0.00, 0.00, 0.00) yaw 0"};
         QCOMPARE(described(record), expected);
-        QVERIFY2(record.findings.isEmpty(), qPrintable(checks(record).join(' ')));
+        QVERIFY2(record.findings.isEmpty(), qPrintable(checkKeys(record).join(' ')));
         QCOMPARE(record.seconds, 19.6);
         // Each step names the block that issued it by its sketch line.
         CodeBlock *block = program.start->next;
@@ -225,14 +225,14 @@ private slots:
     void climbWithCentimetresAsFloatArithmetic()
     {
         Program program;
-        program.add(MotionTab, takeoff);
-        program.add(MotionTab, raise, {"50"});
-        program.add(MotionTab, right, {"-30"});
-        program.add(MotionTab, land);
+        program.add(MotionTab, takeoffBlock);
+        program.add(MotionTab, raiseBlock, {"50"});
+        program.add(MotionTab, rightBlock, {"-30"});
+        program.add(MotionTab, landBlock);
         const QStringList expected = {"takeoff t=0.00 (0.00, 0.00, 1.00) yaw 0",
                                       "offsetTargetAltitude t=3.00 (0.00, 0.00, 1.50) yaw 0",
                                       "moveRight t=4.20 (0.00, -0.30, 1.50) yaw 0",
-                                      "land t=5.00 (0.00, 0.00, 0.00) yaw 0"};
+                                      "land t=5.00 (0.00, -0.30, 0.00) yaw 0"};
         QCOMPARE(described(program.fly()), expected);
     }
 
@@ -243,32 +243,30 @@ private slots:
         Program program;
         program.variable("i", SlotType::Int);
         program.variable("n", SlotType::Int);
-        program.add(MotionTab, takeoff);
-        CodeBlock *setI = program.add(MathTab, assign, {"i", "0"});
-        Q_UNUSED(setI);
-        CodeBlock *setN = program.add(MathTab, assign, {"n"});
-        CodeBlock *half = program.block(MathTab, divide);
+        program.add(MotionTab, takeoffBlock);
+        program.add(MathTab, assignBlock, {"i", "0"});
+        CodeBlock *setN = program.add(MathTab, assignBlock, {"n"});
+        CodeBlock *half = program.block(MathTab, divideBlock);
         ProgramParts::typeIn(half, 0, "7");
         ProgramParts::typeIn(half, 1, "2");
         half->placeInSlot(setN, 1);
-        CodeBlock *loop = program.add(ConditionTab, whileTrue);
-        CodeBlock *condition = program.block(ConditionTab, less);
+        CodeBlock *loop = program.add(ConditionTab, whileBlock);
+        CodeBlock *condition = program.block(ConditionTab, lessBlock);
         ProgramParts::typeIn(condition, 0, "i");
         ProgramParts::typeIn(condition, 1, "n");
         condition->placeInSlot(loop, 0);
-        program.add(MotionTab, forward, {"50"});
-        CodeBlock *count = program.add(MathTab, assign, {"i"});
-        CodeBlock *sum = program.block(MathTab, plus);
+        program.add(MotionTab, forwardBlock, {"50"});
+        CodeBlock *count = program.add(MathTab, assignBlock, {"i"});
+        CodeBlock *sum = program.block(MathTab, plusBlock);
         ProgramParts::typeIn(sum, 0, "i");
         ProgramParts::typeIn(sum, 1, "1");
         sum->placeInSlot(count, 1);
         program.close();
-        CodeBlock *forever = program.add(ConditionTab, whileTrue, {"true"});
-        program.add(MotionTab, right, {"25"});
-        program.add(ConditionTab, stopLoop);
+        program.add(ConditionTab, whileBlock, {"true"});
+        program.add(MotionTab, rightBlock, {"25"});
+        program.add(ConditionTab, breakBlock);
         program.close();
-        program.add(MotionTab, land);
-        Q_UNUSED(forever);
+        program.add(MotionTab, landBlock);
 
         const FlightRecord record = program.fly();
         const QStringList expected = {"takeoff t=0.00 (0.00, 0.00, 1.00) yaw 0",
@@ -278,7 +276,7 @@ private slots:
                                       "moveRight t=6.60 (1.50, 0.25, 1.00) yaw 0",
                                       "land t=7.30 (1.50, 0.25, 0.00) yaw 0"};
         QCOMPARE(described(record), expected);
-        QVERIFY2(record.findings.isEmpty(), qPrintable(checks(record).join(' ')));
+        QVERIFY2(record.findings.isEmpty(), qPrintable(checkKeys(record).join(' ')));
     }
 
     // The project's own function takes a side in centimetres as int, a speed
@@ -302,6 +300,8 @@ private slots:
                      qPrintable(describe(step)));
         }
         QVERIFY(commands.contains("takeoff"));
+        QString log;
+        QCOMPARE(described(record), simulatedFlight(studio.sketch("UNDEF"), log));
         QVERIFY2(record.steps.size() > 3, qPrintable(described(record).join('\n')));
     }
 
@@ -328,47 +328,47 @@ private slots:
         Program program;
         CodeBlock *culprit = nullptr;
         if (check == "no-landing") {
-            program.add(MotionTab, takeoff);
-            culprit = program.add(MotionTab, forward, {"50"});
+            program.add(MotionTab, takeoffBlock);
+            culprit = program.add(MotionTab, forwardBlock, {"50"});
             if (!faulty)
-                program.add(MotionTab, land);
+                program.add(MotionTab, landBlock);
         } else if (check == "move-before-takeoff") {
             if (!faulty)
-                program.add(MotionTab, takeoff);
-            culprit = program.add(MotionTab, forward, {"50"});
+                program.add(MotionTab, takeoffBlock);
+            culprit = program.add(MotionTab, forwardBlock, {"50"});
             if (faulty)
-                program.add(MotionTab, takeoff);
-            program.add(MotionTab, land);
+                program.add(MotionTab, takeoffBlock);
+            program.add(MotionTab, landBlock);
         } else if (check == "above-ceiling") {
-            program.add(MotionTab, takeoff);
-            culprit = program.add(MotionTab, raise, {faulty ? "160" : "150"});
-            program.add(MotionTab, land);
+            program.add(MotionTab, takeoffBlock);
+            culprit = program.add(MotionTab, raiseBlock, {faulty ? "160" : "150"});
+            program.add(MotionTab, landBlock);
         } else if (check == "outside-fence") {
-            program.add(MotionTab, takeoff);
-            culprit = program.add(MotionTab, forward, {faulty ? "201" : "200"});
-            program.add(MotionTab, land);
+            program.add(MotionTab, takeoffBlock);
+            culprit = program.add(MotionTab, forwardBlock, {faulty ? "201" : "200"});
+            program.add(MotionTab, landBlock);
         } else if (check == "never-ends") {
-            program.add(MotionTab, takeoff);
-            culprit = program.add(ConditionTab, whileTrue, {"true"});
+            program.add(MotionTab, takeoffBlock);
+            culprit = program.add(ConditionTab, whileBlock, {"true"});
             program.add(ControlTab, "void:Напечатать %a", {"1"});
             if (!faulty)
-                program.add(ConditionTab, stopLoop);
+                program.add(ConditionTab, breakBlock);
             program.close();
-            program.add(MotionTab, land);
+            program.add(MotionTab, landBlock);
         } else if (check == "unset-variable") {
             program.variable("d", SlotType::Int);
-            program.add(MotionTab, takeoff);
+            program.add(MotionTab, takeoffBlock);
             if (!faulty)
-                program.add(MathTab, assign, {"d", "20"});
-            culprit = program.add(MotionTab, forward, {"d"});
-            program.add(MotionTab, land);
+                program.add(MathTab, assignBlock, {"d", "20"});
+            culprit = program.add(MotionTab, forwardBlock, {"d"});
+            program.add(MotionTab, landBlock);
         }
         const FlightRecord record = program.fly();
         if (!faulty) {
-            QVERIFY2(record.findings.isEmpty(), qPrintable(checks(record).join(' ')));
+            QVERIFY2(record.findings.isEmpty(), qPrintable(checkKeys(record).join(' ')));
             return;
         }
-        QCOMPARE(checks(record), QStringList{check});
+        QCOMPARE(checkKeys(record), QStringList{check});
         const FlightFinding &finding = record.findings.first();
         QVERIFY2(finding.block == culprit || check == "never-ends", qPrintable(finding.message));
         QVERIFY(finding.line > 0);
@@ -381,26 +381,26 @@ private slots:
     {
         Program program;
         program.variable("i", SlotType::Int);
-        program.add(MotionTab, takeoff);
-        program.add(MathTab, assign, {"i", "0"});
-        CodeBlock *loop = program.add(ConditionTab, whileTrue);
-        CodeBlock *condition = program.block(ConditionTab, less);
+        program.add(MotionTab, takeoffBlock);
+        program.add(MathTab, assignBlock, {"i", "0"});
+        CodeBlock *loop = program.add(ConditionTab, whileBlock);
+        CodeBlock *condition = program.block(ConditionTab, lessBlock);
         ProgramParts::typeIn(condition, 0, "i");
         ProgramParts::typeIn(condition, 1, "3");
         condition->placeInSlot(loop, 0);
-        program.add(MotionTab, forward, {"70"});
-        program.add(MotionTab, turn, {"120"});
-        CodeBlock *count = program.add(MathTab, assign, {"i"});
-        CodeBlock *sum = program.block(MathTab, plus);
+        program.add(MotionTab, forwardBlock, {"70"});
+        program.add(MotionTab, turnBlock, {"120"});
+        CodeBlock *count = program.add(MathTab, assignBlock, {"i"});
+        CodeBlock *sum = program.block(MathTab, plusBlock);
         ProgramParts::typeIn(sum, 0, "i");
         ProgramParts::typeIn(sum, 1, "1");
         sum->placeInSlot(count, 1);
         program.close();
-        program.add(MotionTab, raise, {"35"});
+        program.add(MotionTab, raiseBlock, {"35"});
         program.add(ControlTab, "void:Подождать %n секунд", {"0.5"});
         program.add(MotionTab, "void:Установить позицию X:%int Y:%int см", {"-40", "25"});
-        program.add(MotionTab, land);
-        program.add(MotionTab, right, {"10"}); // ignored on the ground, both ways
+        program.add(MotionTab, landBlock);
+        program.add(MotionTab, rightBlock, {"10"}); // ignored on the ground, both ways
 
         const QStringList preview = described(program.fly());
         QString log;
@@ -414,12 +414,12 @@ private slots:
     void endlessEmptyLoopEndsWithinTheBudget()
     {
         Program program;
-        program.add(ConditionTab, whileTrue, {"true"});
+        program.add(ConditionTab, whileBlock, {"true"});
         program.close();
         QElapsedTimer timer;
         timer.start();
         const FlightRecord record = program.fly();
-        QCOMPARE(checks(record), QStringList{"never-ends"});
+        QCOMPARE(checkKeys(record), QStringList{"never-ends"});
         QVERIFY(timer.elapsed() < 5000);
     }
 };
