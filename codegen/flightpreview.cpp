@@ -124,6 +124,12 @@ Value converted(const Value &v, int type)
 
 // ---------------------------------------------------------------- templates
 
+// An operator's one or two characters as one number, for switching on.
+constexpr int opCode(const char *op)
+{
+    return op[0] == 0 ? 0 : (op[0] | (op[1] << 8));
+}
+
 struct Expr
 {
     enum Op { Number, Name, Text, Placeholder, Call, Unary, Binary };
@@ -132,6 +138,7 @@ struct Expr
     QString name;        // Name, Call (the function), Unary and Binary (the operator)
     bool member = false; // vantor.NAME(...)
     int slot = 0;        // Placeholder
+    int code = 0;        // Unary and Binary: opCode of the operator
     std::vector<std::unique_ptr<Expr>> operands;
 };
 
@@ -221,6 +228,7 @@ private:
             auto node = std::make_unique<Expr>();
             node->op = Expr::Binary;
             node->name = QLatin1String(found);
+            node->code = opCode(found);
             node->operands.push_back(std::move(left));
             node->operands.push_back(binary(level + 1));
             if (!node->operands.back())
@@ -237,6 +245,7 @@ private:
                 auto node = std::make_unique<Expr>();
                 node->op = Expr::Unary;
                 node->name = QLatin1String(op);
+                node->code = opCode(op);
                 node->operands.push_back(unary());
                 return node->operands.back() ? std::move(node) : nullptr;
             }
@@ -423,7 +432,7 @@ public:
             return;
         }
         if (aircraft.flying)
-            find(QStringLiteral("no-landing"), lastCommandBlock, translate(noLandingText));
+            find("no-landing", lastCommandBlock, noLandingText);
     }
 
     FlightRecord record;
@@ -436,25 +445,33 @@ private:
         return QCoreApplication::translate(context, text);
     }
 
-    void find(const QString &check, const CodeBlock *block, const QString &message)
+    // Notes a finding once per check and block. The message is only
+    // translated then: a check may fire on every turn of a loop.
+    void find(const char *check,
+              const CodeBlock *block,
+              const char *text,
+              const QString &argument = QString())
     {
         for (const FlightFinding &finding : qAsConst(record.findings)) {
-            if (finding.check == check && finding.block == block)
+            if (finding.block == block && finding.check == QLatin1String(check))
                 return;
         }
         FlightFinding finding;
-        finding.check = check;
+        finding.check = QLatin1String(check);
         finding.block = block;
         finding.line = block ? block->getSourceCodeLine() : 0;
-        finding.message = message;
+        finding.message = translate(text);
+        if (!argument.isNull())
+            finding.message = finding.message.arg(argument);
         record.findings.append(finding);
     }
 
     [[noreturn]] void neverEnds()
     {
-        find(QStringLiteral("never-ends"),
+        find("never-ends",
              current,
-             translate(neverEndsText).arg(VantorFlightModel::timeLimitSeconds));
+             neverEndsText,
+             QString::number(VantorFlightModel::timeLimitSeconds));
         throw Stop();
     }
 
@@ -537,7 +554,7 @@ private:
         if (!place)
             return constant(name);
         if (!place->set)
-            find(QStringLiteral("unset-variable"), current, translate(unsetVariableText).arg(name));
+            find("unset-variable", current, unsetVariableText, name);
         return place->value;
     }
 
@@ -656,7 +673,7 @@ private:
             return argument(block, expr.slot);
         case Expr::Unary: {
             const Value v = evaluate(*expr.operands[0], block);
-            if (expr.name == QLatin1String("!"))
+            if (expr.code == '!')
                 return Value::ofBool(!v.truth());
             if (v.kind == Value::Float)
                 return Value::ofFloat(-v.d);
@@ -672,10 +689,10 @@ private:
 
     Value binary(const Expr &expr, CodeBlock *block)
     {
-        const QString &op = expr.name;
+        const int op = expr.code;
         const Value left = evaluate(*expr.operands[0], block);
-        if (op == QLatin1String("&&") || op == QLatin1String("||")) {
-            const bool isAnd = op == QLatin1String("&&");
+        if (op == opCode("&&") || op == opCode("||")) {
+            const bool isAnd = op == opCode("&&");
             if (left.truth() != isAnd)
                 return Value::ofBool(!isAnd);
             return Value::ofBool(evaluate(*expr.operands[1], block).truth());
@@ -692,31 +709,26 @@ private:
         if (isDouble || isFloat) {
             const double a = left.number();
             const double b = right.number();
-            if (op.size() == 1 && QString(QLatin1String("+-*/")).contains(op)) {
-                double r = 0;
-                switch (op.at(0).toLatin1()) {
-                case '+':
-                    r = isFloat ? double(float(a) + float(b)) : a + b;
-                    break;
-                case '-':
-                    r = isFloat ? double(float(a) - float(b)) : a - b;
-                    break;
-                case '*':
-                    r = isFloat ? double(float(a) * float(b)) : a * b;
-                    break;
-                default:
-                    r = isFloat ? double(float(a) / float(b)) : a / b;
-                    break;
-                }
-                return isFloat ? Value::ofFloat(r) : Value::ofDouble(r);
-            }
-            if (op == QLatin1String("%"))
+            const float fa = float(a);
+            const float fb = float(b);
+            switch (op) {
+            case '+':
+                return isFloat ? Value::ofFloat(fa + fb) : Value::ofDouble(a + b);
+            case '-':
+                return isFloat ? Value::ofFloat(fa - fb) : Value::ofDouble(a - b);
+            case '*':
+                return isFloat ? Value::ofFloat(fa * fb) : Value::ofDouble(a * b);
+            case '/':
+                return isFloat ? Value::ofFloat(fa / fb) : Value::ofDouble(a / b);
+            case '%':
                 return Value::ofDouble(std::fmod(a, b));
-            return compared(op, a < b ? -1 : (a > b ? 1 : 0));
+            default:
+                return compared(op, a < b ? -1 : (a > b ? 1 : 0));
+            }
         }
         const std::int64_t a = left.i;
         const std::int64_t b = right.i;
-        switch (op.at(0).toLatin1()) {
+        switch (op) {
         case '+':
             return Value::ofInt(a + b);
         case '-':
@@ -733,19 +745,22 @@ private:
         }
     }
 
-    static Value compared(const QString &op, int order)
+    static Value compared(int op, int order)
     {
-        if (op == QLatin1String("<"))
+        switch (op) {
+        case '<':
             return Value::ofBool(order < 0);
-        if (op == QLatin1String("<="))
+        case opCode("<="):
             return Value::ofBool(order <= 0);
-        if (op == QLatin1String(">"))
+        case '>':
             return Value::ofBool(order > 0);
-        if (op == QLatin1String(">="))
+        case opCode(">="):
             return Value::ofBool(order >= 0);
-        if (op == QLatin1String("!="))
+        case opCode("!="):
             return Value::ofBool(order != 0);
-        return Value::ofBool(order == 0);
+        default:
+            return Value::ofBool(order == 0);
+        }
     }
 
     Value call(const Expr &expr, CodeBlock *block)
@@ -790,7 +805,7 @@ private:
         using FlightModel::CallKind;
         const bool checked = call.kind == CallKind::Flight || call.kind == CallKind::Attitude;
         if (checked && !aircraft.flying)
-            find(QStringLiteral("move-before-takeoff"), current, translate(moveBeforeTakeoffText));
+            find("move-before-takeoff", current, moveBeforeTakeoffText);
         const double startedMs = aircraft.clockMs;
         double result = 0;
         const VantorFlightModel::Effect effect = call.carryOut(aircraft, arguments, result);
@@ -821,7 +836,10 @@ private:
         step.y = aircraft.y;
         step.z = aircraft.z;
         step.yaw = aircraft.yaw;
-        step.command = QLatin1String(command);
+        QString &name = commandNames[command]; // one shared copy per call
+        if (name.isNull())
+            name = QLatin1String(command);
+        step.command = name;
         step.block = current;
         step.line = current ? current->getSourceCodeLine() : 0;
         record.steps.append(step);
@@ -832,14 +850,13 @@ private:
     {
         const double margin = 1e-6;
         if (aircraft.z > limits.ceilingMetres + margin)
-            find(QStringLiteral("above-ceiling"),
-                 current,
-                 translate(aboveCeilingText).arg(limits.ceilingMetres));
+            find("above-ceiling", current, aboveCeilingText, QString::number(limits.ceilingMetres));
         const double half = limits.fenceSideMetres / 2;
         if (std::fabs(aircraft.x) > half + margin || std::fabs(aircraft.y) > half + margin)
-            find(QStringLiteral("outside-fence"),
+            find("outside-fence",
                  current,
-                 translate(outsideFenceText).arg(limits.fenceSideMetres));
+                 outsideFenceText,
+                 QString::number(limits.fenceSideMetres));
     }
 
     // The C library's maths as <math.h> overloads it: float in, float out.
@@ -923,6 +940,7 @@ private:
     std::unordered_map<QString, std::unique_ptr<Expr>> templates;
     std::unordered_map<const CodeBlock *, Chain> chains;
     QHash<const CodeBlock *, Value> literals;
+    QHash<const char *, QString> commandNames;
     CodeBlock *current = nullptr;
     const CodeBlock *lastCommandBlock = nullptr;
     Value returned;
