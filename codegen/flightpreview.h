@@ -36,7 +36,7 @@ struct FlightLimits
     double fenceSideMetres = 4.0; // a square around the start point
     // Blocks carried out at most; an endless loop without flight commands
     // never reaches the time limit, so this ends it.
-    long maxSteps = 200000;
+    long maxSteps = 100000;
     int maxCallDepth = 200;
 };
 
