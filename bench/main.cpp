@@ -1,5 +1,5 @@
 // kivora-bench: times the studio on programs of 100, 1,000 and 5,000 blocks
-// (open, save, sketch generation, one drag frame), its start-up and its memory
+// (open, save, sketch generation, flight preview, one drag frame), its start-up and its memory
 // per block, and checks that a single chain of 100,000 blocks opens, paints,
 // generates and saves. Prints a table, or with --json one JSON object a line.
 //
@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "bench/benchreport.h"
 #include "blocks/codeblock.h"
+#include "codegen/flightpreview.h"
 #include "editor/codefield.h"
 #include "editor/edithistory.h"
 #include "library/blockslibrary.h"
@@ -232,6 +233,18 @@ public:
             generation.add(msSince(timer));
         }
         report.add(generation);
+
+        // The whole preview of an edit: line map, interpretation and checks.
+        Figure preview(QStringLiteral("flight preview"), chainBlocks, QStringLiteral("ms"));
+        for (int run = 0; run < (options.quick ? 5 : 21); ++run) {
+            QList<CodeBlock *> headers = field()->getFunctionHeaders();
+            QElapsedTimer timer;
+            timer.start();
+            const FlightRecord record =
+                FlightPreview::fly(field()->getStartBlock(), headers, field()->library->variables);
+            preview.add(msSince(timer));
+        }
+        report.add(preview);
 
         report.add(measureDragFrames(chainBlocks));
         measureHistory(chainBlocks);

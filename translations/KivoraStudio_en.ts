@@ -2,6 +2,33 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>FlightPreview</name>
+    <message>
+        <source>Программа заканчивается, а дрон ещё в воздухе: добавьте посадку в конце.</source>
+        <translation>The program ends with the drone still in the air: add a landing at the end.</translation>
+    </message>
+    <message>
+        <source>Команда движения до взлёта: дрон на земле и её не выполнит.</source>
+        <translation>A movement command before take-off: the drone is on the ground and will not carry it out.</translation>
+    </message>
+    <message>
+        <source>Дрон поднимается выше потолка %1 м.</source>
+        <translation>The drone climbs above the ceiling of %1 m.</translation>
+    </message>
+    <message>
+        <source>Дрон вылетает за ограждение %1 × %1 м вокруг старта.</source>
+        <translation>The drone leaves the %1 × %1 m fence around the start.</translation>
+    </message>
+    <message>
+        <source>Программа не заканчивается: цикл идёт без конца или полёт длиннее %1 с.</source>
+        <translation>The program does not end: a loop runs forever or the flight is longer than %1 s.</translation>
+    </message>
+    <message>
+        <source>Переменная «%1» читается, но ей ещё ничего не присвоено.</source>
+        <translation>The variable “%1” is read before anything was assigned to it.</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>KivoraStudio</source>

@@ -8,10 +8,12 @@
 //          --real-seconds S  wall-clock time at most (default 10)
 //          --max-lines N     log lines at most (default 5000)
 //          --trigger-loop N  loop() call on which the mission trigger fires (default 3)
+//          --track 1         one "track" line per command with the position after it
 // The simulator is no sketch: it names no board of its own.
 #define VANTOR_CORE_IMPLEMENTATION
 #include "Arduino.h"
 #include "VantorCore.h"
+#include "VantorFlightModel.h"
 
 #include <cctype>
 #include <csignal>
@@ -29,28 +31,23 @@ namespace {
 struct Limits
 {
     long maxLoops = 20000;
-    double simSeconds = 600.0;
+    double simSeconds = VantorFlightModel::timeLimitSeconds;
     unsigned realSeconds = 10;
     long maxLines = 5000;
     long triggerLoop = 3;
+    bool track = false;
 };
 
 // What the aircraft knows about itself.
 struct FlightState
 {
-    double clockMs = 0.0;
+    VantorFlightModel::Aircraft craft;
     long loops = 0;
     long lines = 0;
-    bool armed = false;
-    bool flying = false;
     bool missionTriggered = false;
     bool missionStarted = false;
     bool missionFinished = false;
     bool armCommandPending = false;
-    double x = 0, y = 0, z = 0;
-    double yaw = 0, pitch = 0, roll = 0;
-    double yawSpeed = 0;
-    int claw = 0;
     const char *board = "UNDEF";
 };
 
@@ -60,7 +57,7 @@ unsigned long randomState = 1;
 
 [[noreturn]] void finish(const char *reason)
 {
-    std::printf("[%10.3f s] simulation finished: %s\n", state.clockMs / 1000.0, reason);
+    std::printf("[%10.3f s] simulation finished: %s\n", state.craft.clockMs / 1000.0, reason);
     std::fflush(stdout);
     std::exit(0);
 }
@@ -69,7 +66,7 @@ void say(const char *format, ...)
 {
     if (++state.lines > limits.maxLines)
         finish("log line limit reached");
-    std::printf("[%10.3f s] ", state.clockMs / 1000.0);
+    std::printf("[%10.3f s] ", state.craft.clockMs / 1000.0);
     va_list args;
     va_start(args, format);
     std::vprintf(format, args);
@@ -80,28 +77,25 @@ void say(const char *format, ...)
 // Every call costs a little virtual time, so even a busy loop ends at the time limit.
 void advance(double ms)
 {
-    state.clockMs += ms;
-    if (state.clockMs > limits.simSeconds * 1000.0)
+    state.craft.clockMs += ms;
+    if (state.craft.clockMs > limits.simSeconds * 1000.0)
         finish("virtual time limit reached");
 }
 
-void travel(double metres, double speed = 0.5)
+// Logs what the model made of a command, then lets its time pass. A track line
+// gives the position after every command, for comparing flights.
+void carryOut(const char *command, VantorFlightModel::Effect effect)
 {
-    advance(std::fabs(metres) / speed * 1000.0 + 200.0);
-}
-
-bool needsFlight(const char *command)
-{
-    if (state.flying)
-        return true;
-    say("%s ignored: the aircraft is on the ground", command);
-    return false;
-}
-
-double wrapDegrees(double degrees)
-{
-    degrees = std::fmod(degrees, 360.0);
-    return degrees < 0 ? degrees + 360.0 : degrees;
+    if (effect.ignored)
+        say("%s ignored: the aircraft is on the ground", command);
+    if (limits.track)
+        say("track %s %.4f %.4f %.4f %.3f",
+            command,
+            state.craft.x,
+            state.craft.y,
+            state.craft.z,
+            state.craft.yaw);
+    advance(effect.ms);
 }
 
 void onWatchdog(int)
@@ -127,6 +121,8 @@ void parseOptions(int argc, char **argv)
             limits.maxLines = std::atol(value);
         else if (!std::strcmp(name, "--trigger-loop"))
             limits.triggerLoop = std::atol(value);
+        else if (!std::strcmp(name, "--track"))
+            limits.track = std::atoi(value) != 0;
     }
 }
 
@@ -138,24 +134,24 @@ HardwareSerial Serial;
 
 void delay(unsigned long ms)
 {
-    advance(double(ms));
+    carryOut("delay", VantorFlightModel::costs(double(ms)));
 }
 
 void delayMicroseconds(unsigned long us)
 {
-    advance(double(us) / 1000.0);
+    carryOut("delayMicroseconds", VantorFlightModel::costs(double(us) / 1000.0));
 }
 
 unsigned long millis()
 {
-    advance(0.001);
-    return (unsigned long)state.clockMs;
+    advance(VantorFlightModel::clockReadMs);
+    return (unsigned long)state.craft.clockMs;
 }
 
 unsigned long micros()
 {
-    advance(0.001);
-    return (unsigned long)(state.clockMs * 1000.0);
+    advance(VantorFlightModel::clockReadMs);
+    return (unsigned long)(state.craft.clockMs * 1000.0);
 }
 
 long random(long howBig)
@@ -510,12 +506,12 @@ bool MainController::registerBoard(const char *boardName)
 
 void MainController::mainRoutine()
 {
-    advance(10.0);
+    advance(VantorFlightModel::mainRoutineMs);
 }
 
 bool MainController::isMissionTriggered()
 {
-    advance(0.01);
+    advance(VantorFlightModel::pollMs);
     if (!state.missionStarted && state.loops >= limits.triggerLoop) {
         state.missionStarted = true;
         state.missionTriggered = true;
@@ -527,7 +523,7 @@ bool MainController::isMissionTriggered()
 
 void MainController::resetMissionTrigger()
 {
-    advance(0.01);
+    advance(VantorFlightModel::pollMs);
     if (state.missionTriggered) {
         state.missionTriggered = false;
         state.missionFinished = true;
@@ -537,7 +533,7 @@ void MainController::resetMissionTrigger()
 
 bool MainController::isArmCommandReceived()
 {
-    advance(0.01);
+    advance(VantorFlightModel::pollMs);
     bool received = state.armCommandPending;
     state.armCommandPending = false;
     return received;
@@ -545,35 +541,28 @@ bool MainController::isArmCommandReceived()
 
 void MainController::takeoff()
 {
-    if (!state.armed) {
-        state.armed = true;
+    const bool wasArmed = state.craft.armed;
+    const VantorFlightModel::Effect effect = VantorFlightModel::takeoff(state.craft);
+    if (!wasArmed)
         say("motors armed");
-    }
-    state.flying = true;
-    state.z = state.z < 1.0 ? 1.0 : state.z;
-    say("takeoff to %.2f m", state.z);
-    advance(3000.0);
+    say("takeoff to %.2f m", state.craft.z);
+    carryOut("takeoff", effect);
 }
 
 void MainController::land()
 {
-    say("land from %.2f m", state.z);
-    advance(state.flying ? 3000.0 : 100.0);
-    state.flying = false;
-    state.z = 0;
-    state.armed = false;
+    say("land from %.2f m", state.craft.z);
+    carryOut("land", VantorFlightModel::land(state.craft));
 }
 
 namespace {
 void moveBody(const char *command, double forward, double right)
 {
-    if (!needsFlight(command))
-        return;
-    double heading = state.yaw * M_PI / 180.0;
-    state.x += forward * std::cos(heading) - right * std::sin(heading);
-    state.y += forward * std::sin(heading) + right * std::cos(heading);
-    say("%s: now at X %.2f Y %.2f m", command, state.x, state.y);
-    travel(std::sqrt(forward * forward + right * right));
+    const VantorFlightModel::Effect effect =
+        VantorFlightModel::moveBody(state.craft, forward, right);
+    if (!effect.ignored)
+        say("%s: now at X %.2f Y %.2f m", command, state.craft.x, state.craft.y);
+    carryOut(command, effect);
 }
 } // namespace
 
@@ -599,235 +588,237 @@ void MainController::moveLeft(float metres)
 
 void MainController::setTargetAltitude(float metres)
 {
-    if (!needsFlight("setTargetAltitude"))
-        return;
-    double change = metres - state.z;
-    state.z = metres < 0 ? 0 : metres;
-    say("altitude %.2f m", state.z);
-    travel(change);
+    const VantorFlightModel::Effect effect =
+        VantorFlightModel::setTargetAltitude(state.craft, metres);
+    if (!effect.ignored)
+        say("altitude %.2f m", state.craft.z);
+    carryOut("setTargetAltitude", effect);
 }
 
 void MainController::offsetTargetAltitude(float metres)
 {
-    if (!needsFlight("offsetTargetAltitude"))
-        return;
-    state.z = state.z + metres < 0 ? 0 : state.z + metres;
-    say("altitude %.2f m", state.z);
-    travel(metres);
+    const VantorFlightModel::Effect effect =
+        VantorFlightModel::offsetTargetAltitude(state.craft, metres);
+    if (!effect.ignored)
+        say("altitude %.2f m", state.craft.z);
+    carryOut("offsetTargetAltitude", effect);
 }
 
 void MainController::setPitch(float degrees)
 {
-    state.pitch = degrees;
-    say("pitch %.1f deg", state.pitch);
-    advance(1.0);
+    const VantorFlightModel::Effect effect = VantorFlightModel::setPitch(state.craft, degrees);
+    say("pitch %.1f deg", state.craft.pitch);
+    carryOut("setPitch", effect);
 }
 
 void MainController::setRoll(float degrees)
 {
-    state.roll = degrees;
-    say("roll %.1f deg", state.roll);
-    advance(1.0);
+    const VantorFlightModel::Effect effect = VantorFlightModel::setRoll(state.craft, degrees);
+    say("roll %.1f deg", state.craft.roll);
+    carryOut("setRoll", effect);
 }
 
 void MainController::setYawSpeed(float degreesPerSecond)
 {
-    state.yawSpeed = degreesPerSecond;
-    say("yaw speed %.1f deg/s", state.yawSpeed);
-    advance(1.0);
+    const VantorFlightModel::Effect effect =
+        VantorFlightModel::setYawSpeed(state.craft, degreesPerSecond);
+    say("yaw speed %.1f deg/s", state.craft.yawSpeed);
+    carryOut("setYawSpeed", effect);
 }
 
 void MainController::rotateYawDegrees(float degrees)
 {
-    if (!needsFlight("rotateYawDegrees"))
-        return;
-    state.yaw = wrapDegrees(state.yaw + degrees);
-    say("yaw turned by %.1f to %.1f deg", double(degrees), state.yaw);
-    advance(std::fabs(degrees) / 90.0 * 1000.0 + 200.0);
+    const VantorFlightModel::Effect effect =
+        VantorFlightModel::rotateYawDegrees(state.craft, degrees);
+    if (!effect.ignored)
+        say("yaw turned by %.1f to %.1f deg", double(degrees), state.craft.yaw);
+    carryOut("rotateYawDegrees", effect);
 }
 
 void MainController::setYawDegrees(float degrees)
 {
-    if (!needsFlight("setYawDegrees"))
-        return;
-    double turn = wrapDegrees(degrees) - state.yaw;
-    state.yaw = wrapDegrees(degrees);
-    say("yaw %.1f deg", state.yaw);
-    advance(std::fabs(turn) / 90.0 * 1000.0 + 200.0);
+    const VantorFlightModel::Effect effect = VantorFlightModel::setYawDegrees(state.craft, degrees);
+    if (!effect.ignored)
+        say("yaw %.1f deg", state.craft.yaw);
+    carryOut("setYawDegrees", effect);
 }
+
+namespace {
+void reportTarget(const char *command, VantorFlightModel::Effect effect, bool waitUntilReached)
+{
+    if (!effect.ignored)
+        say("target position X %.2f Y %.2f m%s",
+            state.craft.x,
+            state.craft.y,
+            waitUntilReached ? "" : " (no wait)");
+    carryOut(command, effect);
+}
+} // namespace
 
 void MainController::setTargetPos(float x, float y, bool waitUntilReached)
 {
-    if (!needsFlight("setTargetPos"))
-        return;
-    double distance = std::hypot(x - state.x, y - state.y);
-    state.x = x;
-    state.y = y;
-    say("target position X %.2f Y %.2f m%s",
-        state.x,
-        state.y,
-        waitUntilReached ? "" : " (no wait)");
-    waitUntilReached ? travel(distance) : advance(1.0);
+    reportTarget("setTargetPos",
+                 VantorFlightModel::setTargetPos(state.craft, x, y, waitUntilReached),
+                 waitUntilReached);
 }
 
 void MainController::offsetTargetPos(float dx, float dy, bool waitUntilReached)
 {
-    setTargetPos(float(state.x + dx), float(state.y + dy), waitUntilReached);
+    reportTarget("offsetTargetPos",
+                 VantorFlightModel::offsetTargetPos(state.craft, dx, dy, waitUntilReached),
+                 waitUntilReached);
 }
 
 int MainController::getAltitudeCentimeters()
 {
-    advance(1.0);
-    return int(std::lround(state.z * 100.0));
+    advance(VantorFlightModel::sensorMs);
+    return VantorFlightModel::altitudeCentimeters(state.craft);
 }
 
 int MainController::getRoll()
 {
-    advance(1.0);
-    return int(state.roll);
+    advance(VantorFlightModel::sensorMs);
+    return int(state.craft.roll);
 }
 
 int MainController::getPitch()
 {
-    advance(1.0);
-    return int(state.pitch);
+    advance(VantorFlightModel::sensorMs);
+    return int(state.craft.pitch);
 }
 
 int MainController::getYaw()
 {
-    advance(1.0);
-    return int(state.yaw);
+    advance(VantorFlightModel::sensorMs);
+    return int(state.craft.yaw);
 }
 
 int MainController::readExternalRangeSensorValue()
 {
-    advance(1.0);
-    return 200 - int(std::fmod(std::fabs(state.x) * 100.0, 180.0));
+    advance(VantorFlightModel::sensorMs);
+    return VantorFlightModel::rangeSensorCentimeters(state.craft);
 }
 
 int MainController::getRC_Throttle()
 {
-    advance(1.0);
+    advance(VantorFlightModel::sensorMs);
     return 0;
 }
 
 int MainController::getRC_Roll()
 {
-    advance(1.0);
+    advance(VantorFlightModel::sensorMs);
     return 0;
 }
 
 int MainController::getRC_Pitch()
 {
-    advance(1.0);
+    advance(VantorFlightModel::sensorMs);
     return 0;
 }
 
 int MainController::getRC_Yaw()
 {
-    advance(1.0);
+    advance(VantorFlightModel::sensorMs);
     return 0;
 }
 
 float MainController::getPosX()
 {
-    advance(1.0);
-    return float(state.x);
+    advance(VantorFlightModel::sensorMs);
+    return float(state.craft.x);
 }
 
 float MainController::getPosY()
 {
-    advance(1.0);
-    return float(state.y);
+    advance(VantorFlightModel::sensorMs);
+    return float(state.craft.y);
 }
 
 float MainController::getPosZ()
 {
-    advance(1.0);
-    return float(state.z);
+    advance(VantorFlightModel::sensorMs);
+    return float(state.craft.z);
 }
 
 float MainController::getVelX()
 {
-    advance(1.0);
+    advance(VantorFlightModel::sensorMs);
     return 0.0f;
 }
 
 float MainController::getVelY()
 {
-    advance(1.0);
+    advance(VantorFlightModel::sensorMs);
     return 0.0f;
 }
 
 float MainController::getVelZ()
 {
-    advance(1.0);
+    advance(VantorFlightModel::sensorMs);
     return 0.0f;
 }
 
 float MainController::getAccelX()
 {
-    advance(1.0);
+    advance(VantorFlightModel::sensorMs);
     return 0.0f;
 }
 
 float MainController::getAccelY()
 {
-    advance(1.0);
+    advance(VantorFlightModel::sensorMs);
     return 0.0f;
 }
 
 float MainController::getAccelZ()
 {
-    advance(1.0);
-    return 9.81f;
+    advance(VantorFlightModel::sensorMs);
+    return float(VantorFlightModel::accelZ);
 }
 
 float MainController::getGyroX()
 {
-    advance(1.0);
+    advance(VantorFlightModel::sensorMs);
     return 0.0f;
 }
 
 float MainController::getGyroY()
 {
-    advance(1.0);
+    advance(VantorFlightModel::sensorMs);
     return 0.0f;
 }
 
 float MainController::getGyroZ()
 {
-    advance(1.0);
-    return float(state.yawSpeed);
+    advance(VantorFlightModel::sensorMs);
+    return float(state.craft.yawSpeed);
 }
 
 float MainController::getBatteryVoltage()
 {
-    advance(1.0);
-    double volts = 4.2 - state.clockMs / 1000.0 * 0.001;
-    return float(volts < 3.3 ? 3.3 : volts);
+    advance(VantorFlightModel::sensorMs);
+    return float(VantorFlightModel::batteryVolts(state.craft));
 }
 
 void MainController::sendLogMsg(const String &message)
 {
     say("log: %s", message.c_str());
-    advance(1.0);
+    carryOut("sendLogMsg", VantorFlightModel::costs(VantorFlightModel::setterMs));
 }
 
 void MainController::armMotors()
 {
-    state.armed = true;
+    const VantorFlightModel::Effect effect = VantorFlightModel::armMotors(state.craft);
     say("motors armed");
-    advance(500.0);
+    carryOut("armMotors", effect);
 }
 
 void MainController::disarmMotors()
 {
-    state.armed = false;
-    state.flying = false;
-    state.z = 0;
+    const VantorFlightModel::Effect effect = VantorFlightModel::disarmMotors(state.craft);
     say("motors disarmed");
-    advance(100.0);
+    carryOut("disarmMotors", effect);
 }
 
 void MainController::openClaw()
@@ -842,21 +833,21 @@ void MainController::closeClaw()
 
 void MainController::setClaw(int percent)
 {
-    state.claw = percent < 0 ? 0 : (percent > 100 ? 100 : percent);
-    say("claw open %d %%", state.claw);
-    advance(300.0);
+    const VantorFlightModel::Effect effect = VantorFlightModel::setClaw(state.craft, percent);
+    say("claw open %d %%", state.craft.claw);
+    carryOut("setClaw", effect);
 }
 
 void MainController::setFrontLEDColor(int red, int green, int blue)
 {
     say("front LED R %d G %d B %d", red, green, blue);
-    advance(1.0);
+    carryOut("setFrontLEDColor", VantorFlightModel::costs(VantorFlightModel::setterMs));
 }
 
 void MainController::setBackLEDColor(int red, int green, int blue)
 {
     say("back LED R %d G %d B %d", red, green, blue);
-    advance(1.0);
+    carryOut("setBackLEDColor", VantorFlightModel::costs(VantorFlightModel::setterMs));
 }
 
 void MainController::rebootFlightController()
@@ -868,7 +859,7 @@ void MainController::rebootFlightController()
 void MainController::setAttitudeControlMode(AttitudeControlMode mode)
 {
     say("attitude control mode %s", mode == OverrideMode ? "override" : "fusion");
-    advance(1.0);
+    carryOut("setAttitudeControlMode", VantorFlightModel::costs(VantorFlightModel::setterMs));
 }
 
 // ---- Add-on hardware ----
@@ -957,8 +948,8 @@ int Ultrasonic::read()
 
 int Ultrasonic::getDistanceCentimeters()
 {
-    advance(30.0);
-    return 100;
+    advance(VantorFlightModel::ultrasonicMs);
+    return VantorFlightModel::ultrasonicCentimeters;
 }
 
 } // namespace VantorCore

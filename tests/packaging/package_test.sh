@@ -57,7 +57,8 @@ for file in bin/kivorastudio bin/kivora-sketch lib/kivorastudio/KivoraStudio \
 done
 for file in lib/kivorastudio/images/code_icon.png lib/kivorastudio/images/save_icon.png \
     lib/kivorastudio/images/play_icon.png lib/kivorastudio/include/Arduino.h \
-    lib/kivorastudio/include/VantorCore.h lib/kivorastudio/sim/vantor_sim.cpp \
+    lib/kivorastudio/include/VantorCore.h lib/kivorastudio/include/VantorFlightModel.h \
+    lib/kivorastudio/sim/vantor_sim.cpp \
     share/applications/kivorastudio.desktop share/icons/hicolor/64x64/apps/kivorastudio.png \
     share/man/man1/kivorastudio.1.gz share/man/man1/kivora-sketch.1.gz \
     "share/metainfo/$appstream_id.metainfo.xml" share/doc/kivorastudio/copyright \

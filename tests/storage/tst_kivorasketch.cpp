@@ -1,5 +1,7 @@
 #include <QFile>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -62,10 +64,37 @@ private slots:
     void pictureFollowsTheBlocks();
     void badPictureRequestGivesOneLineAndExitCodeTwo_data();
     void badPictureRequestGivesOneLineAndExitCodeTwo();
+    void flightPrintsStepsAndFindingsAsJsonLines();
 
 private:
     QTemporaryDir dir;
 };
+
+// Every line one JSON object: the steps with time, position, yaw, command and
+// sketch line, then the findings with their key, line and message.
+void tst_KivoraSketch::flightPrintsStepsAndFindingsAsJsonLines()
+{
+    const Run run = runExporter({"--flight", dataPath("storage/own_functions.kvsp")});
+    QCOMPARE(run.exitCode, 0);
+    const QList<QByteArray> lines = run.out.trimmed().split('\n');
+    QVERIFY2(lines.size() > 2, run.out.constData());
+    int steps = 0;
+    for (const QByteArray &line : lines) {
+        QJsonParseError error;
+        const QJsonObject object = QJsonDocument::fromJson(line, &error).object();
+        QVERIFY2(error.error == QJsonParseError::NoError, line.constData());
+        QVERIFY2(object.value("line").toInt() > 0, line.constData());
+        if (object.contains("check")) {
+            QVERIFY(!object.value("message").toString().isEmpty());
+            continue;
+        }
+        ++steps;
+        for (const char *key : {"t", "x", "y", "z", "yaw"})
+            QVERIFY2(object.value(key).isDouble(), line.constData());
+        QVERIFY(!object.value("command").toString().isEmpty());
+    }
+    QVERIFY(steps > 0);
+}
 
 void tst_KivoraSketch::printsTheSketchOfTheWorkedExample()
 {
@@ -112,6 +141,13 @@ void tst_KivoraSketch::badInputGivesOneLineAndExitCodeTwo_data()
     QTest::newRow("board name in another case")
         << QStringList{dataPath("storage/worked_example.kvsp"), "vantor v7"};
     QTest::newRow("no arguments") << QStringList();
+    QTest::newRow("flight of a missing file")
+        << QStringList{"--flight", dataPath("storage/no-such-project.kvsp")};
+    QTest::newRow("flight of a file that is not a project")
+        << QStringList{"--flight", dataPath("storage/damaged/unreadable-not-json.kvsp")};
+    QTest::newRow("flight without a project") << QStringList{"--flight"};
+    QTest::newRow("flight with a board")
+        << QStringList{"--flight", dataPath("storage/worked_example.kvsp"), "Vantor v7"};
 }
 
 void tst_KivoraSketch::badInputGivesOneLineAndExitCodeTwo()

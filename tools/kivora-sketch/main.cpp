@@ -2,11 +2,14 @@
 // project as the studio does and prints the sketch the studio would generate
 // for it, or writes the picture of the program its "Save picture" writes (on
 // white).
+// kivora-sketch --flight PROJECT.kvsp: prints the flight preview's recorded
+// flight and findings as JSON lines.
 #include "app/resources.h"
 #include "app/startup.h"
 #include "app/usermessages.h"
 #include "blocks/codeblock.h"
 #include "codegen/codegenerator.h"
+#include "codegen/flightpreview.h"
 #include "editor/codeblocksdrawtheme.h"
 #include "editor/codefield.h"
 #include "editor/programpicture.h"
@@ -15,6 +18,8 @@
 #include "toolchain/programuploader.h"
 
 #include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QPixmap>
 #include <QStringList>
@@ -101,11 +106,41 @@ struct Request
     QString board;
     QString picturePath;
     ProgramPicture::Format pictureFormat = ProgramPicture::Format::Png;
+    bool flight = false;
 };
 
 // Opens the project in a palette and canvas that are never shown and returns
-// the sketch, or writes its picture; false when the studio could not open the
-// file either or the picture could not be written.
+// One compact JSON object per line.
+QString jsonLine(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) +
+           QLatin1Char('\n');
+}
+
+QString flightLines(const FlightRecord &record)
+{
+    QString text;
+    for (const FlightStep &step : record.steps) {
+        text += jsonLine(QJsonObject{{QStringLiteral("t"), step.t},
+                                     {QStringLiteral("x"), step.x},
+                                     {QStringLiteral("y"), step.y},
+                                     {QStringLiteral("z"), step.z},
+                                     {QStringLiteral("yaw"), step.yaw},
+                                     {QStringLiteral("command"), step.command},
+                                     {QStringLiteral("line"), step.line}});
+    }
+    for (const FlightFinding &finding : record.findings) {
+        text += jsonLine(QJsonObject{{QStringLiteral("check"), finding.check},
+                                     {QStringLiteral("line"), finding.line},
+                                     {QStringLiteral("message"), finding.message}});
+    }
+    return text;
+}
+
+// Opens the project in a palette and canvas that are never shown and returns
+// the sketch (with flight: the recorded flight as JSON lines), or writes its
+// picture; false when the studio could not open the file either or the picture
+// could not be written.
 bool exportProject(const Request &request, QString &sketch)
 {
     CodeBlocksDrawTheme::computeThemeSizes(10);
@@ -136,8 +171,13 @@ bool exportProject(const Request &request, QString &sketch)
         return true;
     }
 
-    CodeGenerator generator;
     QList<CodeBlock *> headers = field.getFunctionHeaders();
+    if (request.flight) {
+        sketch = flightLines(
+            FlightPreview::fly(field.getStartBlock(), headers, field.library->variables));
+        return true;
+    }
+    CodeGenerator generator;
     sketch = generator.generateCode(
         field.getStartBlock(), &headers, &field.library->variables, boardMacroName(request.board));
     return true;
@@ -153,26 +193,31 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     initKivoraResources();
     QStringList arguments = app.arguments().mid(1);
+    const bool flight = arguments.value(0) == QLatin1String("--flight");
+    if (flight)
+        arguments.removeFirst();
 
     QTranslator translator;
     installSystemTranslation(app, translator);
 
     const QString usage =
-        QStringLiteral("usage: kivora-sketch [--png FILE | --svg FILE] PROJECT.kvsp [BOARD]");
+        QStringLiteral("usage: kivora-sketch [--png FILE | --svg FILE] PROJECT.kvsp [BOARD] | "
+                       "kivora-sketch --flight PROJECT.kvsp");
     Request request;
+    request.flight = flight;
     for (const auto &option :
          {std::make_pair(QStringLiteral("--png"), ProgramPicture::Format::Png),
           std::make_pair(QStringLiteral("--svg"), ProgramPicture::Format::Svg)}) {
         const int at = arguments.indexOf(option.first);
         if (at < 0)
             continue;
-        if (!request.picturePath.isEmpty() || at + 1 >= arguments.size())
+        if (flight || !request.picturePath.isEmpty() || at + 1 >= arguments.size())
             return fail(usage);
         request.picturePath = arguments.at(at + 1);
         request.pictureFormat = option.second;
         arguments.erase(arguments.begin() + at, arguments.begin() + at + 2);
     }
-    if (arguments.isEmpty() || arguments.size() > 2)
+    if (arguments.isEmpty() || arguments.size() > (flight ? 1 : 2))
         return fail(usage);
     const QString board = arguments.value(1, ProgramUploader::boardsNames[0]);
     if (!isKnownBoard(board)) {

@@ -1,0 +1,428 @@
+#include "blocks/codeblock.h"
+#include "blocks/identifiers.h"
+#include "blocks/variable.h"
+#include "codegen/flightpreview.h"
+#include "editor/codeblocksdrawtheme.h"
+#include "library/blockcatalogue.h"
+#include "storage/codesaver.h"
+#include "support/workspacefixture.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+using BlockCatalogue::ConditionTab;
+using BlockCatalogue::ControlTab;
+using BlockCatalogue::MathTab;
+using BlockCatalogue::MotionTab;
+
+const char *const takeoffBlock = "void:Автовзлет";
+const char *const landBlock = "void:Автопосадка";
+const char *const forwardBlock = "void:Вперед на %int см";
+const char *const rightBlock = "void:Вправо на %int см";
+const char *const turnBlock = "void:Поворот по курсу на %int град.";
+const char *const raiseBlock = "void:Увеличить высоту на %int см";
+const char *const whileBlock = "void:Пока верно %bool выполнять:";
+const char *const assignBlock = "a:%a  =  %a";
+const char *const lessBlock = "bool:  %a < %a  ";
+const char *const plusBlock = "n:%n  +  %n";
+const char *const divideBlock = "n:%n  /  %n";
+const char *const breakBlock = "void: прервать цикл ";
+
+// A main script built statement by statement: add() appends a block with its
+// slots typed in (an opener's body follows it until close()); value blocks
+// are placed into slots by hand.
+struct Program
+{
+    StudioField studio;
+    CodeBlock *start = nullptr;
+    CodeBlock *last = nullptr;
+    QList<CodeBlock *> openers;
+
+    Program()
+    {
+        if (!studio.field->getStartBlock())
+            studio.field->putNewStartBlock();
+        start = studio.field->getStartBlock();
+        last = start;
+    }
+
+    CodeBlock *block(int tab, const char *signature)
+    {
+        return studio.copyOf(tab, QString::fromUtf8(signature));
+    }
+
+    // Appends a statement of the tab with its slots typed in; an opener starts a body.
+    CodeBlock *add(int tab, const char *signature, const QStringList &typed = {})
+    {
+        CodeBlock *statement = block(tab, signature);
+        for (int i = 0; i < typed.size(); ++i)
+            ProgramParts::typeIn(statement, i, typed.at(i));
+        statement->linkAfter(last);
+        last = statement;
+        if (isCompoundOpener(statement->type))
+            openers.append(statement);
+        return statement;
+    }
+
+    void close() { last = openers.takeLast()->getLast(); }
+
+    Variable *variable(const QString &name, int type)
+    {
+        auto *variable = new Variable;
+        variable->type = type;
+        variable->name = name;
+        variable->latinName = toLatinString(name);
+        studio.library().variables.append(variable);
+        return variable;
+    }
+
+    FlightRecord fly(const FlightLimits &limits = FlightLimits())
+    {
+        return FlightPreview::fly(
+            start, studio.field->getFunctionHeaders(), studio.library().variables, limits);
+    }
+};
+
+// Two decimals, and no "-0.00" for a rounding crumb below zero.
+QString metres(double value)
+{
+    return QString::number(qRound(value * 100) / 100.0 + 0.0, 'f', 2);
+}
+
+QString describe(const FlightStep &step)
+{
+    return QStringLiteral("%1 t=%2 (%3, %4, %5) yaw %6")
+        .arg(step.command)
+        .arg(metres(step.t), metres(step.x), metres(step.y), metres(step.z))
+        .arg(qRound(step.yaw) % 360);
+}
+
+QStringList described(const FlightRecord &record)
+{
+    QStringList text;
+    for (const FlightStep &step : record.steps)
+        text << describe(step);
+    return text;
+}
+
+// Runs a program and returns its merged output; empty when it did not end well.
+QString output(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000) || process.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(process.readAll());
+}
+
+// The flight the compiled sketch flies in the simulated aircraft: its track
+// lines from the flight script's start (the wait before it is the generated
+// loop()'s), in the preview's wording.
+QStringList simulatedFlight(const QString &sketch, QString &log)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("sketch.ino");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(sketch.toUtf8());
+    file.close();
+    log = output("python3",
+                 {QString(KIVORA_BINARY_DIR) + "/run-platformio.py",
+                  "-f",
+                  path,
+                  "-b",
+                  "UNDEF",
+                  "-t",
+                  "build"});
+    if (log.isEmpty())
+        return {};
+    log = output(folder.filePath("sketch.elf"), {"--track", "1"});
+    const QRegularExpression track(R"(\[\s*([0-9.]+) s\] track (\w+) (\S+) (\S+) (\S+) (\S+))");
+    QStringList flight;
+    double startSeconds = -1;
+    for (const QString &line : log.split('\n')) {
+        const QRegularExpressionMatch match = track.match(line);
+        if (!match.hasMatch())
+            continue;
+        if (startSeconds < 0) { // the generated loop()'s wait
+            startSeconds = match.captured(1).toDouble() + 1.0;
+            continue;
+        }
+        FlightStep step;
+        step.command = match.captured(2);
+        step.t = match.captured(1).toDouble() - startSeconds;
+        step.x = match.captured(3).toDouble();
+        step.y = match.captured(4).toDouble();
+        step.z = match.captured(5).toDouble();
+        step.yaw = match.captured(6).toDouble();
+        flight << describe(step);
+    }
+    return flight;
+}
+
+QStringList checkKeys(const FlightRecord &record)
+{
+    QStringList keys;
+    for (const FlightFinding &finding : record.findings)
+        keys << finding.check;
+    return keys;
+}
+
+} // namespace
+
+class tst_FlightPreview : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        CodeBlocksDrawTheme::computeThemeSizes(10);
+        BlocksLibrary::initUISizes(1.0f);
+    }
+
+    void takeoffSquareAndLandFlyTheExpectedPoints()
+    {
+        Program program;
+        program.add(MotionTab, takeoffBlock);
+        for (int side = 0; side < 4; ++side) {
+            program.add(MotionTab, forwardBlock, {"100"});
+            program.add(MotionTab, turnBlock, {"90"});
+        }
+        program.add(MotionTab, landBlock);
+        const FlightRecord record = program.fly();
+        // Take-off 3 s, each metre 2 s and 0.2 s settling, each quarter turn 1.2 s.
+        const QStringList expected = {"takeoff t=0.00 (0.00, 0.00, 1.00) yaw 0",
+                                      "moveForward t=3.00 (1.00, 0.00, 1.00) yaw 0",
+                                      "rotateYawDegrees t=5.20 (1.00, 0.00, 1.00) yaw 90",
+                                      "moveForward t=6.40 (1.00, 1.00, 1.00) yaw 90",
+                                      "rotateYawDegrees t=8.60 (1.00, 1.00, 1.00) yaw 180",
+                                      "moveForward t=9.80 (0.00, 1.00, 1.00) yaw 180",
+                                      "rotateYawDegrees t=12.00 (0.00, 1.00, 1.00) yaw 270",
+                                      "moveForward t=13.20 (0.00, 0.00, 1.00) yaw 270",
+                                      "rotateYawDegrees t=15.40 (0.00, 0.00, 1.00) yaw 0",
+                                      "land t=16.60 (0.00, 0.00, 0.00) yaw 0"};
+        QCOMPARE(described(record), expected);
+        QVERIFY2(record.findings.isEmpty(), qPrintable(checkKeys(record).join(' ')));
+        QCOMPARE(record.seconds, 19.6);
+        // Each step names the block that issued it by its sketch line.
+        CodeBlock *block = program.start->next;
+        for (const FlightStep &step : record.steps) {
+            QCOMPARE(step.block, block);
+            QCOMPARE(step.line, block->getSourceCodeLine());
+            QVERIFY(step.line > 0);
+            block = block->next;
+        }
+    }
+
+    void climbWithCentimetresAsFloatArithmetic()
+    {
+        Program program;
+        program.add(MotionTab, takeoffBlock);
+        program.add(MotionTab, raiseBlock, {"50"});
+        program.add(MotionTab, rightBlock, {"-30"});
+        program.add(MotionTab, landBlock);
+        const QStringList expected = {"takeoff t=0.00 (0.00, 0.00, 1.00) yaw 0",
+                                      "offsetTargetAltitude t=3.00 (0.00, 0.00, 1.50) yaw 0",
+                                      "moveRight t=4.20 (0.00, -0.30, 1.50) yaw 0",
+                                      "land t=5.00 (0.00, -0.30, 0.00) yaw 0"};
+        QCOMPARE(described(program.fly()), expected);
+    }
+
+    // A counter loop with integer division: 7 / 2 is 3 in C++, so the loop
+    // runs while i < 3 and moves 3 times; break leaves an endless loop.
+    void loopWithCounterUsesIntegerDivisionAndBreak()
+    {
+        Program program;
+        program.variable("i", SlotType::Int);
+        program.variable("n", SlotType::Int);
+        program.add(MotionTab, takeoffBlock);
+        program.add(MathTab, assignBlock, {"i", "0"});
+        CodeBlock *setN = program.add(MathTab, assignBlock, {"n"});
+        CodeBlock *half = program.block(MathTab, divideBlock);
+        ProgramParts::typeIn(half, 0, "7");
+        ProgramParts::typeIn(half, 1, "2");
+        half->placeInSlot(setN, 1);
+        CodeBlock *loop = program.add(ConditionTab, whileBlock);
+        CodeBlock *condition = program.block(ConditionTab, lessBlock);
+        ProgramParts::typeIn(condition, 0, "i");
+        ProgramParts::typeIn(condition, 1, "n");
+        condition->placeInSlot(loop, 0);
+        program.add(MotionTab, forwardBlock, {"50"});
+        CodeBlock *count = program.add(MathTab, assignBlock, {"i"});
+        CodeBlock *sum = program.block(MathTab, plusBlock);
+        ProgramParts::typeIn(sum, 0, "i");
+        ProgramParts::typeIn(sum, 1, "1");
+        sum->placeInSlot(count, 1);
+        program.close();
+        program.add(ConditionTab, whileBlock, {"true"});
+        program.add(MotionTab, rightBlock, {"25"});
+        program.add(ConditionTab, breakBlock);
+        program.close();
+        program.add(MotionTab, landBlock);
+
+        const FlightRecord record = program.fly();
+        const QStringList expected = {"takeoff t=0.00 (0.00, 0.00, 1.00) yaw 0",
+                                      "moveForward t=3.00 (0.50, 0.00, 1.00) yaw 0",
+                                      "moveForward t=4.20 (1.00, 0.00, 1.00) yaw 0",
+                                      "moveForward t=5.40 (1.50, 0.00, 1.00) yaw 0",
+                                      "moveRight t=6.60 (1.50, 0.25, 1.00) yaw 0",
+                                      "land t=7.30 (1.50, 0.25, 0.00) yaw 0"};
+        QCOMPARE(described(record), expected);
+        QVERIFY2(record.findings.isEmpty(), qPrintable(checkKeys(record).join(' ')));
+    }
+
+    // The project's own function takes a side in centimetres as int, a speed
+    // as float, a word, a letter and a flag, and another returns a value.
+    void ownFunctionsWithParametersFlyTheirBodies()
+    {
+        StudioField studio;
+        CodeSaver saver(QString(), QStringLiteral("sketch"));
+        QVERIFY(saver.loadCode(studio.field.get(),
+                               QStringLiteral(KIVORA_TEST_DATA "/storage/own_functions.kvsp")));
+        const FlightRecord record = FlightPreview::fly(studio.field->getStartBlock(),
+                                                       studio.field->getFunctionHeaders(),
+                                                       studio.library().variables);
+        const QString sketch = studio.sketch();
+        QVERIFY(!record.steps.isEmpty());
+        QSet<QString> commands;
+        for (const FlightStep &step : record.steps) {
+            commands << step.command;
+            // The line holds the call the step names.
+            QVERIFY2(sketch.split('\n').value(step.line - 1).contains(step.command),
+                     qPrintable(describe(step)));
+        }
+        QVERIFY(commands.contains("takeoff"));
+        QString log;
+        QCOMPARE(described(record), simulatedFlight(studio.sketch("UNDEF"), log));
+        QVERIFY2(record.steps.size() > 3, qPrintable(described(record).join('\n')));
+    }
+
+    void checks_data()
+    {
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<bool>("faulty");
+        for (const char *key : {"no-landing",
+                                "move-before-takeoff",
+                                "above-ceiling",
+                                "outside-fence",
+                                "never-ends",
+                                "unset-variable"}) {
+            QTest::addRow("%s found", key) << QString(key) << true;
+            QTest::addRow("%s clean", key) << QString(key) << false;
+        }
+    }
+
+    // Each check with a program that trips it and a near twin that does not.
+    void checks()
+    {
+        QFETCH(QString, check);
+        QFETCH(bool, faulty);
+        Program program;
+        CodeBlock *culprit = nullptr;
+        if (check == "no-landing") {
+            program.add(MotionTab, takeoffBlock);
+            culprit = program.add(MotionTab, forwardBlock, {"50"});
+            if (!faulty)
+                program.add(MotionTab, landBlock);
+        } else if (check == "move-before-takeoff") {
+            if (!faulty)
+                program.add(MotionTab, takeoffBlock);
+            culprit = program.add(MotionTab, forwardBlock, {"50"});
+            if (faulty)
+                program.add(MotionTab, takeoffBlock);
+            program.add(MotionTab, landBlock);
+        } else if (check == "above-ceiling") {
+            program.add(MotionTab, takeoffBlock);
+            culprit = program.add(MotionTab, raiseBlock, {faulty ? "160" : "150"});
+            program.add(MotionTab, landBlock);
+        } else if (check == "outside-fence") {
+            program.add(MotionTab, takeoffBlock);
+            culprit = program.add(MotionTab, forwardBlock, {faulty ? "201" : "200"});
+            program.add(MotionTab, landBlock);
+        } else if (check == "never-ends") {
+            program.add(MotionTab, takeoffBlock);
+            culprit = program.add(ConditionTab, whileBlock, {"true"});
+            program.add(ControlTab, "void:Напечатать %a", {"1"});
+            if (!faulty)
+                program.add(ConditionTab, breakBlock);
+            program.close();
+            program.add(MotionTab, landBlock);
+        } else if (check == "unset-variable") {
+            program.variable("d", SlotType::Int);
+            program.add(MotionTab, takeoffBlock);
+            if (!faulty)
+                program.add(MathTab, assignBlock, {"d", "20"});
+            culprit = program.add(MotionTab, forwardBlock, {"d"});
+            program.add(MotionTab, landBlock);
+        }
+        const FlightRecord record = program.fly();
+        if (!faulty) {
+            QVERIFY2(record.findings.isEmpty(), qPrintable(checkKeys(record).join(' ')));
+            return;
+        }
+        QCOMPARE(checkKeys(record), QStringList{check});
+        const FlightFinding &finding = record.findings.first();
+        QVERIFY2(finding.block == culprit || check == "never-ends", qPrintable(finding.message));
+        QVERIFY(finding.line > 0);
+        QVERIFY(!finding.message.isEmpty());
+    }
+
+    // The preview and the compiled sketch in the simulated aircraft fly the
+    // same flight: one model, two ways of running the program.
+    void previewAgreesWithTheCompiledSimulation()
+    {
+        Program program;
+        program.variable("i", SlotType::Int);
+        program.add(MotionTab, takeoffBlock);
+        program.add(MathTab, assignBlock, {"i", "0"});
+        CodeBlock *loop = program.add(ConditionTab, whileBlock);
+        CodeBlock *condition = program.block(ConditionTab, lessBlock);
+        ProgramParts::typeIn(condition, 0, "i");
+        ProgramParts::typeIn(condition, 1, "3");
+        condition->placeInSlot(loop, 0);
+        program.add(MotionTab, forwardBlock, {"70"});
+        program.add(MotionTab, turnBlock, {"120"});
+        CodeBlock *count = program.add(MathTab, assignBlock, {"i"});
+        CodeBlock *sum = program.block(MathTab, plusBlock);
+        ProgramParts::typeIn(sum, 0, "i");
+        ProgramParts::typeIn(sum, 1, "1");
+        sum->placeInSlot(count, 1);
+        program.close();
+        program.add(MotionTab, raiseBlock, {"35"});
+        program.add(ControlTab, "void:Подождать %n секунд", {"0.5"});
+        program.add(MotionTab, "void:Установить позицию X:%int Y:%int см", {"-40", "25"});
+        program.add(MotionTab, landBlock);
+        program.add(MotionTab, rightBlock, {"10"}); // ignored on the ground, both ways
+
+        const QStringList preview = described(program.fly());
+        QString log;
+        const QStringList simulated = simulatedFlight(program.studio.sketch("UNDEF"), log);
+        QVERIFY2(!simulated.isEmpty(), qPrintable(log));
+        QCOMPARE(preview, simulated);
+        QCOMPARE(preview.size(), 12);
+    }
+
+    // An endless loop without flight commands ends at the step budget quickly.
+    void endlessEmptyLoopEndsWithinTheBudget()
+    {
+        Program program;
+        program.add(ConditionTab, whileBlock, {"true"});
+        program.close();
+        QElapsedTimer timer;
+        timer.start();
+        const FlightRecord record = program.fly();
+        QCOMPARE(checkKeys(record), QStringList{"never-ends"});
+        QVERIFY(timer.elapsed() < 5000);
+    }
+};
+
+QTEST_MAIN(tst_FlightPreview)
+#include "tst_flightpreview.moc"
