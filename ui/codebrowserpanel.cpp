@@ -37,7 +37,8 @@ CodeBrowserPanel::CodeBrowserPanel(Surface *surface,
     font.setPointSize(qMax(1, int(float(codeFontSize) * uiScaleFactor)));
     codeView->setFont(font);
     highlighter = new Highlighter(codeView->document());
-    codeView->viewport()->installEventFilter(this);
+    codeViewport = codeView->viewport();
+    codeViewport->installEventFilter(this);
 
     addWidget(codeView);
     placeCodeView();
@@ -126,7 +127,7 @@ QString CodeBrowserPanel::highlightedText() const
 
 bool CodeBrowserPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == codeView->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    if (event->type() == QEvent::MouseButtonRelease && watched == codeViewport) {
         const auto *release = static_cast<QMouseEvent *>(event);
         if (release->button() == Qt::LeftButton && !codeView->textCursor().hasSelection())
             emit lineClicked(codeView->cursorForPosition(release->pos()).blockNumber() + 1);

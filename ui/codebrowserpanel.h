@@ -52,6 +52,9 @@ private:
     void placeCodeView();
 
     QString shownCode;
+    // Compared by address only: while the code view is being destroyed its
+    // viewport still sends events, and the view may no longer be asked.
+    QObject *codeViewport = nullptr;
     int markedFirst = 0;
     int markedLast = 0;
 };
