@@ -30,6 +30,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -280,9 +281,13 @@ public:
             return path;
         };
 
-        // A modal dialog (the colour picker) is cancelled as soon as it shows.
+        // A modal dialog (the colour picker) is cancelled as soon as it shows,
+        // and so is a context menu (a right click on a text field or a scroll
+        // bar): both run an event loop of their own until they are closed.
         dialogCloser.setInterval(5);
         QObject::connect(&dialogCloser, &QTimer::timeout, [] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+                menu->close();
             if (QWidget *modal = QApplication::activeModalWidget()) {
                 if (auto *dialog = qobject_cast<QDialog *>(modal))
                     dialog->reject();
