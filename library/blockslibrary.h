@@ -190,5 +190,7 @@ private:
     void searchTextChanged(const QString &text);
     // Where the first result is drawn, below the field.
     int searchResultsTop() const;
+    // Deletes a palette entry the caller has taken out of its tab.
+    void deleteEntry(CodeBlock *entry);
     void addCatalogueTab(int tab);
 };

@@ -95,6 +95,13 @@ void BlocksLibrary::searchTextChanged(const QString &text)
     refreshAndRender();
 }
 
+void BlocksLibrary::deleteEntry(CodeBlock *entry)
+{
+    // The results of an open search must never show a deleted entry.
+    searchResults.removeAll(entry);
+    CodeBlock::deleteChain(entry);
+}
+
 int BlocksLibrary::searchResultsTop() const
 {
     return searchEditTop + searchEditHeight + verticalSpace;

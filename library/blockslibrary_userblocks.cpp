@@ -352,7 +352,7 @@ bool BlocksLibrary::removeVariable(QString name)
     }
     QList<CodeBlock *> &blocks = tabBlocks[removed->tab];
     if (removed->blockIndex >= 0 && removed->blockIndex < blocks.size())
-        CodeBlock::deleteChain(blocks.takeAt(removed->blockIndex));
+        deleteEntry(blocks.takeAt(removed->blockIndex));
     else
         qDebug() << "EXCEPTION: no palette block for variable" << name;
     delete removed;
@@ -512,7 +512,7 @@ void BlocksLibrary::createFunctionBtnClick()
 void BlocksLibrary::clearUserFunctionsTab()
 {
     for (CodeBlock *block : qAsConst(tabBlocks[userBlocksTabIndex]))
-        CodeBlock::deleteChain(block);
+        deleteEntry(block);
     tabBlocks[userBlocksTabIndex].clear();
     if (selectedTab == userBlocksTabIndex)
         removeMarkIndex = -1;

@@ -368,7 +368,7 @@ void BlocksLibrary::removeEntry(int index)
     } else if (selectedTab == userBlocksTabIndex) {
         QList<CodeBlock *> &entries = tabBlocks[userBlocksTabIndex];
         if (index >= 0 && index < entries.size())
-            CodeBlock::deleteChain(entries.takeAt(index));
+            deleteEntry(entries.takeAt(index));
     }
     removeMarkIndex = -1;
     removeMarkArea = QRect();

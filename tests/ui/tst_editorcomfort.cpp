@@ -64,6 +64,8 @@ private slots:
     void searchFindsTheBlockOfAnyTab();
     void searchFindsOwnVariablesAndFunctions_data();
     void searchFindsOwnVariablesAndFunctions();
+    void searchForgetsRemovedEntries_data();
+    void searchForgetsRemovedEntries();
     void searchClosesBackToTheTab_data();
     void searchClosesBackToTheTab();
     void pictureFollowsTheBlocks_data();
@@ -453,6 +455,43 @@ void tst_EditorComfort::searchFindsOwnVariablesAndFunctions()
     const int tab =
         palette()->tabOfEntry(palette()->shownEntries().at(shownSignatures().indexOf(signature)));
     QVERIFY(tab == BlocksLibrary::mathTabIndex || tab == BlocksLibrary::userBlocksTabIndex);
+}
+
+void tst_EditorComfort::searchForgetsRemovedEntries_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<bool>("variable");
+    // An undo or an opened project replaces variables and functions while the
+    // search is open.
+    QTest::newRow("variable") << QStringLiteral("высота") << true;
+    QTest::newRow("own function") << QStringLiteral("круг") << false;
+}
+
+void tst_EditorComfort::searchForgetsRemovedEntries()
+{
+    QFETCH(QString, query);
+    QFETCH(bool, variable);
+    openWindow();
+    QVERIFY(palette()->addVariable(QStringLiteral("высота"), SlotType::Int, Qt::darkCyan));
+    palette()->addBlock(CallBlock,
+                        QStringLiteral("void:круг"),
+                        QStringLiteral("krug()"),
+                        BlocksLibrary::userBlocksTabIndex);
+    QTest::keyClick(window.get(), Qt::Key_F, Qt::ControlModifier);
+    type(query);
+    const int found = palette()->shownEntries().size();
+    QVERIFY(found >= 1);
+
+    if (variable)
+        palette()->removeAllVariables();
+    else
+        palette()->clearUserFunctionsTab();
+    palette()->redraw();
+
+    QVERIFY(palette()->isSearching());
+    for (const CodeBlock *entry : palette()->shownEntries())
+        QVERIFY(palette()->tabOfEntry(entry) >= 0);
+    QCOMPARE(palette()->shownEntries().size(), found - 1);
 }
 
 void tst_EditorComfort::searchClosesBackToTheTab_data()
