@@ -12,12 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
+#include "support/groundstation.h"
 
-QString python()
-{
-    return QFile::exists("/usr/bin/python3") ? QString("/usr/bin/python3") : QString("python3");
-}
+namespace {
 
 // The value a person would type into an empty slot of this type.
 QString sampleText(int slotType)
@@ -148,20 +145,7 @@ void tst_CatalogueCompiles::everyPaletteBlockCompiles()
 
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(python(),
-                  {QString(KIVORA_BINARY_DIR) + "/run-platformio.py",
-                   "-i",
-                   "127.0.0.1",
-                   "-p",
-                   "3333",
-                   "-c",
-                   "8266",
-                   "-f",
-                   sketchPath,
-                   "-b",
-                   "VANTOR_V8",
-                   "-t",
-                   "build"});
+    process.start(python(), buildCommand(sketchPath));
     QVERIFY(process.waitForFinished(180000));
     const QString output = QString::fromUtf8(process.readAll());
     QVERIFY2(process.exitCode() == 0, qPrintable(output + "\n" + sketch));

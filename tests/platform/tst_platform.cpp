@@ -77,24 +77,6 @@ struct Run
     QStringList lines() const { return output.split('\n', Qt::SkipEmptyParts); }
 };
 
-// The interpreter's arguments for a build of the sketch.
-QStringList buildCommand(const QString &sketchPath, const QString &board = "VANTOR_V8")
-{
-    return {QString(KIVORA_BINARY_DIR) + "/run-platformio.py",
-            "-i",
-            "127.0.0.1",
-            "-p",
-            "3333",
-            "-c",
-            "8266",
-            "-f",
-            sketchPath,
-            "-b",
-            board,
-            "-t",
-            "build"};
-}
-
 Run runProgram(const QString &program,
                const QStringList &arguments,
                const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())

@@ -15,6 +15,24 @@ inline QString python()
     return QFile::exists("/usr/bin/python3") ? QString("/usr/bin/python3") : QString("python3");
 }
 
+// The interpreter's arguments for a build of the sketch.
+inline QStringList buildCommand(const QString &sketchPath, const QString &board = "VANTOR_V8")
+{
+    return {QString(KIVORA_BINARY_DIR) + "/run-platformio.py",
+            "-i",
+            "127.0.0.1",
+            "-p",
+            "3333",
+            "-c",
+            "8266",
+            "-f",
+            sketchPath,
+            "-b",
+            board,
+            "-t",
+            "build"};
+}
+
 // The simulated ground station on a free loopback port, stopped with the test.
 class GroundStation
 {
