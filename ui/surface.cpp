@@ -3,6 +3,7 @@
 #include "app/rendererinterface.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QtMath>
@@ -35,6 +36,20 @@ void Surface::replacePixmap(const QSize &size)
     releasePixmap();
     pixmap = new QPixmap(size);
     painter = new QPainter(pixmap);
+}
+
+void Surface::present()
+{
+    update();
+}
+
+void Surface::paintEvent(QPaintEvent *event)
+{
+    if (pixmap == nullptr)
+        return;
+    QPainter onScreen(this);
+    const QRect area = event->rect();
+    onScreen.drawPixmap(area, *pixmap, area);
 }
 
 void Surface::mouseMoveEvent(QMouseEvent *event)

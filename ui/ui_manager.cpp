@@ -338,13 +338,13 @@ void UI_Manager::keepPanelsWithinWindow()
 
 void UI_Manager::renderPixmaps()
 {
+    // The tickets are painted on a clear strip.
+    clearToTransparent(panelSurface);
     for (UI_Panel *panel : qAsConst(panels))
         panel->render();
     generateSourceCode();
     for (Surface *surface : {librarySurface, canvasSurface, overlaySurface, panelSurface})
-        surface->setPixmap(*surface->pixmap);
-    // The next frame paints the tickets on a clear strip.
-    clearToTransparent(panelSurface);
+        surface->present();
 }
 
 void UI_Manager::generateSourceCode()
