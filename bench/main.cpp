@@ -1,5 +1,6 @@
-// kivora-bench: times the studio on programs of 100, 1,000 and 5,000 blocks
-// (open, save, sketch generation, flight preview, one drag frame), its start-up and its memory
+// kivora-bench: times the studio on programs of 100, 1,000, 5,000 and 20,000
+// blocks (open, save, sketch generation, flight preview, a drag frame of a loose
+// block and of one from the Start chain), its start-up and its memory
 // per block, and checks that a single chain of 100,000 blocks opens, paints,
 // generates and saves. Prints a table, or with --json one JSON object a line.
 //
@@ -51,7 +52,7 @@ struct Options
 {
     bool json = false;
     bool quick = false;
-    QList<int> sizes{100, 1000, 5000};
+    QList<int> sizes{100, 1000, 5000, 20000};
     int stressBlocks = 100000;
     // Where the projects are written and kept, for profiling; a temporary
     // folder when empty.
@@ -246,7 +247,8 @@ public:
         }
         report.add(preview);
 
-        report.add(measureDragFrames(chainBlocks));
+        report.add(measureLooseDragFrames(chainBlocks));
+        report.add(measureStartChainDragFrames(chainBlocks));
         measureHistory(chainBlocks);
     }
 
@@ -291,29 +293,72 @@ public:
         history->reset(true);
     }
 
-    // Takes a block from the palette and moves it over the canvas beside the
-    // program, each move through the UI manager as the window delivers it.
-    Figure measureDragFrames(int chainBlocks)
+    // A block from the palette moved about an empty part of the canvas: no
+    // chain changes, so a frame should cost the same for any program size.
+    Figure measureLooseDragFrames(int chainBlocks)
     {
-        Figure frame(QStringLiteral("drag frame"), chainBlocks, QStringLiteral("ms"));
         const QList<CodeBlock *> &motion = field()->library->tabBlocks[0];
-        const QPoint grip = motion.at(2)->position + QPoint(6, 6);
+        return measureDragFrames(QStringLiteral("drag frame, loose block"),
+                                 chainBlocks,
+                                 motion.at(2)->position + QPoint(6, 6));
+    }
+
+    // A plain block pulled out of the Start chain and moved about beside it:
+    // the chain changes once, at the pull, and not while the block moves.
+    Figure measureStartChainDragFrames(int chainBlocks)
+    {
+        const QPoint canvas = ui()->canvasSurface->pos();
+        CodeBlock *start = field()->getStartBlock();
+        CodeBlock *taken = start ? start->next : nullptr;
+        while (taken && (taken->type != CallBlock || taken->getArgsCount() > 0))
+            taken = taken->next;
+        if (!taken)
+            qFatal("kivora-bench: the Start chain holds no plain block");
+        return measureDragFrames(QStringLiteral("drag frame, block from the Start chain"),
+                                 chainBlocks,
+                                 canvas + taken->position + QPoint(6, 6));
+    }
+
+    // A point of the window right of every block in view, where a held
+    // block snaps to nothing.
+    QPoint emptyCanvasSpot() const
+    {
+        const int canvasHeight = ui()->canvasSurface->height();
+        int right = 0;
+        for (CodeBlock *head : qAsConst(*field()->codeBlocks)) {
+            for (CodeBlock *block = head; block; block = block->next) {
+                if (block->position.y() < canvasHeight)
+                    right = qMax(right, block->position.x() + block->size.width());
+            }
+        }
+        const QPoint spot = ui()->canvasSurface->pos() + QPoint(right + 150, 300);
+        if (spot.x() + 300 > windowSize.width())
+            qFatal("kivora-bench: no empty room right of the program");
+        return spot;
+    }
+
+    // Presses at grip and moves the held block over an empty part of the
+    // canvas, each move through the UI manager as the window delivers it, then
+    // drops it on the palette, which releases it.
+    Figure measureDragFrames(const QString &name, int chainBlocks, QPoint grip)
+    {
+        Figure frame(name, chainBlocks, QStringLiteral("ms"));
         QMouseEvent press(
             QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         ui()->windowMousePress(&press);
         canvasWatcher->waitForPaint();
 
+        const QPoint empty = emptyCanvasSpot();
         const int moves = options.quick ? 20 : 60;
         for (int i = 0; i < moves + 5; ++i) {
-            const QPoint p(820 + (i % 20) * 4, 250 + (i % 20) * 6);
+            const QPoint p = empty + QPoint((i % 20) * 4, (i % 20) * 6);
             QElapsedTimer timer;
             timer.start();
             ui()->windowMouseMove(p);
             canvasWatcher->waitForPaint();
-            if (i >= 5) // the first moves warm the caches up
+            if (i >= 5) // the first moves pull the block out and warm the caches up
                 frame.add(msSince(timer));
         }
-        // Dropped back on the palette: the block is released.
         QMouseEvent release(QEvent::MouseButtonRelease,
                             QPointF(100, 300),
                             Qt::LeftButton,
@@ -490,9 +535,10 @@ Options parseOptions(const QStringList &arguments)
             for (const QString &size : arguments.at(++i).split(QLatin1Char(',')))
                 options.sizes.append(size.toInt());
         } else {
-            std::fprintf(stderr,
-                         "usage: kivora-bench [--json] [--quick] [--sizes 100,1000,5000] [--stress "
-                         "100000] [--projects FOLDER]\n");
+            std::fprintf(
+                stderr,
+                "usage: kivora-bench [--json] [--quick] [--sizes 100,1000,5000,20000] [--stress "
+                "100000] [--projects FOLDER]\n");
             std::exit(2);
         }
     }

@@ -59,6 +59,7 @@ CodeBlock::CodeBlock(CodeBlock &source, ObjectType type)
 
 CodeBlock::~CodeBlock()
 {
+    forgetChanges(this);
     delete theme;
     delete codeError;
     delete args;
@@ -206,6 +207,7 @@ void CodeBlock::deleteChain(CodeBlock *head)
 
 void CodeBlock::transformToType(ObjectType t)
 {
+    recordChange(this);
     type = t;
     if (t == FunctionHeaderBlock || t == StartBlock)
         topSlotVisible = false;
@@ -215,6 +217,7 @@ void CodeBlock::transformToType(ObjectType t)
 
 void CodeBlock::setInSlot(bool flag)
 {
+    recordChange(this);
     inSlot = flag;
     // Out of a slot the block gets back the connections of its kind.
     const bool connectable = !flag && !isValueBlockType(type);
@@ -224,6 +227,7 @@ void CodeBlock::setInSlot(bool flag)
 
 void CodeBlock::setCondParent(CodeBlock *parent)
 {
+    recordChange(this);
     condParent = parent;
     if (parent && parent->type == FunctionHeaderBlock)
         bottomSlotVisible = false;
@@ -236,6 +240,7 @@ void CodeBlock::setSize(QSize newSize)
 
 void CodeBlock::lineEditUpdated(QSize newSize, QString text)
 {
+    recordChange(this);
     lineEditText = std::move(text);
     size = newSize;
 }
@@ -278,6 +283,7 @@ void CodeBlock::setArgBlock(CodeBlock *block, int index)
         logDebug(QStringLiteral("EXCEPTION: try set arg block"));
         return;
     }
+    recordChange(this);
     (*args)[index] = block;
 }
 
@@ -307,6 +313,7 @@ void CodeBlock::placeInSlot(CodeBlock *owner, int index)
         logDebug(QStringLiteral("EXCEPTION: try place block in slot %1").arg(index));
         return;
     }
+    recordChange(this);
     owner->setArgBlock(this, index);
     setInSlot(true);
     ownerBlock = owner;
@@ -317,6 +324,8 @@ bool CodeBlock::takeOutOfSlot()
 {
     CodeBlock *owner = ownerBlock;
     const int index = slotIndex;
+    // The owner's chain changes as well as this block, which becomes a head.
+    recordChange(owner);
     setInSlot(false);
     ownerBlock = nullptr;
     if (!owner || !owner->defaultArgs || index < 0 || index >= owner->getArgsCount() ||
@@ -330,6 +339,8 @@ void CodeBlock::linkAfter(CodeBlock *target, CodeBlock *last)
 {
     if (!last)
         last = getLast();
+    recordChange(target);
+    recordChange(this);
     CodeBlock *after = target->next;
     prev = target;
     target->next = this;
@@ -342,6 +353,9 @@ void CodeBlock::unlink(CodeBlock *last)
 {
     if (!last)
         last = this;
+    // The chain left behind changes; this block heads a chain of its own.
+    recordChange(prev);
+    recordChange(this);
     CodeBlock *before = prev;
     CodeBlock *after = last->next;
     if (before)
@@ -355,6 +369,8 @@ void CodeBlock::unlink(CodeBlock *last)
 CodeBlock *CodeBlock::cutAfter()
 {
     CodeBlock *rest = next;
+    recordChange(this);
+    recordChange(rest);
     if (rest)
         rest->prev = nullptr;
     next = nullptr;
@@ -432,6 +448,7 @@ void CodeBlock::parseSignature(QString signatureText)
     const SignatureShape shape = signatureShape(signatureText);
     for (const QString &name : shape.unknownTypeNames)
         getObjectTypeNumber(name); // tells about the unknown name as parsing it did
+    recordChange(this);
     signature = shape.signature;
     resultType = shape.resultType;
     labels = shape.labels;

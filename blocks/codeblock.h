@@ -86,6 +86,21 @@ public:
     CodeBlock *cutAfter();
     CodeBlock *searchCatchedObject(QPoint p);
 
+    // Change tracking for what is cached about blocks (chain layouts, the
+    // generated sketch). Every operation that changes a chain, a slot or a
+    // slot's text reports the block it changed; settleChanges() gives the
+    // heads of the chains those blocks are in a new chainRevision. Revisions
+    // are unique over the program's life, so a head at the address of a
+    // released one never matches what was cached for the old head.
+    static void recordChange(CodeBlock *block);
+    static void settleChanges();
+    // Grows with every change to any block, creation and release included.
+    static quint64 changeCount();
+    // Grows when no cached layout may be trusted any more.
+    static quint64 layoutEpoch();
+    static void invalidateAllLayouts();
+    CodeBlock *chainHead();
+
     void setSourceCodeLine(int line);
     int getSourceCodeLine() const;
     void setCodeError(SourceCodeError error);
@@ -131,8 +146,12 @@ public:
     bool topSlotVisible = false;
     bool bottomSlotVisible = false;
     QStringList labels;
+    quint64 chainRevision = newRevision();
 
 private:
+    static quint64 newRevision();
+    // A released block no longer waits for its change to be settled.
+    static void forgetChanges(CodeBlock *block);
     CodeBlock *searchCatchedObjectAt(QPoint p, int depth);
     void releaseOwned();
 };

@@ -167,12 +167,28 @@ bool BlocksDrawer::isInPaintArea(const QRect &rect) const
 
 bool BlocksDrawer::isBlockInPaintArea(const CodeBlock *block) const
 {
+    return isBlockInPaintArea(block->position, block->size);
+}
+
+bool BlocksDrawer::isBlockInPaintArea(QPoint position, QSize size) const
+{
     if (paintArea.isNull())
         return true;
     const int margin = paintOverhang();
-    return QRect(block->position, block->size)
-        .adjusted(-margin, -margin, margin, margin)
-        .intersects(paintArea);
+    return QRect(position, size).adjusted(-margin, -margin, margin, margin).intersects(paintArea);
+}
+
+void BlocksDrawer::noteMove(const CodeBlock *block, QPoint oldPosition, QSize oldSize)
+{
+    if (block->position != oldPosition || block->size != oldSize)
+        layoutMoved = true;
+}
+
+bool BlocksDrawer::takeLayoutMoved()
+{
+    const bool moved = layoutMoved;
+    layoutMoved = false;
+    return moved;
 }
 
 const QFont &BlocksDrawer::labelFont()
@@ -245,12 +261,15 @@ void BlocksDrawer::drawLabelsAndArgsAtDepth(CodeBlock *block,
         CodeBlock *arg = block->getArgBlock(argIndex++);
         if (!arg)
             continue;
+        const QPoint oldPosition = arg->position;
+        const QSize oldSize = arg->size;
         arg->position = QPoint(cursor, y + (h - arg->size.height()) / 2);
         int advance = arg->size.width();
         if (depth < maxArgsDepth) {
             updateSizes(arg);
             advance = drawCodeBlockAtDepth(arg, painter, depth + 1).width();
         }
+        noteMove(arg, oldPosition, oldSize);
         cursor += advance + Theme::argsSpace;
     }
 }
@@ -317,8 +336,15 @@ QSize BlocksDrawer::drawCodeBlockAtDepth(CodeBlock *block, QPainter *painter, in
     return QSize(advanceX, block->size.height());
 }
 
-QSize BlocksDrawer::drawBlocksList(CodeBlock *block, QPainter *painter, QPoint start)
+QSize BlocksDrawer::drawBlocksList(CodeBlock *block,
+                                   QPainter *painter,
+                                   QPoint start,
+                                   ChainLayout *record)
 {
+    if (record) {
+        record->blocks.clear();
+        record->starts.clear();
+    }
     int x = start.x();
     int y = start.y();
     // Chains can be very long, so they are walked with a loop. A second
@@ -327,9 +353,16 @@ QSize BlocksDrawer::drawBlocksList(CodeBlock *block, QPainter *painter, QPoint s
     CodeBlock *slow = block;
     bool moveSlow = false;
     for (CodeBlock *current = block; current; current = current->next) {
+        const QPoint oldPosition = current->position;
+        const QSize oldSize = current->size;
         current->position = QPoint(x, y);
+        if (record) {
+            record->blocks.append(current);
+            record->starts.append(current->position);
+        }
         updateSizes(current);
         const QSize advance = drawCodeBlock(current, painter);
+        noteMove(current, oldPosition, oldSize);
         y += advance.height() + Theme::verticalSpaceBetweenBlocks;
         x += advance.width();
 
@@ -344,9 +377,27 @@ QSize BlocksDrawer::drawBlocksList(CodeBlock *block, QPainter *painter, QPoint s
     return QSize(x - start.x(), y - start.y());
 }
 
-QSize BlocksDrawer::drawBlocksList(CodeBlock *block, QPainter *painter)
+QSize BlocksDrawer::drawBlocksList(CodeBlock *block, QPainter *painter, ChainLayout *record)
 {
     if (!block)
         return QSize(0, 0);
-    return drawBlocksList(block, painter, block->position);
+    return drawBlocksList(block, painter, block->position, record);
+}
+
+void BlocksDrawer::paintLaidOutChain(const ChainLayout &layout, QPainter *painter)
+{
+    // Blocks out of view were only laid out last time, and their layout
+    // still holds; of them only an end bar's control line may reach into view.
+    const int count = layout.blocks.size();
+    for (int i = 0; i < count; ++i) {
+        CodeBlock *block = layout.blocks.at(i);
+        const QPoint start = layout.starts.at(i);
+        if (isBlockInPaintArea(start, block->size)) {
+            block->position = start;
+            updateSizes(block);
+            drawCodeBlock(block, painter);
+        } else if (block->type == EndBlock) {
+            drawControlBar(block, painter);
+        }
+    }
 }

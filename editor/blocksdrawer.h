@@ -6,17 +6,27 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QVector>
 
 class CodeBlock;
 class QPainter;
 
-// Measures, lays out and paints blocks. Every paint recomputes the size and
+// Measures, lays out and paints blocks. A layout computes the size and
 // position of each block and writes them back into the block, where the
-// editing code finds them for hit tests and snapping. The only thing it keeps
-// is the area worth painting and the label font.
+// editing code finds them for hit tests and snapping. A chain laid out once
+// can be painted again from its ChainLayout without laying it out, as long
+// as nothing in it changed. The drawer itself keeps only the area worth
+// painting, the label font and whether a layout moved anything.
 class BlocksDrawer
 {
 public:
+    // The blocks of one chain in order, with the point each was laid out at.
+    struct ChainLayout
+    {
+        QVector<CodeBlock *> blocks;
+        QVector<QPoint> starts;
+    };
+
     // Blocks wholly outside this rectangle (painter coordinates) are laid out
     // but not painted, so a long program costs little beyond what is in view.
     // A null rectangle, the default, paints everything.
@@ -40,8 +50,18 @@ public:
     QSize drawCodeBlock(CodeBlock *block, QPainter *painter);
     // Lays out and paints the chain that begins with block; returns the offset
     // from the start point to where a block after the chain would go.
-    QSize drawBlocksList(CodeBlock *block, QPainter *painter, QPoint start);
-    QSize drawBlocksList(CodeBlock *block, QPainter *painter);
+    QSize drawBlocksList(CodeBlock *block,
+                         QPainter *painter,
+                         QPoint start,
+                         ChainLayout *record = nullptr);
+    QSize drawBlocksList(CodeBlock *block, QPainter *painter, ChainLayout *record = nullptr);
+    // Paints a chain from the record of its last layout, which must still
+    // hold: only what reaches into the paint area is visited, and the pixels
+    // and block geometry are those a new layout would give.
+    void paintLaidOutChain(const ChainLayout &layout, QPainter *painter);
+    // Whether a layout since the last call moved or resized any block; a
+    // chain whose layout moved nothing is settled and stays as it is.
+    bool takeLayoutMoved();
 
 private:
     QSize drawCodeBlockAtDepth(CodeBlock *block, QPainter *painter, int depth);
@@ -49,10 +69,13 @@ private:
     void drawControlBar(CodeBlock *endBlock, QPainter *painter);
     bool isInPaintArea(const QRect &rect) const;
     bool isBlockInPaintArea(const CodeBlock *block) const;
+    bool isBlockInPaintArea(QPoint position, QSize size) const;
+    void noteMove(const CodeBlock *block, QPoint oldPosition, QSize oldSize);
     const QFont &labelFont();
 
     QRect paintArea;
     QFont cachedLabelFont;
     QString cachedLabelFamily;
     int cachedLabelSize = -1;
+    bool layoutMoved = false;
 };

@@ -237,10 +237,10 @@ void CodeField::resetBlocksSelection()
     selectionEmpty = true;
 }
 
-int CodeField::lengthSqr(QPoint a, QPoint b)
+qint64 CodeField::lengthSqr(QPoint a, QPoint b)
 {
-    const int dx = a.x() - b.x();
-    const int dy = a.y() - b.y();
+    const qint64 dx = qint64(a.x()) - b.x();
+    const qint64 dy = qint64(a.y()) - b.y();
     return dx * dx + dy * dy;
 }
 
@@ -354,10 +354,26 @@ CodeField::checkArgumentsAttractionAt(CodeBlock *target, CodeBlock *dragged, int
 
 CodeBlock *CodeField::doAttraction(CodeBlock *dragged)
 {
+    // Only blocks near one of the dragged chain's two ends can take it: every
+    // connection point of a block, its slots' included, lies within its
+    // rectangle give or take the connection offsets, so the far ones are
+    // passed over without looking into their slots.
+    const QPoint top = dragged->theme ? dragged->theme->topConnectionPoint : dragged->position;
+    const CodeBlock *last = dragged->getLast();
+    const QPoint bottom = last->theme ? last->theme->bottomConnectionPoint : last->position;
+    const int reach =
+        int(std::ceil(std::sqrt(double(onScreen(snapDistanceSqr))))) + attractionRectMargin;
+    auto isNear = [&](const CodeBlock *target) {
+        const QRect area =
+            QRect(target->position, target->size).adjusted(-reach, -reach, reach, reach);
+        return area.contains(top) || area.contains(bottom);
+    };
     for (CodeBlock *head : qAsConst(*codeBlocks)) {
         if (head == dragged)
             continue;
         for (CodeBlock *target = head; target; target = target->next) {
+            if (!isNear(target))
+                continue;
             int mode = NoAttraction;
             CodeBlock *found = checkBlockAttraction(target, dragged, mode);
             if (!found)
@@ -650,8 +666,9 @@ void CodeField::cutAfterSelectedRun(CodeBlock *block)
 
 void CodeField::moveOtherSelectedBlocks(QPoint delta, CodeBlock *except)
 {
+    // Only heads move: the layout puts every other block where its chain has it.
     for (CodeBlock *block : qAsConst(*selectedBlocks)) {
-        if (block != except)
+        if (block != except && !block->prev && !block->inSlot)
             block->position += delta;
     }
 }

@@ -31,6 +31,9 @@ public:
     // pulls an attached block away, within about 10 px a press and release on
     // a slot count as a click.
     static constexpr int snapDistanceSqr = 224;
+    // How far a connection point may lie outside its block's rectangle: the
+    // connection offsets, and a slot that grew a frame before its block did.
+    static constexpr int attractionRectMargin = 512;
     static constexpr int pullAwayDistanceSqr = 225;
     static constexpr int slotClickDistanceSqr = 99;
     // Deepest slot nesting searched for a free slot; a sane program never
@@ -112,7 +115,8 @@ public:
     bool copyToClipboard(CodeSaver *saver, const QString &clipboardPath);
     bool pasteFromClipboard(CodeSaver *saver, const QString &clipboardPath, QPoint p);
 
-    static int lengthSqr(QPoint a, QPoint b);
+    // Wide enough for points far apart on the canvas of a long program.
+    static qint64 lengthSqr(QPoint a, QPoint b);
 
     // Canvas pixels per block unit. Blocks keep their positions and sizes in
     // block units; pointer positions are divided by the zoom, and the

@@ -125,20 +125,65 @@ QRect CodefieldRenderer::chainExtent(CodeBlock *head)
     return extent.translated(-head->position);
 }
 
+bool CodefieldRenderer::isCachedLayoutCurrent(const CachedChain &cached,
+                                              const CodeBlock *head) const
+{
+    return cached.laidOut && cached.settled && cached.revision == head->chainRevision &&
+           cached.epoch == CodeBlock::layoutEpoch() && cached.headPosition == head->position;
+}
+
+QString CodefieldRenderer::cachedLayoutMismatch()
+{
+    CodeBlock::settleChanges();
+    for (CodeBlock *head : qAsConst(*codeField->codeBlocks)) {
+        const auto cached = chains.constFind(head);
+        if (cached == chains.constEnd() || !isCachedLayoutCurrent(*cached, head))
+            continue;
+        drawer.takeLayoutMoved();
+        drawer.drawBlocksList(head, &layoutPainter);
+        if (drawer.takeLayoutMoved())
+            return QStringLiteral("the cached layout of the chain at (%1, %2) no longer holds")
+                .arg(head->position.x())
+                .arg(head->position.y());
+    }
+    return QString();
+}
+
+bool CodefieldRenderer::isEveryChainSettled() const
+{
+    for (const CachedChain &cached : chains) {
+        if (!cached.settled)
+            return false;
+    }
+    return true;
+}
+
 void CodefieldRenderer::paintChain(CodeBlock *head,
                                    const QRect &visible,
-                                   QHash<CodeBlock *, QRect> &extents)
+                                   QHash<CodeBlock *, CachedChain> &next)
 {
+    CachedChain cached = chains.take(head);
     // A chain never laid out yet, or one whose last extent reaches into view,
-    // is painted; the others are only laid out.
-    const auto known = chainExtents.constFind(head);
+    // is painted; the others are only laid out, or left as they are.
     const bool mayBeVisible =
-        known == chainExtents.constEnd() ||
-        known->translated(head->position)
+        !cached.laidOut ||
+        cached.extent.translated(head->position)
             .adjusted(-visibilityMargin, -visibilityMargin, visibilityMargin, visibilityMargin)
             .intersects(visible);
-    drawer.drawBlocksList(head, mayBeVisible ? fieldPainter : &layoutPainter);
-    extents.insert(head, chainExtent(head));
+    if (isCachedLayoutCurrent(cached, head)) {
+        if (mayBeVisible)
+            drawer.paintLaidOutChain(cached.layout, fieldPainter);
+    } else {
+        drawer.takeLayoutMoved();
+        drawer.drawBlocksList(head, mayBeVisible ? fieldPainter : &layoutPainter, &cached.layout);
+        cached.settled = !drawer.takeLayoutMoved();
+        cached.laidOut = true;
+        cached.revision = head->chainRevision;
+        cached.epoch = CodeBlock::layoutEpoch();
+        cached.headPosition = head->position;
+        cached.extent = chainExtent(head);
+    }
+    next.insert(head, std::move(cached));
 }
 
 void CodefieldRenderer::redraw()
@@ -158,14 +203,15 @@ void CodefieldRenderer::redraw()
     // Everything is laid out; only what reaches into view is painted.
     drawer.setPaintArea(visible);
 
-    // Extents are rebuilt every frame, so released chains leave no entries.
-    QHash<CodeBlock *, QRect> extents;
-    extents.reserve(codeField->codeBlocks->size());
+    // The cache is rebuilt every frame, so released chains leave no entries.
+    CodeBlock::settleChanges();
+    QHash<CodeBlock *, CachedChain> next;
+    next.reserve(codeField->codeBlocks->size());
     for (CodeBlock *head : qAsConst(*codeField->codeBlocks)) {
         if (head != dragged)
-            paintChain(head, visible, extents);
+            paintChain(head, visible, next);
     }
-    chainExtents.swap(extents);
+    chains.swap(next);
 
     if (!dragged)
         return;

@@ -89,7 +89,9 @@ private:
     void clearOverlay();
     // The overlay painter paints in block units over the canvas.
     void placeOverlayPainter();
-    void paintChain(CodeBlock *head, const QRect &visible, QHash<CodeBlock *, QRect> &extents);
+    struct CachedChain;
+    void paintChain(CodeBlock *head, const QRect &visible, QHash<CodeBlock *, CachedChain> &next);
+    bool isCachedLayoutCurrent(const CachedChain &cached, const CodeBlock *head) const;
     static QRect chainExtent(CodeBlock *head);
     void finishSlotEdit();
     void openSlotEditor(CodeBlock *slot);
@@ -99,6 +101,29 @@ private:
     // so hit tests and snapping still find their current geometry.
     QPixmap layoutPixmap;
     QPainter layoutPainter;
-    // Last extent of every chain, relative to its head's position.
-    QHash<CodeBlock *, QRect> chainExtents;
+    // What the last frame laid out of every chain. A chain that is settled
+    // (its last layout moved nothing), unchanged since and not moved is
+    // painted from here; every other chain is laid out again.
+    struct CachedChain
+    {
+        BlocksDrawer::ChainLayout layout;
+        QRect extent; // relative to the head
+        QPoint headPosition;
+        quint64 revision = 0;
+        quint64 epoch = 0;
+        bool laidOut = false;
+        bool settled = false;
+    };
+    QHash<CodeBlock *, CachedChain> chains;
+
+public:
+    // Forgets every cached layout: the next frame lays out every chain.
+    void dropCachedLayouts() { chains.clear(); }
+    // For checks: lays out anew every chain that the next frame would paint
+    // from the cache, and names the first whose blocks that moved; empty
+    // when the cache holds.
+    QString cachedLayoutMismatch();
+    // Whether the last frame left every chain settled, so that a frame from
+    // the cache and one laid out anew must paint the same pixels.
+    bool isEveryChainSettled() const;
 };

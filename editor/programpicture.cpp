@@ -51,6 +51,9 @@ ProgramPicture::ProgramPicture(const QList<CodeBlock *> &heads, bool selectedOnl
         for (const Run &run : qAsConst(runs))
             drawRun(drawer, run.first, run.last, &painter);
     }
+    // A run drawn alone may be laid out unlike its chain: the canvas lays
+    // every chain out anew rather than trust what it laid out before.
+    CodeBlock::invalidateAllLayouts();
     for (const Run &run : qAsConst(runs)) {
         for (CodeBlock *block = run.first; block; block = block->next) {
             blocksExtent |= QRect(block->position, block->size);
@@ -87,6 +90,7 @@ void ProgramPicture::paint(QPainter *painter) const
         drawRun(drawer, run.first, run.last, painter);
     for (CodeBlock *block : qAsConst(selected))
         block->selected = true;
+    CodeBlock::invalidateAllLayouts();
 }
 
 bool ProgramPicture::write(const QString &path, Format format, const QColor &background) const

@@ -70,6 +70,11 @@ void CodeBrowserPanel::placeCodeView()
                            qMax(0, area.height() - 2 * viewMargin));
 }
 
+bool CodeBrowserPanel::isTextEdited() const
+{
+    return codeView->document()->isModified();
+}
+
 void CodeBrowserPanel::setCodeText(const QString &code)
 {
     if (code == shownCode && !codeView->document()->isModified()) {

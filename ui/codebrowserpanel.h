@@ -28,6 +28,8 @@ public:
     // same text is not set again unless the user has typed into the view;
     // a real change keeps the reader's scroll position.
     void setCodeText(const QString &code);
+    // Whether the user typed into the shown sketch since it was set.
+    bool isTextEdited() const;
 
     // Marks the lines first..last (counted from 1) and scrolls them into
     // view; a new text or an empty range takes the mark away.

@@ -354,10 +354,18 @@ void UI_Manager::generateSourceCode()
     QList<CodeBlock *> functionHeaders = codeField->getFunctionHeaders();
     const RunPanel *run = runPanel();
     const QString board = run != nullptr ? run->boardMacroName() : QString();
-    const QString code = generator.generateCode(
-        codeField->getStartBlock(), &functionHeaders, &codeField->library->variables, board);
-    if (CodeBrowserPanel *browser = codeBrowserPanel())
+    CodeBlock *start = codeField->getStartBlock();
+    SketchInputs inputs(start, functionHeaders, codeField->library->variables, board);
+    CodeBrowserPanel *browser = codeBrowserPanel();
+    // Text typed into the browser goes at the next frame, as it always did.
+    const bool browserEdited = browser != nullptr && browser->isTextEdited();
+    if (inputs == shownSketchInputs && !browserEdited)
+        return;
+    const QString code =
+        generator.generateCode(start, &functionHeaders, &codeField->library->variables, board);
+    if (browser != nullptr)
         browser->setCodeText(code);
+    shownSketchInputs = inputs;
 }
 
 void UI_Manager::redraw()

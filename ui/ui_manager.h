@@ -1,6 +1,7 @@
 #pragma once
 
 #include "codegen/codegenerator.h"
+#include "codegen/sketchinputs.h"
 #include "toolchain/sourcecodeerror.h"
 
 #include <QList>
@@ -129,6 +130,8 @@ public:
     CodeField *codeField = nullptr;
     CodefieldRenderer *codeRenderer = nullptr;
     CodeGenerator generator;
+    // What the sketch in the code browser was written from.
+    SketchInputs shownSketchInputs;
     CodeSaver *saver = nullptr;
     ProgramUploader *uploader = nullptr;
     QPoint lastMousePos;

@@ -14,6 +14,8 @@ class tst_CodeField : public QObject
 private slots:
     void snapsBelowWithinFifteenPixels_data();
     void snapsBelowWithinFifteenPixels();
+    void farBlocksOfALongProgramNeverSnap_data();
+    void farBlocksOfALongProgramNeverSnap();
     void snapsWhenReleasedRightAfterTheLastMove_data();
     void snapsWhenReleasedRightAfterTheLastMove();
     void pullsAwayOnlyBeyondFifteenPixels_data();
@@ -111,6 +113,32 @@ void tst_CodeField::snapsBelowWithinFifteenPixels()
     QVERIFY(ws.field->isCodeModified());
     if (snaps) // the chain lays the block out under its new predecessor
         QCOMPARE(lower->position.x(), upper->position.x());
+}
+
+void tst_CodeField::farBlocksOfALongProgramNeverSnap_data()
+{
+    // Squared distances past the range of an int once wrapped round to
+    // small numbers, and a block dragged near the top of a long program
+    // joined the end of it, tens of thousands of pixels away.
+    QTest::addColumn<int>("upperY");
+    QTest::newRow("46,600 px away") << 46600;
+    QTest::newRow("60,000 px away") << 60000;
+    QTest::newRow("200,000 px away") << 200000;
+}
+
+void tst_CodeField::farBlocksOfALongProgramNeverSnap()
+{
+    QFETCH(int, upperY);
+    CanvasWorkspace ws;
+    CodeBlock *upper = ws.place(CallBlock, "void:вверх", QPoint(100, upperY));
+    CodeBlock *lower = ws.place(CallBlock, "void:вниз", QPoint(400, 420));
+    Pointer pointer(ws);
+
+    dragTopTo(pointer, lower, QPoint(700, 200));
+
+    QVERIFY(!upper->next);
+    QVERIFY(!lower->prev);
+    QVERIFY(ws.field->codeBlocks->contains(lower));
 }
 
 void tst_CodeField::snapsWhenReleasedRightAfterTheLastMove_data()

@@ -5,6 +5,7 @@
 
 #include "app/mainwindow.h"
 #include "blocks/codeblock.h"
+#include "codegen/codegenerator.h"
 #include "editor/arglineedit.h"
 #include "editor/codefield.h"
 #include "editor/codefieldrenderer.h"
@@ -27,6 +28,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QFile>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -424,6 +426,9 @@ public:
             }
         }
 
+        broken = brokenCache();
+        if (!broken.isEmpty())
+            return QStringLiteral("cache: ") + broken;
         broken = brokenSketch(live);
         if (!broken.isEmpty())
             return QStringLiteral("sketch: ") + broken;
@@ -449,6 +454,37 @@ public:
     }
 
 private:
+    // What a frame takes from its caches (the layout of unchanged chains,
+    // the sketch of an unchanged program) equals what it would work out anew.
+    QString brokenCache()
+    {
+        CodefieldRenderer *renderer = ui()->codeRenderer;
+        QString broken = renderer->cachedLayoutMismatch();
+        if (!broken.isEmpty())
+            return broken;
+        ui()->redraw();
+        if (renderer->isEveryChainSettled()) {
+            const QImage cached = ui()->canvasSurface->pixmap->toImage();
+            renderer->dropCachedLayouts();
+            ui()->redraw();
+            if (ui()->canvasSurface->pixmap->toImage() != cached)
+                return QStringLiteral(
+                    "a frame from the cached layouts differs from one laid out anew");
+        }
+
+        ui()->generateSourceCode();
+        CodeField *field = ui()->codeField;
+        QList<CodeBlock *> headers = field->getFunctionHeaders();
+        CodeGenerator fresh;
+        const QString sketch = fresh.generateCode(field->getStartBlock(),
+                                                  &headers,
+                                                  &field->library->variables,
+                                                  ui()->runPanel()->boardMacroName());
+        if (windowdriver::sketchText(window.get()) != sketch)
+            return QStringLiteral("the code browser shows a sketch the program no longer makes");
+        return QString();
+    }
+
     QString brokenSketch(const QSet<const CodeBlock *> &live)
     {
         ui()->generateSourceCode();

@@ -1,0 +1,101 @@
+#include "blocks/codeblock.h"
+
+#include <QSet>
+
+namespace {
+
+// More changed blocks than this between two paints (opening, pasting, an
+// undo) and finding each one's head would cost more than laying out anew.
+const int maxTrackedChanges = 64;
+// A damaged project may link its blocks in a circle; the walk to a head
+// gives up after this many steps and every layout is laid out anew.
+const int maxHeadSteps = 1 << 22;
+
+quint64 lastRevision = 0;
+quint64 changes = 0;
+quint64 epoch = 0;
+bool everythingChanged = false;
+QSet<CodeBlock *> &changedBlocks()
+{
+    static QSet<CodeBlock *> blocks;
+    return blocks;
+}
+
+} // namespace
+
+void CodeBlock::forgetChanges(CodeBlock *block)
+{
+    ++changes;
+    if (!changedBlocks().isEmpty())
+        changedBlocks().remove(block);
+}
+
+quint64 CodeBlock::newRevision()
+{
+    ++changes;
+    return ++lastRevision;
+}
+
+void CodeBlock::recordChange(CodeBlock *block)
+{
+    ++changes;
+    if (!block || everythingChanged)
+        return;
+    QSet<CodeBlock *> &blocks = changedBlocks();
+    if (blocks.size() >= maxTrackedChanges) {
+        blocks.clear();
+        everythingChanged = true;
+        return;
+    }
+    blocks.insert(block);
+}
+
+CodeBlock *CodeBlock::chainHead()
+{
+    CodeBlock *block = this;
+    for (int steps = 0; steps < maxHeadSteps; ++steps) {
+        if (block->inSlot && block->ownerBlock)
+            block = block->ownerBlock;
+        else if (block->prev)
+            block = block->prev;
+        else
+            return block;
+    }
+    return nullptr;
+}
+
+void CodeBlock::settleChanges()
+{
+    QSet<CodeBlock *> &blocks = changedBlocks();
+    for (CodeBlock *block : qAsConst(blocks)) {
+        CodeBlock *head = block->chainHead();
+        if (!head) {
+            everythingChanged = true;
+            break;
+        }
+        head->chainRevision = newRevision();
+    }
+    blocks.clear();
+    if (everythingChanged) {
+        everythingChanged = false;
+        ++epoch;
+    }
+}
+
+quint64 CodeBlock::changeCount()
+{
+    return changes;
+}
+
+quint64 CodeBlock::layoutEpoch()
+{
+    return epoch;
+}
+
+void CodeBlock::invalidateAllLayouts()
+{
+    ++changes;
+    changedBlocks().clear();
+    everythingChanged = false;
+    ++epoch;
+}
