@@ -11,6 +11,7 @@
 #include "toolchain/programuploader.h"
 #include "ui/autosaver.h"
 #include "ui/codebrowserpanel.h"
+#include "ui/flightpreviewpanel.h"
 #include "ui/runpanel.h"
 #include "ui/saveloadpanel.h"
 #include "ui/surface.h"
@@ -207,6 +208,7 @@ void UI_Manager::createPanels(const QString &appFolderPath, float scale)
     const int codeIcon = qRound(40.0f * scale);
     const int saveIcon = qRound(35.0f * scale);
     const int playIcon = qRound(37.0f * scale);
+    const int flightIcon = qRound(38.0f * scale);
 
     auto *codeBrowser =
         new CodeBrowserPanel(panelSurface,
@@ -246,6 +248,23 @@ void UI_Manager::createPanels(const QString &appFolderPath, float scale)
     connect(run, &RunPanel::compileStarted, this, [this] { codeField->unmarkErrorBlocks(); });
     connect(run, &RunPanel::uploadStarted, this, &UI_Manager::uploadStarted);
     panels.append(run);
+
+    auto *flight = new FlightPreviewPanel(panelSurface,
+                                          layout,
+                                          appFolderPath + QStringLiteral("/images/flight_icon.png"),
+                                          QSize(flightIcon, flightIcon),
+                                          QPoint(2, 0),
+                                          200,
+                                          codeField);
+    connect(flight, &FlightPreviewPanel::showCodeLine, this, &UI_Manager::showBlockOfCodeLine);
+    // Marks change while the sketch is generated, after the canvas was painted.
+    connect(flight,
+            &FlightPreviewPanel::marksChanged,
+            this,
+            &UI_Manager::repaintProgram,
+            Qt::QueuedConnection);
+    run->confirmFlash = [flight] { return flight->confirmFlash(); };
+    panels.append(flight);
 }
 
 CodeBrowserPanel *UI_Manager::codeBrowserPanel() const
@@ -261,6 +280,11 @@ SaveLoadPanel *UI_Manager::saveLoadPanel() const
 RunPanel *UI_Manager::runPanel() const
 {
     return static_cast<RunPanel *>(panels.value(RunIndex, nullptr));
+}
+
+FlightPreviewPanel *UI_Manager::flightPreviewPanel() const
+{
+    return static_cast<FlightPreviewPanel *>(panels.value(FlightPreviewIndex, nullptr));
 }
 
 void UI_Manager::freeResources()
@@ -358,6 +382,8 @@ void UI_Manager::generateSourceCode()
         codeField->getStartBlock(), &functionHeaders, &codeField->library->variables, board);
     if (CodeBrowserPanel *browser = codeBrowserPanel())
         browser->setCodeText(code);
+    if (FlightPreviewPanel *flight = flightPreviewPanel())
+        flight->programChanged(code);
 }
 
 void UI_Manager::redraw()
@@ -419,6 +445,8 @@ void UI_Manager::windowMouseRelease(QMouseEvent *event)
 
 void UI_Manager::markCodeOfClickedBlock()
 {
+    if (FlightPreviewPanel *flight = flightPreviewPanel())
+        flight->showMomentOf(codeField->clickedBlock);
     CodeBrowserPanel *browser = codeBrowserPanel();
     if (browser == nullptr)
         return;

@@ -13,6 +13,7 @@
 class Autosaver;
 class EditHistory;
 class CodeBrowserPanel;
+class FlightPreviewPanel;
 class CodeField;
 class CodeSaver;
 class CodefieldRenderer;
@@ -28,7 +29,7 @@ class UI_Panel;
 
 // The workspace inside the main window: four paint surfaces (palette, canvas,
 // drag overlay, panel strip), the code field with its renderer, the sketch
-// generator and the three slide-out panels on the right edge. The main window
+// generator and the four slide-out panels on the right edge. The main window
 // hands it every pointer, wheel and resize event and the four shortcuts; every
 // event ends with a repaint that also regenerates the sketch text.
 class UI_Manager : public QObject
@@ -41,7 +42,12 @@ public:
     static int libraryDefaultWidth;
 
     // Indexes in `panels`.
-    enum PanelIndex { CodeBrowserIndex = 0, SaveLoadIndex = 1, RunIndex = 2 };
+    enum PanelIndex {
+        CodeBrowserIndex = 0,
+        SaveLoadIndex = 1,
+        RunIndex = 2,
+        FlightPreviewIndex = 3
+    };
 
     UI_Manager(QSize size, QLayout *layout, QString appFolderPath, RendererInterface *renderer);
     ~UI_Manager() override;
@@ -113,6 +119,7 @@ public:
     CodeBrowserPanel *codeBrowserPanel() const;
     SaveLoadPanel *saveLoadPanel() const;
     RunPanel *runPanel() const;
+    FlightPreviewPanel *flightPreviewPanel() const;
 
 public slots:
     void smoothScrollUpdate();
@@ -173,7 +180,8 @@ private:
     void keepPanelsWithinWindow();
     void leaveEditingForHistory();
     // After a release on the canvas: a block clicked in place has its code
-    // lines marked in the code browser; anything else takes the mark away.
+    // lines marked in the code browser and its first moment shown in the
+    // flight preview; anything else takes the code mark away.
     void markCodeOfClickedBlock();
 
     void openPanelIfClicked(QPoint p);
