@@ -157,6 +157,11 @@ void FlightPreviewPanel::programChanged(const QString &code)
     fly();
 }
 
+void FlightPreviewPanel::programReplaced()
+{
+    flownCode.clear();
+}
+
 void FlightPreviewPanel::fly()
 {
     // The flight being played is gone; the new one waits at the same step.
@@ -169,7 +174,7 @@ void FlightPreviewPanel::fly()
     for (const FlightStep &step : qAsConst(record.steps))
         points.append({step.t, step.x, step.y, step.z, step.yaw});
     const FlightLimits used = limits();
-    view->setFlight(points, used.ceilingMetres, used.fenceSideMetres);
+    view->setFlight(points, record.seconds, used.ceilingMetres, used.fenceSideMetres);
     {
         // Editing must not move the highlight: only the slider's own moves do.
         const QSignalBlocker quiet(slider);

@@ -40,6 +40,9 @@ public:
     // The sketch was generated again. While open, a text other than the one
     // last flown is flown again; the same text costs a comparison.
     void programChanged(const QString &code);
+    // Every block was replaced (undo, redo, opening): the flight names the
+    // old blocks, so the next sketch is flown even when its text is the same.
+    void programReplaced();
     // Before a flash: with findings the user is asked whether to fly anyway
     // (No by default). False when the flash is to be cancelled.
     bool confirmFlash();

@@ -30,14 +30,16 @@ const double sideShare = 0.35;
 FlightView::FlightView(QWidget *parent) : QWidget(parent)
 {
     setMinimumSize(120, 200);
-    setFlight({}, ceiling, fence);
+    setFlight({}, 0, ceiling, fence);
 }
 
 void FlightView::setFlight(const QVector<Point> &flight,
+                           double flightSeconds,
                            double ceilingMetres,
                            double fenceSideMetres)
 {
     points = flight;
+    seconds = flightSeconds;
     ceiling = ceilingMetres;
     fence = fenceSideMetres;
     currentIndex = points.isEmpty() ? -1 : qBound(0, currentIndex, points.size() - 1);
@@ -101,7 +103,14 @@ QPointF FlightView::topViewPosition(int index) const
 
 double FlightView::flightSeconds() const
 {
-    return points.isEmpty() ? 1.0 : qMax(1.0, points.last().t);
+    return points.isEmpty() ? 1.0 : qMax(1.0, endOf(points.size() - 1));
+}
+
+double FlightView::endOf(int index) const
+{
+    if (index + 1 < points.size())
+        return points.at(index + 1).t;
+    return qMax(seconds, points.at(index).t);
 }
 
 double FlightView::highestMetres() const
@@ -215,21 +224,30 @@ void FlightView::paintSideView(QPainter &painter)
                      Qt::AlignRight | Qt::AlignVCenter,
                      tr("потолок %1 м").arg(ceiling));
 
+    if (currentIndex >= 0) {
+        // The band of time the current command takes.
+        const double from = toSide(points.at(currentIndex).t, 0).x();
+        const double to = toSide(endOf(currentIndex), 0).x();
+        QColor band = aircraftColor;
+        band.setAlpha(50);
+        painter.fillRect(QRectF(from, area.top(), qMax(1.0, to - from), area.height()), band);
+    }
     if (!points.isEmpty()) {
-        // Each step holds where it left the aircraft; the line runs from the
-        // ground at the start through them.
+        // A command keeps the altitude it found until it begins and has
+        // brought the aircraft to its own by the time the next one begins.
         QPainterPath path(groundLeft);
-        for (const Point &point : qAsConst(points))
-            path.lineTo(toSide(point.t, point.z));
+        double z = 0;
+        for (int i = 0; i < points.size(); ++i) {
+            path.lineTo(toSide(points.at(i).t, z));
+            z = points.at(i).z;
+            path.lineTo(toSide(endOf(i), z));
+        }
         painter.setPen(QPen(pathColor, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(path);
     }
     if (currentIndex >= 0) {
-        const Point &at = points.at(currentIndex);
-        const QPointF here = toSide(at.t, at.z);
-        painter.setPen(QPen(aircraftColor, 1, Qt::DotLine));
-        painter.drawLine(QPointF(here.x(), area.top()), QPointF(here.x(), area.bottom()));
+        const QPointF here = toSide(endOf(currentIndex), points.at(currentIndex).z);
         painter.setBrush(aircraftColor);
         painter.setPen(QPen(Qt::white, 1.5));
         painter.drawEllipse(here, 5, 5);

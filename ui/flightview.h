@@ -23,7 +23,12 @@ public:
 
     explicit FlightView(QWidget *parent = nullptr);
 
-    void setFlight(const QVector<Point> &points, double ceilingMetres, double fenceSideMetres);
+    // Each point is where a command began (t) and where it left the aircraft;
+    // the last one ends at seconds.
+    void setFlight(const QVector<Point> &points,
+                   double seconds,
+                   double ceilingMetres,
+                   double fenceSideMetres);
     void setCurrent(int index);
     int current() const { return currentIndex; }
 
@@ -48,11 +53,14 @@ private:
     QPointF toTop(double x, double y) const;
     QPointF toSide(double t, double z) const;
     double flightSeconds() const;
+    // When the command of the step was carried out: the next one's start.
+    double endOf(int index) const;
     double highestMetres() const;
     void paintTopView(QPainter &painter);
     void paintSideView(QPainter &painter);
 
     QVector<Point> points;
+    double seconds = 0;
     double ceiling = 2.5;
     double fence = 4.0;
     int currentIndex = -1;

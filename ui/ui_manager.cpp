@@ -143,6 +143,10 @@ UI_Manager::UI_Manager(QSize size,
 
     history = new EditHistory(codeField, saver, this);
     qApp->installEventFilter(history);
+    connect(history,
+            &EditHistory::restored,
+            flightPreviewPanel(),
+            &FlightPreviewPanel::programReplaced);
     connect(history, &EditHistory::restored, this, &UI_Manager::repaintProgram);
     connect(saveLoadPanel(), &SaveLoadPanel::projectSaved, history, &EditHistory::markSaved);
 }
@@ -784,6 +788,7 @@ void UI_Manager::codeLoadComplete()
     // Opening or restoring a copy starts a new history; a restored copy is
     // unsaved work, so no undo leads back to an unmodified program.
     history->reset(!codeField->isCodeModified());
+    flightPreviewPanel()->programReplaced();
     repaintProgram();
     // A moment later, so that the first frame is on screen before it.
     QTimer::singleShot(freedMemoryDelayMs, this, returnFreedMemory);
