@@ -25,6 +25,32 @@ const double pickRadius = 12.0;
 // The side view gets this share of the height.
 const double sideShare = 0.35;
 
+// The title above the view; painting then stays inside it until endView.
+void beginView(QPainter &painter, const QRectF &area, const QString &title)
+{
+    painter.setPen(textColor);
+    painter.drawText(QRectF(area.left(), area.top() - titleHeight, area.width(), titleHeight),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     title);
+    painter.save();
+    painter.setClipRect(area);
+}
+
+void endView(QPainter &painter, const QRectF &area)
+{
+    painter.restore();
+    painter.setPen(QPen(gridColor.darker(130), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(area);
+}
+
+void drawAircraft(QPainter &painter, const QPointF &centre, double radius)
+{
+    painter.setBrush(aircraftColor);
+    painter.setPen(QPen(Qt::white, 1.5));
+    painter.drawEllipse(centre, radius, radius);
+}
+
 } // namespace
 
 FlightView::FlightView(QWidget *parent) : QWidget(parent)
@@ -142,12 +168,7 @@ void FlightView::paintEvent(QPaintEvent *)
 void FlightView::paintTopView(QPainter &painter)
 {
     const QRectF area = topViewArea();
-    painter.setPen(textColor);
-    painter.drawText(QRectF(area.left(), area.top() - titleHeight, area.width(), titleHeight),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     tr("Вид сверху, сетка 1 м"));
-    painter.save();
-    painter.setClipRect(area);
+    beginView(painter, area, tr("Вид сверху, сетка 1 м"));
 
     // Metre lines through the whole area.
     const double scale = topScale();
@@ -192,14 +213,9 @@ void FlightView::paintTopView(QPainter &painter)
         const QPointF nose(std::sin(heading) * 14, -std::cos(heading) * 14);
         painter.setPen(QPen(aircraftColor, 3, Qt::SolidLine, Qt::RoundCap));
         painter.drawLine(centre, centre + nose);
-        painter.setBrush(aircraftColor);
-        painter.setPen(QPen(Qt::white, 1.5));
-        painter.drawEllipse(centre, 6, 6);
+        drawAircraft(painter, centre, 6);
     }
-    painter.restore();
-    painter.setPen(QPen(gridColor.darker(130), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(area);
+    endView(painter, area);
 }
 
 void FlightView::paintSideView(QPainter &painter)
@@ -207,12 +223,7 @@ void FlightView::paintSideView(QPainter &painter)
     const QRectF area = sideViewArea();
     if (area.height() <= 0)
         return;
-    painter.setPen(textColor);
-    painter.drawText(QRectF(area.left(), area.top() - titleHeight, area.width(), titleHeight),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     tr("Высота за время полёта: %1 с").arg(flightSeconds(), 0, 'f', 1));
-    painter.save();
-    painter.setClipRect(area);
+    beginView(painter, area, tr("Высота за время полёта: %1 с").arg(flightSeconds(), 0, 'f', 1));
 
     const QPointF groundLeft = toSide(0, 0);
     painter.setPen(QPen(textColor, 1));
@@ -247,15 +258,9 @@ void FlightView::paintSideView(QPainter &painter)
         painter.drawPath(path);
     }
     if (currentIndex >= 0) {
-        const QPointF here = toSide(endOf(currentIndex), points.at(currentIndex).z);
-        painter.setBrush(aircraftColor);
-        painter.setPen(QPen(Qt::white, 1.5));
-        painter.drawEllipse(here, 5, 5);
+        drawAircraft(painter, toSide(endOf(currentIndex), points.at(currentIndex).z), 5);
     }
-    painter.restore();
-    painter.setPen(QPen(gridColor.darker(130), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(area);
+    endView(painter, area);
 }
 
 void FlightView::mousePressEvent(QMouseEvent *event)

@@ -38,6 +38,26 @@ QList<CodeBlock *> selection(UI_Manager *ui)
     return *ui->codeField->selectedBlocks;
 }
 
+// Amber pixels on the canvas along the top of the block's finding mark, which
+// runs a few pixels above the block.
+int markPixelsAbove(UI_Manager *ui, const CodeBlock *block)
+{
+    const QImage canvas = ui->canvasSurface->pixmap->toImage();
+    const double zoom = ui->codeField->zoom;
+    int count = 0;
+    for (int dy = 1; dy <= 5; ++dy) {
+        const int y = int(block->position.y() * zoom) - dy;
+        for (int x = int(block->position.x() * zoom); x < int(block->position.x() * zoom) + 40;
+             ++x) {
+            const QColor colour = canvas.pixelColor(x, y);
+            if (colour.red() > 200 && colour.green() > 120 && colour.green() < 210 &&
+                colour.blue() < 60)
+                ++count;
+        }
+    }
+    return count;
+}
+
 } // namespace
 
 class tst_FlightPreviewPanel : public QObject
@@ -198,8 +218,10 @@ void tst_FlightPreviewPanel::findingMarksFollowTheProgram()
     CodeBlock *forward = append(forwardBlock, QStringLiteral("100"));
     // Closed, the panel marks nothing.
     QVERIFY(!forward->flightFinding);
+    QCOMPARE(markPixelsAbove(ui(), forward), 0);
     openPanel();
     QVERIFY(forward->flightFinding);
+    QTRY_VERIFY(markPixelsAbove(ui(), forward) > 0);
     QCOMPARE(panel()->findingsList->count(), 1);
     QListWidgetItem *finding = panel()->findingsList->item(0);
     QVERIFY2(finding->text().contains(QStringLiteral("посадку")), qPrintable(finding->text()));
@@ -223,6 +245,7 @@ void tst_FlightPreviewPanel::findingMarksFollowTheProgram()
     QVERIFY(forward->next != nullptr);
     QCOMPARE(forward->next->signature, QString::fromUtf8(landBlock));
     QVERIFY(!forward->flightFinding);
+    QTRY_COMPARE(markPixelsAbove(ui(), forward), 0);
     QCOMPARE(panel()->findingsList->item(0)->text(), QStringLiteral("Проблем не найдено."));
 
     // Faulty again, then the panel closes: the marks go with it.
@@ -233,6 +256,7 @@ void tst_FlightPreviewPanel::findingMarksFollowTheProgram()
                         windowdriver::ticketCentre(window.get(), UI_Manager::FlightPreviewIndex));
     QVERIFY(!panel()->opened);
     QVERIFY(!forward->flightFinding);
+    QTRY_COMPARE(markPixelsAbove(ui(), forward), 0);
 }
 
 void tst_FlightPreviewPanel::flashAsksOnceWhenThePreviewFindsProblems_data()
