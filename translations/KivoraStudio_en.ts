@@ -784,8 +784,8 @@ Restore the copy saved at %2?</translation>
 <context>
     <name>FlightView</name>
     <message>
-        <source>Вид сверху, сетка 1 м</source>
-        <translation>Top view, 1 m grid</translation>
+        <source>Вид сверху, сетка %1 м</source>
+        <translation>Top view, %1 m grid</translation>
     </message>
     <message>
         <source>Высота за время полёта: %1 с</source>

@@ -22,6 +22,8 @@ const int titleHeight = 16;
 const double boundsMargin = 0.5;
 // A click this close to a point of the path picks it, in pixels.
 const double pickRadius = 12.0;
+// Grid lines closer than this go to the next power of ten of metres.
+const double minGridPixels = 6.0;
 // The side view gets this share of the height.
 const double sideShare = 0.35;
 
@@ -168,19 +170,24 @@ void FlightView::paintEvent(QPaintEvent *)
 void FlightView::paintTopView(QPainter &painter)
 {
     const QRectF area = topViewArea();
-    beginView(painter, area, tr("Вид сверху, сетка 1 м"));
-
-    // Metre lines through the whole area.
+    // A line every metre, or every 10, 100... metres when a long flight
+    // would pack them closer than a few pixels.
     const double scale = topScale();
+    double metresPerLine = 1;
+    while (scale * metresPerLine < minGridPixels)
+        metresPerLine *= 10;
+    const double spacing = scale * metresPerLine;
+    beginView(painter, area, tr("Вид сверху, сетка %1 м").arg(metresPerLine));
+
     painter.setPen(QPen(gridColor, 1));
     const QPointF origin = toTop(0, 0);
-    for (double px = origin.x() - std::floor((origin.x() - area.left()) / scale) * scale;
+    for (double px = origin.x() - std::floor((origin.x() - area.left()) / spacing) * spacing;
          px <= area.right();
-         px += scale)
+         px += spacing)
         painter.drawLine(QPointF(px, area.top()), QPointF(px, area.bottom()));
-    for (double py = origin.y() - std::floor((origin.y() - area.top()) / scale) * scale;
+    for (double py = origin.y() - std::floor((origin.y() - area.top()) / spacing) * spacing;
          py <= area.bottom();
-         py += scale)
+         py += spacing)
         painter.drawLine(QPointF(area.left(), py), QPointF(area.right(), py));
 
     const double half = fence / 2.0;

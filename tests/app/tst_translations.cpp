@@ -256,7 +256,7 @@ const TextPair englishTexts[] = {
     {"FlightPreview",
      "Переменная «%1» читается, но ей ещё ничего не присвоено.",
      "The variable “%1” is read before anything was assigned to it."},
-    {"FlightView", "Вид сверху, сетка 1 м", "Top view, 1 m grid"},
+    {"FlightView", "Вид сверху, сетка %1 м", "Top view, %1 m grid"},
     {"FlightView", "Высота за время полёта: %1 с", "Altitude during the flight: %1 s"},
     {"FlightView", "потолок %1 м", "ceiling %1 m"},
     {"FlightPreviewPanel", "Проверки перед полётом:", "Pre-flight checks:"},
