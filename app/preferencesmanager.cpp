@@ -31,6 +31,8 @@ QPoint PreferencesManager::windowPosition = QPoint(0, 0);
 float PreferencesManager::uiScaleFactor = 1.0f;
 int PreferencesManager::canvasZoomPercent = 100;
 int PreferencesManager::autosaveIntervalMs = PreferencesManager::defaultAutosaveIntervalMs;
+double PreferencesManager::flightCeilingMetres = PreferencesManager::defaultFlightCeilingMetres;
+double PreferencesManager::flightFenceMetres = PreferencesManager::defaultFlightFenceMetres;
 bool PreferencesManager::isLoaded = false;
 PreferencesManager::WriteHook PreferencesManager::writeHook;
 
@@ -80,6 +82,17 @@ QString stringMember(const QJsonObject &json, const char *key)
 bool hasString(const QJsonObject &json, const char *key)
 {
     return json.value(QLatin1String(key)).isString();
+}
+
+// A length in metres above zero and within reason; anything else (missing, a
+// string, zero, negative, absurdly large) gives the default.
+double metresMember(const QJsonObject &json, const char *key, double fallback)
+{
+    const QJsonValue value = json.value(QLatin1String(key));
+    const double metres = value.toDouble();
+    if (!value.isDouble() || !(metres > 0.0) || metres > PreferencesManager::maxFlightLimitMetres)
+        return fallback;
+    return metres;
 }
 
 } // namespace
@@ -154,6 +167,8 @@ void PreferencesManager::readMembers(const QJsonObject &json, const QString &app
                                        double(std::numeric_limits<int>::max()));
         autosaveIntervalMs = int(interval);
     }
+    flightCeilingMetres = metresMember(json, "flight_ceiling_m", defaultFlightCeilingMetres);
+    flightFenceMetres = metresMember(json, "flight_fence_m", defaultFlightFenceMetres);
     if (hasString(json, "background_color")) {
         // An unknown colour name would paint the workspace with an invalid colour.
         const QColor color(stringMember(json, "background_color"));
@@ -180,6 +195,8 @@ QJsonObject PreferencesManager::membersToJson()
     json.insert(QStringLiteral("background_color"), backgroundColor.name());
     json.insert(QStringLiteral("autosave_interval_ms"), autosaveIntervalMs);
     json.insert(QStringLiteral("canvas_zoom_percent"), canvasZoomPercent);
+    json.insert(QStringLiteral("flight_ceiling_m"), flightCeilingMetres);
+    json.insert(QStringLiteral("flight_fence_m"), flightFenceMetres);
     return json;
 }
 

@@ -42,6 +42,13 @@ public:
     static constexpr int maxCanvasZoomPercent = 200;
     static constexpr int defaultAutosaveIntervalMs = 30000;
     static constexpr int minAutosaveIntervalMs = 1000;
+    // The flight preview's limits in metres: the ceiling above the start and
+    // the side of the fence square around it.
+    static double flightCeilingMetres;
+    static double flightFenceMetres;
+    static constexpr double defaultFlightCeilingMetres = 2.5;
+    static constexpr double defaultFlightFenceMetres = 4.0;
+    static constexpr double maxFlightLimitMetres = 1000.0;
 
     static void loadAllPreferences();
     static void saveAllPreferences();

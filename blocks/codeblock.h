@@ -128,6 +128,8 @@ public:
     QString codeCall;
     bool inSlot = false;
     bool selected = false;
+    // The flight preview found a problem in what this block does.
+    bool flightFinding = false;
     QString signature;
     int sourceCodeLine = 0;
     SourceCodeError *codeError = nullptr;

@@ -10,7 +10,8 @@ set(KIVORA_INSTALL_DIR lib/kivorastudio)
 set(KIVORA_TICKET_ICONS
     images/code_icon.png
     images/save_icon.png
-    images/play_icon.png)
+    images/play_icon.png
+    images/flight_icon.png)
 
 set(icon_outputs)
 foreach(icon ${KIVORA_TICKET_ICONS})

@@ -294,6 +294,19 @@ void BlocksDrawer::drawControlBar(CodeBlock *endBlock, QPainter *painter)
     painter->drawRect(bar.adjusted(0, 0, -1, -1));
 }
 
+void BlocksDrawer::drawFlightFindingMark(const CodeBlock *block, QPainter *painter)
+{
+    // Dashed amber just outside the body: it must not be taken for the
+    // compiler's solid red border, and both may show at once.
+    const QColor amber(255, 170, 0);
+    const int gap = 3;
+    painter->save();
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(amber, 2, Qt::DashLine, Qt::FlatCap, Qt::MiterJoin));
+    painter->drawRect(QRect(block->position, block->size).adjusted(-gap, -gap, gap, gap));
+    painter->restore();
+}
+
 QSize BlocksDrawer::drawCodeBlock(CodeBlock *block, QPainter *painter)
 {
     return drawCodeBlockAtDepth(block, painter, 0);
@@ -327,6 +340,8 @@ QSize BlocksDrawer::drawCodeBlockAtDepth(CodeBlock *block, QPainter *painter, in
     if (block->type == EndBlock)
         drawControlBar(block, painter);
     drawLabelsAndArgsAtDepth(block, painter, depth, paint);
+    if (paint && block->flightFinding)
+        drawFlightFindingMark(block, painter);
 
     if (block->inSlot)
         return QSize(block->size.width(), 0);

@@ -67,6 +67,7 @@ private:
     QSize drawCodeBlockAtDepth(CodeBlock *block, QPainter *painter, int depth);
     void drawLabelsAndArgsAtDepth(CodeBlock *block, QPainter *painter, int depth, bool paint);
     void drawControlBar(CodeBlock *endBlock, QPainter *painter);
+    void drawFlightFindingMark(const CodeBlock *block, QPainter *painter);
     bool isInPaintArea(const QRect &rect) const;
     bool isBlockInPaintArea(const CodeBlock *block) const;
     bool isBlockInPaintArea(QPoint position, QSize size) const;

@@ -142,6 +142,9 @@ public:
     LineRange codeLinesOf(CodeBlock *block);
     // The chain block whose code stands on the line, or null.
     CodeBlock *blockAtCodeLine(int line);
+    // Flight preview marks: the chain blocks whose code stands on one of the
+    // lines are marked, every other block on the canvas loses its mark.
+    void markFlightFindings(const QList<int> &lines);
     // Selects the block alone, or a compound block with its body.
     void selectCompound(CodeBlock *block);
     // The block last pressed and released without moving anything; null

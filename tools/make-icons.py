@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the three ticket icons of the slide-out panels and the program's
+"""Draws the four ticket icons of the slide-out panels and the program's
 desktop icon as PNG files.
 
 Standard library only: each icon is a list of simple shapes (thick lines,
@@ -46,6 +46,14 @@ def polygon(points):
                 result = not result
             j = i
         return result
+    return inside
+
+
+def ring(cx, cy, radius, width):
+    half = width / 2.0
+
+    def inside(x, y):
+        return abs(((x - cx) ** 2 + (y - cy) ** 2) ** 0.5 - radius) <= half
     return inside
 
 
@@ -135,6 +143,17 @@ def play_icon():
     ]
 
 
+def flight_icon():
+    # A quadcopter seen from above: crossed arms, four rotor rings, the body.
+    rotors = [(14, 14), (50, 14), (14, 50), (50, 50)]
+    return [
+        (line([(15, 15), (49, 49)], 6), WHITE),
+        (line([(49, 15), (15, 49)], 6), WHITE),
+    ] + [(ring(x, y, 10.5, 4.5), WHITE) for x, y in rotors] + [
+        (rounded_rect(23, 23, 41, 41, 5), WHITE),
+    ]
+
+
 def studio_icon():
     # The program's icon for the desktop menu: "</>" on an orange tile.
     orange = (232, 144, 70, 255)
@@ -152,6 +171,7 @@ def main():
     for name, shapes in (("code_icon.png", code_icon()),
                          ("save_icon.png", save_icon()),
                          ("play_icon.png", play_icon()),
+                         ("flight_icon.png", flight_icon()),
                          ("kivorastudio.png", studio_icon())):
         write_png(os.path.join(folder, name), render(shapes))
         print(os.path.join(folder, name))

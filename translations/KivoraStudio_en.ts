@@ -781,4 +781,53 @@ Restore the copy saved at %2?</translation>
         <translation>The program is still being flashed. A new run can start once the flashing is over.</translation>
     </message>
 </context>
+<context>
+    <name>FlightView</name>
+    <message>
+        <source>Вид сверху, сетка %1 м</source>
+        <translation>Top view, %1 m grid</translation>
+    </message>
+    <message>
+        <source>Высота за время полёта: %1 с</source>
+        <translation>Altitude during the flight: %1 s</translation>
+    </message>
+    <message>
+        <source>потолок %1 м</source>
+        <translation>ceiling %1 m</translation>
+    </message>
+</context>
+<context>
+    <name>FlightPreviewPanel</name>
+    <message>
+        <source>Проверки перед полётом:</source>
+        <translation>Pre-flight checks:</translation>
+    </message>
+    <message>
+        <source>Проблем не найдено.</source>
+        <translation>No problems found.</translation>
+    </message>
+    <message>
+        <source>%1 с</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>Пауза</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Пуск</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>Предпросмотр полёта</source>
+        <translation>Flight preview</translation>
+    </message>
+    <message numerus="yes">
+        <source>Предпросмотр полёта нашёл проблем: %n. Всё равно лететь?</source>
+        <translation>
+            <numerusform>The flight preview found %n problem. Fly anyway?</numerusform>
+            <numerusform>The flight preview found %n problems. Fly anyway?</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>

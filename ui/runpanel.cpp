@@ -282,6 +282,8 @@ void RunPanel::uploadProgram()
 {
     if (refuseWhileRunning())
         return;
+    if (confirmFlash && !confirmFlash())
+        return;
     RunChoice choice;
     if (!prepareRun(choice))
         return;

@@ -71,6 +71,9 @@ public:
     bool savedPortApplied = false;
 
     PortLister portLister;
+    // Asked when Flash is pressed, before anything is written; false cancels
+    // the flash. Compile never asks.
+    std::function<bool()> confirmFlash;
 
 signals:
     void compileStarted();

@@ -11,6 +11,7 @@
 #include "toolchain/programuploader.h"
 #include "ui/autosaver.h"
 #include "ui/codebrowserpanel.h"
+#include "ui/flightpreviewpanel.h"
 #include "ui/runpanel.h"
 #include "ui/saveloadpanel.h"
 #include "ui/surface.h"
@@ -142,6 +143,10 @@ UI_Manager::UI_Manager(QSize size,
 
     history = new EditHistory(codeField, saver, this);
     qApp->installEventFilter(history);
+    connect(history,
+            &EditHistory::restored,
+            flightPreviewPanel(),
+            &FlightPreviewPanel::programReplaced);
     connect(history, &EditHistory::restored, this, &UI_Manager::repaintProgram);
     connect(saveLoadPanel(), &SaveLoadPanel::projectSaved, history, &EditHistory::markSaved);
 }
@@ -207,6 +212,7 @@ void UI_Manager::createPanels(const QString &appFolderPath, float scale)
     const int codeIcon = qRound(40.0f * scale);
     const int saveIcon = qRound(35.0f * scale);
     const int playIcon = qRound(37.0f * scale);
+    const int flightIcon = qRound(38.0f * scale);
 
     auto *codeBrowser =
         new CodeBrowserPanel(panelSurface,
@@ -246,6 +252,23 @@ void UI_Manager::createPanels(const QString &appFolderPath, float scale)
     connect(run, &RunPanel::compileStarted, this, [this] { codeField->unmarkErrorBlocks(); });
     connect(run, &RunPanel::uploadStarted, this, &UI_Manager::uploadStarted);
     panels.append(run);
+
+    auto *flight = new FlightPreviewPanel(panelSurface,
+                                          layout,
+                                          appFolderPath + QStringLiteral("/images/flight_icon.png"),
+                                          QSize(flightIcon, flightIcon),
+                                          QPoint(2, 0),
+                                          200,
+                                          codeField);
+    connect(flight, &FlightPreviewPanel::showCodeLine, this, &UI_Manager::showBlockOfCodeLine);
+    // Marks change while the sketch is generated, after the canvas was painted.
+    connect(flight,
+            &FlightPreviewPanel::marksChanged,
+            this,
+            &UI_Manager::repaintProgram,
+            Qt::QueuedConnection);
+    run->confirmFlash = [flight] { return flight->confirmFlash(); };
+    panels.append(flight);
 }
 
 CodeBrowserPanel *UI_Manager::codeBrowserPanel() const
@@ -261,6 +284,11 @@ SaveLoadPanel *UI_Manager::saveLoadPanel() const
 RunPanel *UI_Manager::runPanel() const
 {
     return static_cast<RunPanel *>(panels.value(RunIndex, nullptr));
+}
+
+FlightPreviewPanel *UI_Manager::flightPreviewPanel() const
+{
+    return static_cast<FlightPreviewPanel *>(panels.value(FlightPreviewIndex, nullptr));
 }
 
 void UI_Manager::freeResources()
@@ -359,13 +387,16 @@ void UI_Manager::generateSourceCode()
     CodeBrowserPanel *browser = codeBrowserPanel();
     // Text typed into the browser goes at the next frame, as it always did.
     const bool browserEdited = browser != nullptr && browser->isTextEdited();
-    if (inputs == shownSketchInputs && !browserEdited)
-        return;
-    const QString code =
-        generator.generateCode(start, &functionHeaders, &codeField->library->variables, board);
-    if (browser != nullptr)
-        browser->setCodeText(code);
-    shownSketchInputs = inputs;
+    if (inputs != shownSketchInputs || browserEdited) {
+        sketch =
+            generator.generateCode(start, &functionHeaders, &codeField->library->variables, board);
+        if (browser != nullptr)
+            browser->setCodeText(sketch);
+        shownSketchInputs = inputs;
+    }
+    // The preview flies only while open, and only a sketch it has not flown.
+    if (FlightPreviewPanel *flight = flightPreviewPanel())
+        flight->programChanged(sketch);
 }
 
 void UI_Manager::redraw()
@@ -427,6 +458,8 @@ void UI_Manager::windowMouseRelease(QMouseEvent *event)
 
 void UI_Manager::markCodeOfClickedBlock()
 {
+    if (FlightPreviewPanel *flight = flightPreviewPanel())
+        flight->showMomentOf(codeField->clickedBlock);
     CodeBrowserPanel *browser = codeBrowserPanel();
     if (browser == nullptr)
         return;
@@ -764,6 +797,7 @@ void UI_Manager::codeLoadComplete()
     // Opening or restoring a copy starts a new history; a restored copy is
     // unsaved work, so no undo leads back to an unmodified program.
     history->reset(!codeField->isCodeModified());
+    flightPreviewPanel()->programReplaced();
     repaintProgram();
     // A moment later, so that the first frame is on screen before it.
     QTimer::singleShot(freedMemoryDelayMs, this, returnFreedMemory);

@@ -14,6 +14,7 @@
 class Autosaver;
 class EditHistory;
 class CodeBrowserPanel;
+class FlightPreviewPanel;
 class CodeField;
 class CodeSaver;
 class CodefieldRenderer;
@@ -29,7 +30,7 @@ class UI_Panel;
 
 // The workspace inside the main window: four paint surfaces (palette, canvas,
 // drag overlay, panel strip), the code field with its renderer, the sketch
-// generator and the three slide-out panels on the right edge. The main window
+// generator and the four slide-out panels on the right edge. The main window
 // hands it every pointer, wheel and resize event and the four shortcuts; every
 // event ends with a repaint that also regenerates the sketch text.
 class UI_Manager : public QObject
@@ -42,7 +43,12 @@ public:
     static int libraryDefaultWidth;
 
     // Indexes in `panels`.
-    enum PanelIndex { CodeBrowserIndex = 0, SaveLoadIndex = 1, RunIndex = 2 };
+    enum PanelIndex {
+        CodeBrowserIndex = 0,
+        SaveLoadIndex = 1,
+        RunIndex = 2,
+        FlightPreviewIndex = 3
+    };
 
     UI_Manager(QSize size, QLayout *layout, QString appFolderPath, RendererInterface *renderer);
     ~UI_Manager() override;
@@ -114,6 +120,7 @@ public:
     CodeBrowserPanel *codeBrowserPanel() const;
     SaveLoadPanel *saveLoadPanel() const;
     RunPanel *runPanel() const;
+    FlightPreviewPanel *flightPreviewPanel() const;
 
 public slots:
     void smoothScrollUpdate();
@@ -130,7 +137,8 @@ public:
     CodeField *codeField = nullptr;
     CodefieldRenderer *codeRenderer = nullptr;
     CodeGenerator generator;
-    // What the sketch in the code browser was written from.
+    // The sketch last generated, and what it was written from.
+    QString sketch;
     SketchInputs shownSketchInputs;
     CodeSaver *saver = nullptr;
     ProgramUploader *uploader = nullptr;
@@ -176,7 +184,8 @@ private:
     void keepPanelsWithinWindow();
     void leaveEditingForHistory();
     // After a release on the canvas: a block clicked in place has its code
-    // lines marked in the code browser; anything else takes the mark away.
+    // lines marked in the code browser and its first moment shown in the
+    // flight preview; anything else takes the code mark away.
     void markCodeOfClickedBlock();
 
     void openPanelIfClicked(QPoint p);

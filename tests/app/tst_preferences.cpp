@@ -71,6 +71,8 @@ void tst_Preferences::resetMembers()
     PreferencesManager::windowSize = QSize(0, 0);
     PreferencesManager::windowPosition = QPoint(0, 0);
     PreferencesManager::uiScaleFactor = 1.0f;
+    PreferencesManager::flightCeilingMetres = PreferencesManager::defaultFlightCeilingMetres;
+    PreferencesManager::flightFenceMetres = PreferencesManager::defaultFlightFenceMetres;
 }
 
 void tst_Preferences::cleanup()
@@ -236,6 +238,8 @@ void tst_Preferences::savedFileLoadsBack()
     PreferencesManager::uiScaleFactor = 1.5f;
     PreferencesManager::buildFolderPath = "/srv/build";
     PreferencesManager::backgroundColor = QColor(0xAB, 0xCD, 0xEF);
+    PreferencesManager::flightCeilingMetres = 3.25;
+    PreferencesManager::flightFenceMetres = 6.5;
 
     PreferencesManager::saveAllPreferences();
     QVERIFY(user.messages.isEmpty());
@@ -253,6 +257,8 @@ void tst_Preferences::savedFileLoadsBack()
     resetMembers();
     PreferencesManager::loadAllPreferences();
     QVERIFY(PreferencesManager::prefsIsLoaded());
+    QCOMPARE(PreferencesManager::flightCeilingMetres, 3.25);
+    QCOMPARE(PreferencesManager::flightFenceMetres, 6.5);
     QCOMPARE(PreferencesManager::windowPosition, QPoint(10, 20));
     QCOMPARE(PreferencesManager::windowSize, QSize(400, 300));
     QCOMPARE(PreferencesManager::lastSelectedCOM, QString("/dev/ttyACM0"));

@@ -238,6 +238,33 @@ const TextPair englishTexts[] = {
     {"BlocksLibrary",
      "void:Переместиться на dX:%int dY:%int см без ожидания",
      "void:Shift dX:%int dY:%int cm non-blocking"},
+    {"FlightPreview",
+     "Программа заканчивается, а дрон ещё в воздухе: добавьте посадку в конце.",
+     "The program ends with the drone still in the air: add a landing at the end."},
+    {"FlightPreview",
+     "Команда движения до взлёта: дрон на земле и её не выполнит.",
+     "A movement command before take-off: the drone is on the ground and will not carry it out."},
+    {"FlightPreview",
+     "Дрон поднимается выше потолка %1 м.",
+     "The drone climbs above the ceiling of %1 m."},
+    {"FlightPreview",
+     "Дрон вылетает за ограждение %1 × %1 м вокруг старта.",
+     "The drone leaves the %1 × %1 m fence around the start."},
+    {"FlightPreview",
+     "Программа не заканчивается: цикл идёт без конца или полёт длиннее %1 с.",
+     "The program does not end: a loop runs forever or the flight is longer than %1 s."},
+    {"FlightPreview",
+     "Переменная «%1» читается, но ей ещё ничего не присвоено.",
+     "The variable “%1” is read before anything was assigned to it."},
+    {"FlightView", "Вид сверху, сетка %1 м", "Top view, %1 m grid"},
+    {"FlightView", "Высота за время полёта: %1 с", "Altitude during the flight: %1 s"},
+    {"FlightView", "потолок %1 м", "ceiling %1 m"},
+    {"FlightPreviewPanel", "Проверки перед полётом:", "Pre-flight checks:"},
+    {"FlightPreviewPanel", "Проблем не найдено.", "No problems found."},
+    {"FlightPreviewPanel", "%1 с", "%1 s"},
+    {"FlightPreviewPanel", "Пауза", "Pause"},
+    {"FlightPreviewPanel", "Пуск", "Play"},
+    {"FlightPreviewPanel", "Предпросмотр полёта", "Flight preview"},
 };
 
 struct Message
@@ -301,6 +328,7 @@ private slots:
     void englishTranslatesEveryText_data();
     void englishTranslatesEveryText();
     void englishSignaturesKeepTypeAndSlots();
+    void englishPluralFollowsTheCount();
     void russianFileHoldsOnlyIdentityEntries();
 
 private:
@@ -355,6 +383,17 @@ void tst_Translations::englishSignaturesKeepTypeAndSlots()
                  qPrintable(message.source + QStringLiteral(" -> ") + message.translation));
     }
     QVERIFY(checked > 50);
+}
+
+void tst_Translations::englishPluralFollowsTheCount()
+{
+    // The Russian text names the count after a colon, which reads right for
+    // any number; English needs its singular.
+    const char *question = "Предпросмотр полёта нашёл проблем: %n. Всё равно лететь?";
+    QCOMPARE(english.translate("FlightPreviewPanel", question, nullptr, 1),
+             QStringLiteral("The flight preview found %n problem. Fly anyway?"));
+    QCOMPARE(english.translate("FlightPreviewPanel", question, nullptr, 3),
+             QStringLiteral("The flight preview found %n problems. Fly anyway?"));
 }
 
 void tst_Translations::russianFileHoldsOnlyIdentityEntries()

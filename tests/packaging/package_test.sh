@@ -56,7 +56,8 @@ for file in bin/kivorastudio bin/kivora-sketch lib/kivorastudio/KivoraStudio \
     [ -x "$usr/$file" ] || fail "$file is missing or not executable"
 done
 for file in lib/kivorastudio/images/code_icon.png lib/kivorastudio/images/save_icon.png \
-    lib/kivorastudio/images/play_icon.png lib/kivorastudio/include/Arduino.h \
+    lib/kivorastudio/images/play_icon.png lib/kivorastudio/images/flight_icon.png \
+    lib/kivorastudio/include/Arduino.h \
     lib/kivorastudio/include/VantorCore.h lib/kivorastudio/include/VantorFlightModel.h \
     lib/kivorastudio/sim/vantor_sim.cpp \
     share/applications/kivorastudio.desktop share/icons/hicolor/64x64/apps/kivorastudio.png \

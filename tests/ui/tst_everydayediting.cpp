@@ -204,7 +204,9 @@ void tst_EverydayEditing::failedRunMarksBlocksUntilTheNextRun()
     run->portLister = [] { return QStringList(); };
     QSignalSpy ends(run,
                     compile ? &RunPanel::compileFinishedSignal : &RunPanel::uploadFinishedSignal);
-    RecordingMessageSink user;
+    // The forward block moves before any take-off: each flash asks first, and
+    // the user flies anyway.
+    RecordingMessageSink user(UserMessages::Answer::Yes);
     windowdriver::click(window.get(), windowdriver::ticketCentre(window.get(), 2));
     QVERIFY(run->opened);
     QPushButton *button = compile ? run->compileButton : run->uploadButton;
@@ -223,6 +225,7 @@ void tst_EverydayEditing::failedRunMarksBlocksUntilTheNextRun()
     QVERIFY(!forward->getCodeError());
     QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 2, 30000);
     QVERIFY(!forward->getCodeError());
+    QCOMPARE(user.questions.size(), compile ? 0 : 2);
     ProgramCompiler::getInstance()->setScriptFolder(QString());
 }
 

@@ -117,7 +117,9 @@ void tst_OneRunAtATime::secondPressWhileRunningIsRefused()
     run->portLister = [] { return QStringList(); };
     QSignalSpy compileEnds(run, &RunPanel::compileFinishedSignal);
     QSignalSpy uploadEnds(run, &RunPanel::uploadFinishedSignal);
-    RecordingMessageSink user;
+    // The forward block moves before any take-off: Flash asks first, and the
+    // user flies anyway. A refused second press must not ask.
+    RecordingMessageSink user(UserMessages::Answer::Yes);
     windowdriver::click(window.get(), windowdriver::ticketCentre(window.get(), 2));
     QVERIFY(run->opened);
 
@@ -125,6 +127,8 @@ void tst_OneRunAtATime::secondPressWhileRunningIsRefused()
     QProgressBar *otherBar = compileFirst ? run->uploadProgressBar : run->compileProgressBar;
     const int otherBarBefore = otherBar->value();
     press(compileFirst ? run->compileButton : run->uploadButton);
+    const int questionsAsked = compileFirst ? 0 : 1;
+    QCOMPARE(user.questions.size(), questionsAsked);
     QTRY_COMPARE_WITH_TIMEOUT(firstBar->value(), 3, runTimeout);
     QCOMPARE(readFileBytes(starts), QByteArray(compileFirst ? "build\n" : "upload\n"));
 
@@ -134,6 +138,7 @@ void tst_OneRunAtATime::secondPressWhileRunningIsRefused()
     QCOMPARE(user.texts(UserMessages::Message::Kind::Information), QStringList({refusal, refusal}));
     QCOMPARE(user.titles(UserMessages::Message::Kind::Information),
              QStringList({QStringLiteral("Подождите"), QStringLiteral("Подождите")}));
+    QCOMPARE(user.questions.size(), questionsAsked);
     QCOMPARE(firstBar->value(), 3);
     QCOMPARE(otherBar->value(), otherBarBefore);
     QCOMPARE(readFileBytes(starts), QByteArray(compileFirst ? "build\n" : "upload\n"));

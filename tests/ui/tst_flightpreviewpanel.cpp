@@ -1,0 +1,368 @@
+// The flight preview through the real window: the panel opens from its
+// ticket, playing and the slider highlight the block of each step on the
+// canvas, a clicked block moves the slider, findings mark their blocks while
+// the program is faulty, the preferences set the ceiling, and Flash asks
+// before flying a program with findings.
+#define QTEST_QPA_MOUSE_HANDLING
+
+#include "support/fakebuildscript.h"
+#include "support/messagesink.h"
+#include "support/programfactory.h"
+#include "support/windowdriver.h"
+
+#include "library/blockcatalogue.h"
+#include "toolchain/programcompiler.h"
+#include "toolchain/programuploader.h"
+#include "ui/flightpreviewpanel.h"
+#include "ui/flightview.h"
+#include "ui/runpanel.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+const char *const takeoffBlock = "void:Автовзлет";
+const char *const landBlock = "void:Автопосадка";
+const char *const forwardBlock = "void:Вперед на %int см";
+const char *const raiseBlock = "void:Увеличить высоту на %int см";
+const int runTimeout = 30000;
+
+QList<CodeBlock *> selection(UI_Manager *ui)
+{
+    return *ui->codeField->selectedBlocks;
+}
+
+// Amber pixels on the canvas along the top of the block's finding mark, which
+// runs a few pixels above the block.
+int markPixelsAbove(UI_Manager *ui, const CodeBlock *block)
+{
+    const QImage canvas = ui->canvasSurface->pixmap->toImage();
+    const double zoom = ui->codeField->zoom;
+    int count = 0;
+    for (int dy = 1; dy <= 5; ++dy) {
+        const int y = int(block->position.y() * zoom) - dy;
+        for (int x = int(block->position.x() * zoom); x < int(block->position.x() * zoom) + 40;
+             ++x) {
+            const QColor colour = canvas.pixelColor(x, y);
+            if (colour.red() > 200 && colour.green() > 120 && colour.green() < 210 &&
+                colour.blue() < 60)
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+class tst_FlightPreviewPanel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void playAndSliderHighlightTheBlockOfEachStep();
+    void clickedBlockMovesTheSliderToItsFirstStep();
+    void findingMarksFollowTheProgram();
+    void flashAsksOnceWhenThePreviewFindsProblems_data();
+    void flashAsksOnceWhenThePreviewFindsProblems();
+    void ceilingComesFromThePreferences_data();
+    void ceilingComesFromThePreferences();
+
+private:
+    UI_Manager *ui() const { return window->uiManager; }
+    FlightPreviewPanel *panel() const { return ui()->flightPreviewPanel(); }
+    // Appends a Motion statement with the typed text below the last block of
+    // the main script and paints the program as an edit would.
+    CodeBlock *append(const char *signature, const QString &typed = QString());
+    void openPanel();
+    void clickOnBlock(CodeBlock *block);
+    void clickWidget(QWidget *widget, QPoint at);
+
+    std::unique_ptr<MainWindow> window;
+};
+
+void tst_FlightPreviewPanel::init()
+{
+    windowdriver::startAfresh();
+    PreferencesManager::flightCeilingMetres = PreferencesManager::defaultFlightCeilingMetres;
+    PreferencesManager::flightFenceMetres = PreferencesManager::defaultFlightFenceMetres;
+    windowdriver::reopen(window);
+}
+
+void tst_FlightPreviewPanel::cleanup()
+{
+    window.reset();
+    ProgramCompiler::getInstance()->setScriptFolder(QString());
+}
+
+CodeBlock *tst_FlightPreviewPanel::append(const char *signature, const QString &typed)
+{
+    CodeField *field = ui()->codeField;
+    CodeBlock *block = ProgramParts::copyOf(
+        *field->library, BlockCatalogue::MotionTab, QString::fromUtf8(signature));
+    if (block == nullptr)
+        return nullptr;
+    if (!typed.isEmpty())
+        ProgramParts::typeIn(block, 0, typed);
+    block->linkAfter(field->getStartBlock()->getLast());
+    ui()->repaintProgram();
+    return block;
+}
+
+void tst_FlightPreviewPanel::openPanel()
+{
+    windowdriver::click(window.get(),
+                        windowdriver::ticketCentre(window.get(), UI_Manager::FlightPreviewIndex));
+    QVERIFY(panel()->opened);
+    QVERIFY(panel()->body->isVisible());
+}
+
+void tst_FlightPreviewPanel::clickOnBlock(CodeBlock *block)
+{
+    // Near the left edge, away from the slots.
+    const QPoint grip(8, block->size.height() / 2);
+    windowdriver::click(window.get(),
+                        windowdriver::canvasToWindow(
+                            window.get(), (block->position + grip) * ui()->codeField->zoom));
+}
+
+void tst_FlightPreviewPanel::clickWidget(QWidget *widget, QPoint at)
+{
+    windowdriver::click(window.get(), widget->mapTo(window.get(), at));
+}
+
+void tst_FlightPreviewPanel::playAndSliderHighlightTheBlockOfEachStep()
+{
+    CodeBlock *takeoff = append(takeoffBlock);
+    CodeBlock *forward = append(forwardBlock, QStringLiteral("100"));
+    CodeBlock *land = append(landBlock);
+    openPanel();
+    const FlightRecord &flight = panel()->flight();
+    QCOMPARE(flight.steps.size(), 3);
+    const QList<const CodeBlock *> issuers{takeoff, forward, land};
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(flight.steps.at(i).block, issuers.at(i));
+    QVERIFY(flight.findings.isEmpty());
+    QCOMPARE(panel()->findingsList->item(0)->text(), QStringLiteral("Проблем не найдено."));
+
+    // Far away first: each highlight must bring its block back into view.
+    ui()->codeField->panCanvas(QPoint(2000, 2000));
+    ui()->repaintProgram();
+    QVERIFY(!ui()->visibleCanvas().contains(takeoff->position));
+
+    struct Seen
+    {
+        int step;
+        QList<CodeBlock *> selected;
+        bool inView;
+    };
+    QList<Seen> seen;
+    connect(panel(), &FlightPreviewPanel::showCodeLine, this, [&] {
+        const int step = panel()->currentStep();
+        const CodeBlock *block = flight.steps.at(step).block;
+        seen.append({step, selection(ui()), ui()->visibleCanvas().contains(block->position)});
+    });
+    clickWidget(panel()->playButton, panel()->playButton->rect().center());
+    QVERIFY(panel()->isPlaying());
+    QCOMPARE(panel()->playButton->text(), QStringLiteral("Пауза"));
+    QTRY_VERIFY_WITH_TIMEOUT(!panel()->isPlaying(), 15000);
+    QCOMPARE(panel()->playButton->text(), QStringLiteral("Пуск"));
+    QCOMPARE(panel()->currentStep(), 2);
+    QCOMPARE(seen.size(), 3);
+    for (int i = 0; i < seen.size(); ++i) {
+        QCOMPARE(seen.at(i).step, i);
+        QCOMPARE(seen.at(i).selected, QList<CodeBlock *>{const_cast<CodeBlock *>(issuers.at(i))});
+        QVERIFY(seen.at(i).inView);
+    }
+
+    // The slider, moved by hand, does the same.
+    panel()->slider->setValue(1);
+    QCOMPARE(selection(ui()), QList<CodeBlock *>{forward});
+
+    // A point of the path in the top view: the take-off spot is the start.
+    clickWidget(panel()->view, panel()->view->topViewPosition(0).toPoint());
+    QCOMPARE(panel()->currentStep(), 0);
+    QCOMPARE(selection(ui()), QList<CodeBlock *>{takeoff});
+}
+
+void tst_FlightPreviewPanel::clickedBlockMovesTheSliderToItsFirstStep()
+{
+    append(takeoffBlock);
+    CodeBlock *forward = append(forwardBlock, QStringLiteral("100"));
+    CodeBlock *land = append(landBlock);
+    openPanel();
+    QCOMPARE(panel()->currentStep(), 0);
+    // The open panel leaves a narrow canvas: the program moves to its left edge.
+    ui()->codeField->panCanvas(QPoint(10 - land->position.x(), 0));
+    ui()->repaintProgram();
+
+    clickOnBlock(land);
+    QCOMPARE(panel()->currentStep(), 2);
+    clickOnBlock(forward);
+    QCOMPARE(panel()->currentStep(), 1);
+    // The jump highlights nothing: the click leaves the selection as it was.
+    QVERIFY(selection(ui()).isEmpty());
+}
+
+void tst_FlightPreviewPanel::findingMarksFollowTheProgram()
+{
+    append(takeoffBlock);
+    CodeBlock *forward = append(forwardBlock, QStringLiteral("100"));
+    // Closed, the panel marks nothing.
+    QVERIFY(!forward->flightFinding);
+    QCOMPARE(markPixelsAbove(ui(), forward), 0);
+    openPanel();
+    QVERIFY(forward->flightFinding);
+    QTRY_VERIFY(markPixelsAbove(ui(), forward) > 0);
+    QCOMPARE(panel()->findingsList->count(), 1);
+    QListWidgetItem *finding = panel()->findingsList->item(0);
+    QVERIFY2(finding->text().contains(QStringLiteral("посадку")), qPrintable(finding->text()));
+
+    // A click on the finding highlights the block to blame.
+    ui()->codeField->resetBlocksSelection();
+    clickWidget(panel()->findingsList->viewport(),
+                panel()->findingsList->visualItemRect(finding).center());
+    QCOMPARE(selection(ui()), QList<CodeBlock *>{forward});
+
+    // Fixed by dragging a landing from the palette under the last block.
+    CodeBlock *entry = windowdriver::paletteEntry(window.get(), 0, QString::fromUtf8(landBlock));
+    QVERIFY(entry);
+    const QPoint grip(8, entry->size.height() / 2);
+    const QPoint pressAt = entry->position + grip;
+    const QPoint dropAt = windowdriver::canvasToWindow(
+                              window.get(), forward->position + QPoint(0, forward->size.height())) +
+                          grip;
+    windowdriver::drag(window.get(),
+                       {pressAt, (pressAt + dropAt) / 2, dropAt + QPoint(2, 3), dropAt});
+    QVERIFY(forward->next != nullptr);
+    QCOMPARE(forward->next->signature, QString::fromUtf8(landBlock));
+    QVERIFY(!forward->flightFinding);
+    QTRY_COMPARE(markPixelsAbove(ui(), forward), 0);
+    QCOMPARE(panel()->findingsList->item(0)->text(), QStringLiteral("Проблем не найдено."));
+
+    // Faulty again, then the panel closes: the marks go with it.
+    forward->next->unlink();
+    ui()->repaintProgram();
+    QVERIFY(forward->flightFinding);
+    windowdriver::click(window.get(),
+                        windowdriver::ticketCentre(window.get(), UI_Manager::FlightPreviewIndex));
+    QVERIFY(!panel()->opened);
+    QVERIFY(!forward->flightFinding);
+    QTRY_COMPARE(markPixelsAbove(ui(), forward), 0);
+}
+
+void tst_FlightPreviewPanel::flashAsksOnceWhenThePreviewFindsProblems_data()
+{
+    QTest::addColumn<bool>("lands");
+    QTest::addColumn<bool>("yes"); // the answer, when asked
+    QTest::addColumn<bool>("flashed");
+    QTest::newRow("findings, no: nothing is flashed") << false << false << false;
+    QTest::newRow("findings, yes: flashed anyway") << false << true << true;
+    QTest::newRow("no findings: flashed without a question") << true << false << true;
+}
+
+void tst_FlightPreviewPanel::flashAsksOnceWhenThePreviewFindsProblems()
+{
+    QFETCH(bool, lands);
+    QFETCH(bool, yes);
+    QFETCH(bool, flashed);
+    append(takeoffBlock);
+    append(forwardBlock, QStringLiteral("100"));
+    if (lands)
+        append(landBlock);
+
+    QTemporaryDir scripts;
+    const QString runs = scripts.filePath(QStringLiteral("runs.txt"));
+    writeFakeScript(scripts.path(),
+                    "target = sys.argv[sys.argv.index('-t') + 1]\n"
+                    "open('" +
+                        runs.toUtf8() +
+                        "', 'a').write(target + '\\n')\n"
+                        "sys.exit(0)\n");
+    ui()->uploader->setScriptFolder(scripts.path());
+    ProgramCompiler::getInstance()->setScriptFolder(scripts.path());
+    RunPanel *run = ui()->runPanel();
+    run->portLister = [] { return QStringList(); };
+    QSignalSpy compileEnds(run, &RunPanel::compileFinishedSignal);
+    QSignalSpy uploadEnds(run, &RunPanel::uploadFinishedSignal);
+    RecordingMessageSink user(yes ? UserMessages::Answer::Yes : UserMessages::Answer::No);
+    // The preview panel stays closed: the flight is worked out for the flash.
+    windowdriver::click(window.get(),
+                        windowdriver::ticketCentre(window.get(), UI_Manager::RunIndex));
+    QVERIFY(run->opened);
+
+    clickWidget(run->compileButton, run->compileButton->rect().center());
+    QTRY_COMPARE_WITH_TIMEOUT(compileEnds.count(), 1, runTimeout);
+    QVERIFY(user.questions.isEmpty());
+
+    clickWidget(run->uploadButton, run->uploadButton->rect().center());
+    QCOMPARE(user.questions.size(), lands ? 0 : 1);
+    if (!lands) {
+        const UserMessages::Question &question = user.questions.first();
+        QCOMPARE(question.text,
+                 QStringLiteral("Предпросмотр полёта нашёл проблем: 1. Всё равно лететь?"));
+        QCOMPARE(question.buttons, UserMessages::Question::Buttons::YesNo);
+        QVERIFY(question.defaultAnswer == UserMessages::Answer::No);
+        QVERIFY(question.escapeAnswer == UserMessages::Answer::No);
+    }
+    if (flashed)
+        QTRY_COMPARE_WITH_TIMEOUT(uploadEnds.count(), 1, runTimeout);
+    else
+        QTest::qWait(200);
+    QCOMPARE(readFileBytes(runs), QByteArray(flashed ? "build\nupload\n" : "build\n"));
+    QVERIFY(!panel()->opened);
+}
+
+void tst_FlightPreviewPanel::ceilingComesFromThePreferences_data()
+{
+    // Take-off climbs to 1 m, so the raise sets the highest altitude.
+    QTest::addColumn<QByteArray>("member");
+    QTest::addColumn<QString>("raiseCm");
+    QTest::addColumn<bool>("aboveCeiling");
+    QTest::newRow("missing: 2.5 m catches 2.6 m") << QByteArray() << "160" << true;
+    QTest::newRow("missing: 2.5 m lets 2.4 m pass") << QByteArray() << "140" << false;
+    QTest::newRow("3 m lets 2.6 m pass")
+        << QByteArray(R"("flight_ceiling_m": 3)") << "160" << false;
+    QTest::newRow("2 m catches 2.4 m") << QByteArray(R"("flight_ceiling_m": 2)") << "140" << true;
+    QTest::newRow("negative means 2.5 m")
+        << QByteArray(R"("flight_ceiling_m": -1)") << "140" << false;
+    QTest::newRow("zero means 2.5 m") << QByteArray(R"("flight_ceiling_m": 0)") << "140" << false;
+    QTest::newRow("text means 2.5 m") << QByteArray(R"("flight_ceiling_m": "3")") << "160" << true;
+}
+
+void tst_FlightPreviewPanel::ceilingComesFromThePreferences()
+{
+    QFETCH(QByteArray, member);
+    QFETCH(QString, raiseCm);
+    QFETCH(bool, aboveCeiling);
+    window.reset();
+    QVERIFY(QDir().mkpath(PreferencesManager::appFolderPath()));
+    QFile file(PreferencesManager::prefsFilePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    // The window keeps its usual size; only the row's member varies.
+    file.write("{\"window_width\": 720, \"window_height\": 540" +
+               (member.isEmpty() ? QByteArray() : ", " + member) + "}");
+    file.close();
+    windowdriver::reopen(window);
+
+    append(takeoffBlock);
+    CodeBlock *raise = append(raiseBlock, raiseCm);
+    append(landBlock);
+    openPanel();
+    QStringList checks;
+    for (const FlightFinding &finding : panel()->flight().findings)
+        checks << finding.check;
+    QCOMPARE(checks, aboveCeiling ? QStringList{"above-ceiling"} : QStringList());
+    QCOMPARE(raise->flightFinding, aboveCeiling);
+}
+
+QTEST_MAIN(tst_FlightPreviewPanel)
+#include "tst_flightpreviewpanel.moc"

@@ -1,0 +1,311 @@
+#include "flightpreviewpanel.h"
+
+#include "app/preferencesmanager.h"
+#include "app/usermessages.h"
+#include "blocks/codeblock.h"
+#include "editor/codefield.h"
+#include "flightview.h"
+#include "library/blockslibrary.h"
+#include "surface.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const int previewWidth = 360;
+const QColor previewColor(90, 160, 220, 200);
+const int bodyMargin = 2;
+const int playIntervalMs = 40;
+// Playback runs this many times faster than the flight.
+const double playSpeed = 2.0;
+const QColor noFindingsColor(90, 90, 90);
+
+} // namespace
+
+FlightPreviewPanel::FlightPreviewPanel(Surface *surface,
+                                       QLayout *layout,
+                                       const QString &iconPath,
+                                       const QSize &iconSize,
+                                       const QPoint &iconOffset,
+                                       int ticketTop,
+                                       CodeField *codeField)
+    : UI_Panel(surface, layout, iconPath, iconSize, iconOffset, ticketTop), codeField(codeField)
+{
+    openWidth = int(float(previewWidth) * uiScaleFactor);
+    panelWidth = openWidth;
+    setPanelColors(previewColor);
+
+    body = new QWidget();
+    body->setObjectName(QStringLiteral("flightPreviewBody"));
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+
+    view = new FlightView();
+    column->addWidget(view, 3);
+
+    auto *controls = new QHBoxLayout();
+    playButton = new QPushButton();
+    controls->addWidget(playButton);
+    slider = new QSlider(Qt::Horizontal);
+    controls->addWidget(slider, 1);
+    timeLabel = new QLabel();
+    controls->addWidget(timeLabel);
+    column->addLayout(controls);
+
+    column->addWidget(new QLabel(tr("Проверки перед полётом:")));
+    findingsList = new QListWidget();
+    findingsList->setWordWrap(true);
+    column->addWidget(findingsList, 1);
+
+    playTimer = new QTimer(this);
+    playTimer->setInterval(playIntervalMs);
+    connect(playTimer, &QTimer::timeout, this, &FlightPreviewPanel::advancePlayback);
+    connect(playButton, &QPushButton::clicked, this, [this] { setPlaying(!isPlaying()); });
+    connect(slider, &QSlider::valueChanged, this, &FlightPreviewPanel::stepChanged);
+    // Dragging the slider takes the playback over.
+    connect(slider, &QSlider::sliderPressed, this, [this] { setPlaying(false); });
+    connect(view, &FlightView::stepClicked, this, [this](int index) {
+        setPlaying(false);
+        slider->setValue(index);
+    });
+    connect(findingsList, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        const int line = item->data(Qt::UserRole).toInt();
+        if (line > 0)
+            emit showCodeLine(line);
+    });
+
+    updatePlayButton();
+    stepChanged(0);
+    addWidget(body);
+    placeBody();
+}
+
+FlightPreviewPanel::~FlightPreviewPanel() = default;
+
+void FlightPreviewPanel::resize()
+{
+    UI_Panel::resize();
+    placeBody();
+}
+
+void FlightPreviewPanel::placeBody()
+{
+    if (surface == nullptr || body == nullptr)
+        return;
+    const QRect area = surface->geometry();
+    const int t = ticketWidth;
+    body->move(area.x() + t + bodyMargin, area.y() + bodyMargin);
+    body->setFixedSize(qMax(0, panelWidth - t - 2 * bodyMargin),
+                       qMax(0, area.height() - 2 * bodyMargin));
+}
+
+void FlightPreviewPanel::render()
+{
+    UI_Panel::render();
+    if (opened == wasOpened)
+        return;
+    wasOpened = opened;
+    // Opening needs nothing here: the sketch generated after this paint
+    // arrives through programChanged and is flown then.
+    if (!opened)
+        forgetFlight();
+}
+
+void FlightPreviewPanel::forgetFlight()
+{
+    setPlaying(false);
+    hasFlight = false;
+    flownCode.clear();
+    record = FlightRecord();
+    if (marksShown && codeField != nullptr) {
+        codeField->markFlightFindings({});
+        marksShown = false;
+        emit marksChanged();
+    }
+}
+
+FlightLimits FlightPreviewPanel::limits() const
+{
+    FlightLimits limits;
+    limits.ceilingMetres = PreferencesManager::flightCeilingMetres;
+    limits.fenceSideMetres = PreferencesManager::flightFenceMetres;
+    return limits;
+}
+
+FlightRecord FlightPreviewPanel::flyNow() const
+{
+    if (codeField == nullptr || codeField->library == nullptr)
+        return FlightRecord();
+    return FlightPreview::fly(codeField->getStartBlock(),
+                              codeField->getFunctionHeaders(),
+                              codeField->library->variables,
+                              limits());
+}
+
+void FlightPreviewPanel::programChanged(const QString &code)
+{
+    if (!opened || (hasFlight && code == flownCode))
+        return;
+    flownCode = code;
+    fly();
+}
+
+void FlightPreviewPanel::programReplaced()
+{
+    flownCode.clear();
+}
+
+void FlightPreviewPanel::fly()
+{
+    // The flight being played is gone; the new one waits at the same step.
+    setPlaying(false);
+    record = flyNow();
+    hasFlight = true;
+
+    QVector<FlightView::Point> points;
+    points.reserve(record.steps.size());
+    for (const FlightStep &step : qAsConst(record.steps))
+        points.append({step.t, step.x, step.y, step.z, step.yaw});
+    const FlightLimits used = limits();
+    view->setFlight(points, record.seconds, used.ceilingMetres, used.fenceSideMetres);
+    {
+        // Editing must not move the highlight: only the slider's own moves do.
+        const QSignalBlocker quiet(slider);
+        slider->setRange(0, qMax(0, record.steps.size() - 1));
+        slider->setEnabled(!record.steps.isEmpty());
+    }
+    stepChanged(-1);
+    showFindings();
+
+    QList<int> lines;
+    for (const FlightFinding &finding : qAsConst(record.findings)) {
+        if (finding.line > 0)
+            lines.append(finding.line);
+    }
+    if (codeField != nullptr && (marksShown || !lines.isEmpty())) {
+        codeField->markFlightFindings(lines);
+        marksShown = !lines.isEmpty();
+        emit marksChanged();
+    }
+}
+
+void FlightPreviewPanel::showFindings()
+{
+    findingsList->clear();
+    for (const FlightFinding &finding : qAsConst(record.findings)) {
+        auto *item = new QListWidgetItem(finding.message, findingsList);
+        item->setData(Qt::UserRole, finding.line);
+    }
+    if (record.findings.isEmpty()) {
+        auto *item = new QListWidgetItem(tr("Проблем не найдено."), findingsList);
+        item->setForeground(noFindingsColor);
+        item->setFlags(Qt::NoItemFlags);
+    }
+}
+
+int FlightPreviewPanel::currentStep() const
+{
+    return record.steps.isEmpty() ? -1 : slider->value();
+}
+
+// A negative index shows the slider's step without highlighting it.
+void FlightPreviewPanel::stepChanged(int index)
+{
+    const bool highlight = index >= 0;
+    const int step = currentStep();
+    view->setCurrent(step);
+    const double seconds = step >= 0 ? record.steps.at(step).t : 0.0;
+    timeLabel->setText(tr("%1 с").arg(seconds, 0, 'f', 1));
+    if (!isPlaying())
+        playSeconds = seconds;
+    // A block being dragged keeps the selection it has.
+    if (!highlight || step < 0 || (codeField != nullptr && codeField->mousePressed))
+        return;
+    const int line = record.steps.at(step).line;
+    if (line > 0)
+        emit showCodeLine(line);
+}
+
+bool FlightPreviewPanel::isPlaying() const
+{
+    return playTimer->isActive();
+}
+
+void FlightPreviewPanel::setPlaying(bool play)
+{
+    if (play && !record.steps.isEmpty()) {
+        // Play at the end starts over.
+        if (slider->value() >= slider->maximum()) {
+            const QSignalBlocker quiet(slider);
+            slider->setValue(0);
+        }
+        playTimer->start();
+        // The step playing starts from is highlighted at once.
+        stepChanged(slider->value());
+    } else {
+        playTimer->stop();
+    }
+    updatePlayButton();
+}
+
+void FlightPreviewPanel::updatePlayButton()
+{
+    playButton->setText(isPlaying() ? tr("Пауза") : tr("Пуск"));
+}
+
+void FlightPreviewPanel::advancePlayback()
+{
+    playSeconds += playSpeed * playIntervalMs / 1000.0;
+    int step = slider->value();
+    // Steps begin in order; the one under way is the last that has begun.
+    while (step + 1 < record.steps.size() && record.steps.at(step + 1).t <= playSeconds)
+        ++step;
+    slider->setValue(step);
+    if (step >= slider->maximum())
+        setPlaying(false);
+}
+
+void FlightPreviewPanel::showMomentOf(CodeBlock *block)
+{
+    if (!opened || !hasFlight || block == nullptr || codeField == nullptr)
+        return;
+    const CodeField::LineRange lines = codeField->codeLinesOf(block);
+    if (lines.isEmpty())
+        return;
+    for (int i = 0; i < record.steps.size(); ++i) {
+        const int line = record.steps.at(i).line;
+        if (line >= lines.first && line <= lines.last) {
+            setPlaying(false);
+            {
+                // The clicked block stays the selection.
+                const QSignalBlocker quiet(slider);
+                slider->setValue(i);
+            }
+            stepChanged(-1);
+            return;
+        }
+    }
+}
+
+bool FlightPreviewPanel::confirmFlash()
+{
+    // An open panel has flown the program of the last frame already.
+    const int problems = opened && hasFlight ? record.findings.size() : flyNow().findings.size();
+    if (problems == 0)
+        return true;
+    UserMessages::Question question;
+    question.title = tr("Предпросмотр полёта");
+    question.text =
+        tr("Предпросмотр полёта нашёл проблем: %n. Всё равно лететь?", nullptr, problems);
+    question.buttons = UserMessages::Question::Buttons::YesNo;
+    question.defaultAnswer = UserMessages::Answer::No;
+    question.escapeAnswer = UserMessages::Answer::No;
+    return UserMessages::ask(question) == UserMessages::Answer::Yes;
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "codegen/flightpreview.h"
+#include "ui_panel.h"
+
+#include <QString>
+
+class CodeBlock;
+class CodeField;
+class FlightView;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QSlider;
+class QTimer;
+
+// The slide-out panel that shows where the program will fly: the flight from
+// above and from the side, Play/Pause with a slider over its steps, and the
+// pre-flight findings. While it is open the flight follows every edit, the
+// block of the current step is highlighted on the canvas and blocks with
+// findings carry a mark; closed, it costs nothing and marks nothing.
+class FlightPreviewPanel : public UI_Panel
+{
+    Q_OBJECT
+
+public:
+    FlightPreviewPanel(Surface *surface,
+                       QLayout *layout,
+                       const QString &iconPath,
+                       const QSize &iconSize,
+                       const QPoint &iconOffset,
+                       int ticketTop,
+                       CodeField *codeField);
+    ~FlightPreviewPanel() override;
+
+    void resize() override;
+    void render() override;
+
+    // The sketch was generated again. While open, a text other than the one
+    // last flown is flown again; the same text costs a comparison.
+    void programChanged(const QString &code);
+    // Every block was replaced (undo, redo, opening): the flight names the
+    // old blocks, so the next sketch is flown even when its text is the same.
+    void programReplaced();
+    // Before a flash: with findings the user is asked whether to fly anyway
+    // (No by default). False when the flash is to be cancelled.
+    bool confirmFlash();
+    // A block clicked on the canvas: the slider goes to the first step the
+    // block (or a block inside it) issued, without moving the highlight.
+    void showMomentOf(CodeBlock *block);
+
+    const FlightRecord &flight() const { return record; }
+    int currentStep() const;
+    bool isPlaying() const;
+    void setPlaying(bool play);
+
+    QWidget *body = nullptr;
+    FlightView *view = nullptr;
+    QPushButton *playButton = nullptr;
+    QSlider *slider = nullptr;
+    QLabel *timeLabel = nullptr;
+    QListWidget *findingsList = nullptr;
+    QTimer *playTimer = nullptr;
+
+signals:
+    // The block whose code stands on this sketch line is to be highlighted.
+    void showCodeLine(int line);
+    // Finding marks on the blocks changed: the canvas needs painting.
+    void marksChanged();
+
+private:
+    FlightLimits limits() const;
+    FlightRecord flyNow() const;
+    void fly();
+    void forgetFlight();
+    void showFindings();
+    void stepChanged(int index);
+    void advancePlayback();
+    void updatePlayButton();
+    void placeBody();
+
+    CodeField *codeField = nullptr;
+    FlightRecord record;
+    QString flownCode;
+    bool hasFlight = false;
+    bool wasOpened = false;
+    bool marksShown = false;
+    // Seconds of the flight the playback has reached.
+    double playSeconds = 0;
+};
