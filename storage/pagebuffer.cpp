@@ -17,8 +17,13 @@ bool PageBuffer::allocate(qint64 size)
     // One byte at least: an empty file still gets a valid pointer.
     const size_t bytesWanted = size_t(qMax<qint64>(size, 1));
 #ifdef Q_OS_UNIX
-    void *pages =
-        mmap(nullptr, bytesWanted, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    int flags = MAP_PRIVATE | MAP_ANONYMOUS;
+#ifdef MAP_POPULATE
+    // The whole buffer is written right away: its pages in one go, not a
+    // fault each.
+    flags |= MAP_POPULATE;
+#endif
+    void *pages = mmap(nullptr, bytesWanted, PROT_READ | PROT_WRITE, flags, -1, 0);
     if (pages == MAP_FAILED)
         return false;
     bytes = static_cast<char *>(pages);
