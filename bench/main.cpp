@@ -446,21 +446,19 @@ int runMemoryChild(const QString &path)
     window.uiManager->renderPixmaps();
     watcher.waitForPaint();
 
-    // Right after reading, then with the first frame (layout, sketch, code
-    // browser) once the studio is idle again, opened the way loadProject
-    // opens them; the studio hands back what reading freed after that frame.
+    // Right after reading, before anything hands freed memory back: the
+    // figure that counts. Then, opened the way loadProject opens it, with the
+    // first frame (layout, sketch, code browser) and the heap trimmed.
     const long before = residentBytes();
     window.uiManager->saver->loadCode(window.uiManager->codeField, path);
     const long loaded = residentBytes();
     window.uiManager->codeLoadComplete();
     watcher.waitForPaint();
     settle();
-    const long painted = residentBytes();
-    // What stays when the heap has handed back everything free.
     malloc_trim(0);
     const long trimmed = residentBytes();
     const int blocks = ProgramFactory::countChainBlocks(window.uiManager->codeField);
-    std::printf("%ld %ld %ld %ld %d\n", before, loaded, painted, trimmed, blocks);
+    std::printf("%ld %ld %ld %d\n", before, loaded, trimmed, blocks);
     std::fflush(stdout);
     return 0;
 }
@@ -498,16 +496,11 @@ QList<Figure> measureMemory(const QString &path)
     const QList<QByteArray> fields = child->readAllStandardOutput().simplified().split(' ');
     const long before = fields.value(0).toLong();
     const long loaded = fields.value(1).toLong();
-    const long painted = fields.value(2).toLong();
-    const long trimmed = fields.value(3).toLong();
-    const int blocks = fields.value(4).toInt();
+    const long trimmed = fields.value(2).toLong();
+    const int blocks = fields.value(3).toInt();
     if (blocks <= 0)
         qFatal("kivora-bench: the memory probe opened no blocks");
     return {Figure::single(QStringLiteral("resident memory per block"),
-                           blocks,
-                           double(painted - before) / blocks / 1024.0,
-                           QStringLiteral("KB")),
-            Figure::single(QStringLiteral("  just after loadCode"),
                            blocks,
                            double(loaded - before) / blocks / 1024.0,
                            QStringLiteral("KB")),

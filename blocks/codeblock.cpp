@@ -177,6 +177,15 @@ void CodeBlock::createElseEndBlocks()
 
 void CodeBlock::deleteTree(CodeBlock *block)
 {
+    // Most blocks hold nothing in their slots (every empty field is one): no
+    // work list for them. Reading a project replaces thousands of fields.
+    const auto holdsNothing = [](const QList<CodeBlock *> *list) {
+        return !list || list->isEmpty();
+    };
+    if (block && holdsNothing(block->args) && holdsNothing(block->defaultArgs)) {
+        delete block;
+        return;
+    }
     // An explicit work list instead of recursion: slot nesting has no bound in a
     // damaged project file.
     QVector<CodeBlock *> pending;

@@ -43,15 +43,27 @@ qint64 imageBytes(const QPixmap &pixmap)
 }
 
 // What the image depends on besides the text: the field font and height and
-// the colours of the application.
+// the colours of the application. The part before the text is formatted again
+// only when one of them changed: opening a project asks for it in every slot.
 QString typedTextImageKey(const QString &text)
 {
-    return QStringLiteral("%1|%2|%3|%4|")
-               .arg(CodeBlocksDrawTheme::editFontFamily)
-               .arg(CodeBlocksDrawTheme::editFontSize)
-               .arg(CodeBlocksDrawTheme::argDefaultSize.height())
-               .arg(QApplication::palette().cacheKey()) +
-           text;
+    static QString family;
+    static int fontSize = 0;
+    static int height = 0;
+    static qint64 paletteKey = 0;
+    static QString prefix;
+    const qint64 currentPaletteKey = QApplication::palette().cacheKey();
+    if (prefix.isEmpty() || family != CodeBlocksDrawTheme::editFontFamily ||
+        fontSize != CodeBlocksDrawTheme::editFontSize ||
+        height != CodeBlocksDrawTheme::argDefaultSize.height() || paletteKey != currentPaletteKey) {
+        family = CodeBlocksDrawTheme::editFontFamily;
+        fontSize = CodeBlocksDrawTheme::editFontSize;
+        height = CodeBlocksDrawTheme::argDefaultSize.height();
+        paletteKey = currentPaletteKey;
+        prefix =
+            QStringLiteral("%1|%2|%3|%4|").arg(family).arg(fontSize).arg(height).arg(paletteKey);
+    }
+    return prefix + text;
 }
 
 } // namespace

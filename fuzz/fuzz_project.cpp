@@ -2,7 +2,8 @@
 // studio's open does (CodeSaver::loadCode into a real code field and palette),
 // and pasted as the clipboard file (CodeField::pasteFromClipboard) at a point.
 // After each reading the program must keep the canvas rules and the sketch
-// must generate; a broken rule aborts, so libFuzzer keeps the input.
+// must generate; a broken rule aborts, so libFuzzer keeps the input. The
+// project reader must also accept exactly the inputs QJsonDocument accepts.
 //
 // The application, palette, code field and saver are made once and reused:
 // each input only clears the canvas, the variables and the My blocks tab.
@@ -18,6 +19,7 @@
 #include "editor/codefield.h"
 #include "library/blockslibrary.h"
 #include "storage/codesaver.h"
+#include "storage/jsonreader.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -25,6 +27,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QJsonDocument>
 #include <QPainter>
 #include <QPixmap>
 #include <QVBoxLayout>
@@ -162,6 +165,14 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<int>(size));
+    if (JsonView::document(bytes.constData(), bytes.size()).isUndefined() !=
+        QJsonDocument::fromJson(bytes).isNull()) {
+        fprintf(stderr, "the project reader and QJsonDocument disagree on the input\n");
+        abort();
+    }
+
     if (!writeInput(data, size))
         return 0;
 

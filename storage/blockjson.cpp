@@ -5,14 +5,13 @@
 #include "blocks/codeblock.h"
 #include "editor/codeblocksdrawtheme.h"
 #include "editor/typedtextimages.h"
+#include "storage/jsonreader.h"
 #include "storage/jsonwriter.h"
 #include "storage/projectkeys.h"
 
 #include <QDebug>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonValue>
 
 #include <cmath>
 #include <limits>
@@ -32,7 +31,7 @@ void logDebug(const QString &message)
 
 // A JSON number as an int; anything else, or a number no int can hold, gives
 // the fallback instead of an undefined conversion.
-int readInt(const QJsonValue &value, int fallback, int limit)
+int readInt(const JsonView &value, int fallback, int limit)
 {
     if (!value.isDouble())
         return fallback;
@@ -42,7 +41,7 @@ int readInt(const QJsonValue &value, int fallback, int limit)
     return static_cast<int>(number);
 }
 
-ObjectType readObjectType(const QJsonValue &value)
+ObjectType readObjectType(const JsonView &value)
 {
     const int number = readInt(value, 0, std::numeric_limits<int>::max());
     if (number >= WhileBlock && number <= ReturnBlock)
@@ -53,49 +52,71 @@ ObjectType readObjectType(const QJsonValue &value)
     return CallBlock;
 }
 
-void readArgs(CodeBlock *block, const QJsonArray &array, int depth, BlockJson::ReadBudget &budget);
+// The members of a block object, looked up in one pass over it.
+enum BlockMember {
+    ArgsMember,
+    CodeCallMember,
+    LineEditTextMember,
+    MainColorMember,
+    ObjectTypeMember,
+    PositionXMember,
+    PositionYMember,
+    SignatureMember,
+    BlockMemberCount
+};
 
-bool holdsMoreThanEmptyFields(const QJsonArray &args)
+const QLatin1String blockMemberNames[BlockMemberCount] = {ProjectKeys::args,
+                                                          ProjectKeys::codeCall,
+                                                          ProjectKeys::lineEditText,
+                                                          ProjectKeys::mainColor,
+                                                          ProjectKeys::objectType,
+                                                          ProjectKeys::positionX,
+                                                          ProjectKeys::positionY,
+                                                          ProjectKeys::signature};
+
+void readArgs(CodeBlock *block, const JsonView &array, int depth, BlockJson::ReadBudget &budget);
+
+bool holdsMoreThanEmptyFields(const JsonView &args)
 {
-    for (const QJsonValue &entry : args) {
-        const QJsonObject slot = entry.toObject();
-        if (slot.isEmpty())
+    for (JsonView entry = args.firstElement(); !entry.isUndefined(); entry = entry.nextElement()) {
+        if (!entry.hasMembers())
             continue;
-        if (slot.value(ProjectKeys::objectType).toInt(-1) != ArgSlotBlock ||
-            !slot.value(ProjectKeys::lineEditText).toString().isEmpty())
+        JsonView members[BlockMemberCount];
+        entry.findMembers(blockMemberNames, BlockMemberCount, members);
+        if (members[ObjectTypeMember].toInt(-1) != ArgSlotBlock ||
+            !members[LineEditTextMember].toString().isEmpty())
             return true;
     }
     return false;
 }
 
-void readBlockAt(CodeBlock *block,
-                 const QJsonObject &json,
-                 int depth,
-                 BlockJson::ReadBudget &budget)
+void readBlockAt(CodeBlock *block, const JsonView &json, int depth, BlockJson::ReadBudget &budget)
 {
-    const ObjectType type = readObjectType(json.value(ProjectKeys::objectType));
-    const QString fullSignature = json.value(ProjectKeys::signature).toString();
+    JsonView members[BlockMemberCount];
+    json.findMembers(blockMemberNames, BlockMemberCount, members);
+    const ObjectType type = readObjectType(members[ObjectTypeMember]);
+    const QString fullSignature = members[SignatureMember].toString();
     const QString signature = fullSignature.left(BlockJson::maxSignatureLength);
     if (signature.size() != fullSignature.size())
         budget.losses.textCut = true;
-    const QString codeCall = json.value(ProjectKeys::codeCall).toString();
-    const QColor color(json.value(ProjectKeys::mainColor).toString());
+    const QString codeCall = members[CodeCallMember].toString();
+    const QColor color(members[MainColorMember].toString());
     QPoint position(0, 0);
-    if (json.contains(ProjectKeys::positionX)) {
-        position = QPoint(readInt(json.value(ProjectKeys::positionX), 0, maxCoordinate),
-                          readInt(json.value(ProjectKeys::positionY), 0, maxCoordinate));
+    if (!members[PositionXMember].isUndefined()) {
+        position = QPoint(readInt(members[PositionXMember], 0, maxCoordinate),
+                          readInt(members[PositionYMember], 0, maxCoordinate));
     }
 
     block->init(type, position, signature, codeCall, color);
     budget.blocksLeft -= 1 + block->getArgsCount();
 
-    const QJsonValue args = json.value(ProjectKeys::args);
+    const JsonView &args = members[ArgsMember];
     if (args.isArray()) {
         if (depth < BlockJson::maxArgsNesting)
-            readArgs(block, args.toArray(), depth, budget);
+            readArgs(block, args, depth, budget);
         else {
             // Empty fields standing in the slots are no loss; anything else is.
-            if (holdsMoreThanEmptyFields(args.toArray()))
+            if (holdsMoreThanEmptyFields(args))
                 budget.losses.nestingCut = true;
             logDebug(
                 QStringLiteral("EXCEPTION: argument nesting too deep, inner slots left empty"));
@@ -114,8 +135,8 @@ void readBlockAt(CodeBlock *block,
     if (!block->labels.isEmpty())
         block->createLatinName();
 
-    if (json.contains(ProjectKeys::lineEditText)) {
-        const QString fullText = json.value(ProjectKeys::lineEditText).toString();
+    if (!members[LineEditTextMember].isUndefined()) {
+        const QString fullText = members[LineEditTextMember].toString();
         const QString text = fullText.left(BlockJson::maxLineEditTextLength);
         if (text.size() != fullText.size())
             budget.losses.textCut = true;
@@ -130,25 +151,21 @@ void readBlockAt(CodeBlock *block,
 // Puts the blocks of the Args array into the slots the signature made. Entries
 // beyond the slots are dropped: a slot list longer than the signature would
 // break every reader of the block that trusts its signature.
-void readArgs(CodeBlock *block, const QJsonArray &array, int depth, BlockJson::ReadBudget &budget)
+void readArgs(CodeBlock *block, const JsonView &array, int depth, BlockJson::ReadBudget &budget)
 {
     const int slotCount = block->getArgsCount();
-    if (array.size() > slotCount) {
-        logDebug(QStringLiteral("EXCEPTION: %1 argument entries for %2 slots, extra ones dropped")
-                     .arg(array.size())
-                     .arg(slotCount));
-    }
-    for (int i = 0; i < slotCount && i < array.size(); ++i) {
+    int i = 0;
+    JsonView entry = array.firstElement();
+    for (; i < slotCount && !entry.isUndefined(); ++i, entry = entry.nextElement()) {
         if (budget.blocksLeft <= 0) {
             budget.losses.blocksCut = true;
             return;
         }
-        const QJsonValue entry = array.at(i);
         if (!entry.isObject())
             continue; // the slot keeps its empty field
 
         auto *child = new CodeBlock();
-        readBlockAt(child, entry.toObject(), depth + 1, budget);
+        readBlockAt(child, entry, depth + 1, budget);
         CodeBlock *slotDefault = block->defaultArgs->at(i);
         if (child->resultType == SlotType::None)
             child->resultType = slotDefault->resultType;
@@ -158,6 +175,14 @@ void readArgs(CodeBlock *block, const QJsonArray &array, int depth, BlockJson::R
             (*block->defaultArgs)[i] = child;
             CodeBlock::deleteTree(slotDefault);
         }
+    }
+    if (!entry.isUndefined()) {
+        int entries = i;
+        for (; !entry.isUndefined(); entry = entry.nextElement())
+            ++entries;
+        logDebug(QStringLiteral("EXCEPTION: %1 argument entries for %2 slots, extra ones dropped")
+                     .arg(entries)
+                     .arg(slotCount));
     }
 }
 
@@ -213,9 +238,16 @@ void BlockJson::writeBlock(JsonWriter &writer, CodeBlock *block, const QPoint *p
     encodeBlock(writer, block, position, 0);
 }
 
-void BlockJson::readBlock(CodeBlock *block, const QJsonObject &json, ReadBudget &budget)
+void BlockJson::readBlock(CodeBlock *block, const JsonView &json, ReadBudget &budget)
 {
     readBlockAt(block, json, 0, budget);
+}
+
+// Through the bytes of the object, so that there is one reader of blocks.
+void BlockJson::readBlock(CodeBlock *block, const QJsonObject &json, ReadBudget &budget)
+{
+    const QByteArray bytes = QJsonDocument(json).toJson(QJsonDocument::Compact);
+    readBlockAt(block, JsonView::document(bytes.constData(), bytes.size()), 0, budget);
 }
 
 // Goes through the bytes of the file encoding, so the object holds exactly what
@@ -246,5 +278,5 @@ void CodeBlock::writeJson(QJsonObject &json)
 void CodeBlock::readJson(const QJsonObject &json)
 {
     BlockJson::ReadBudget budget;
-    readBlockAt(this, json, 0, budget);
+    BlockJson::readBlock(this, json, budget);
 }

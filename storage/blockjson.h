@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 class CodeBlock;
+class JsonView;
 class JsonWriter;
 class QJsonObject;
 class QPoint;
@@ -51,6 +52,7 @@ struct ReadBudget
 };
 
 // CodeBlock::readJson with a budget shared across the blocks of one file.
+void readBlock(CodeBlock *block, const JsonView &json, ReadBudget &budget);
 void readBlock(CodeBlock *block, const QJsonObject &json, ReadBudget &budget);
 
 // Writes the block's object, slots included, as the next value of the writer;

@@ -12,7 +12,7 @@
 class BlocksLibrary;
 class CodeBlock;
 class CodeField;
-class QJsonObject;
+class JsonView;
 class QSaveFile;
 struct Variable;
 
@@ -70,11 +70,12 @@ public:
     // false when the bytes hold no JSON object.
     bool restoreProject(CodeField *field, const QByteArray &bytes);
 
+    // The heads, variables and functionHeaders arrays of a project document.
     bool parseCodeBlocks(QList<CodeBlock *> *heads,
-                         const QJsonObject &root,
+                         const JsonView &chains,
                          const QPoint *pastePoint = nullptr);
-    bool parseVariables(CodeField *field, const QJsonObject &root);
-    bool parseFunctionHeaders(BlocksLibrary *library, const QJsonObject &root);
+    bool parseVariables(CodeField *field, const JsonView &variables);
+    bool parseFunctionHeaders(BlocksLibrary *library, const JsonView &headers);
 
     // The path a project is written to: the project extension is appended
     // unless the file name's complete suffix is exactly that extension.
@@ -87,7 +88,10 @@ public:
     static WriteHook writeHook;
 
 private:
-    void replaceProgram(CodeField *field, const QJsonObject &root);
+    void replaceProgram(CodeField *field,
+                        const JsonView &chains,
+                        const JsonView &variables,
+                        const JsonView &functionHeaders);
     void reportReadLosses(const QString &path) const;
 
     QString sketchFolder;

@@ -10,7 +10,9 @@
 #include "editor/codefield.h"
 #include "library/blockslibrary.h"
 #include "storage/blockjson.h"
+#include "storage/jsonreader.h"
 #include "storage/jsonwriter.h"
+#include "storage/pagebuffer.h"
 #include "storage/projectkeys.h"
 #include "storage/wholefile.h"
 
@@ -18,9 +20,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QSaveFile>
 #include <QSet>
 #include <QVector>
@@ -133,9 +133,9 @@ projectDocument(QList<CodeBlock *> *heads, QList<int> *counts, QList<Variable *>
     return document;
 }
 
-// Reads the file's text. False, with a log line, when it cannot be opened or
-// is too large to be a project.
-bool readProjectText(const QString &path, QByteArray &text)
+// Reads the file's text into pages of its own; size is what it holds. False,
+// with a log line, when it cannot be opened or is too large to be a project.
+bool readProjectText(const QString &path, PageBuffer &text, qint64 *size)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -146,13 +146,35 @@ bool readProjectText(const QString &path, QByteArray &text)
         qWarning().noquote() << "Can't open file: larger than any project" << path;
         return false;
     }
-    // No more than the file holds: the limit itself would be reserved on every open.
-    text = file.read(qMin(file.size(), maxProjectFileSize) + 1);
-    if (text.size() > maxProjectFileSize) {
+    // One byte more than the file holds tells a file that grew meanwhile.
+    const qint64 wanted = qMin(file.size(), maxProjectFileSize) + 1;
+    if (!text.allocate(wanted)) {
+        qWarning().noquote() << "Can't open file: no memory for" << path;
+        return false;
+    }
+    *size = qMax<qint64>(file.read(text.data(), wanted), 0);
+    if (*size > maxProjectFileSize) {
         qWarning().noquote() << "Can't open file: larger than any project" << path;
         return false;
     }
     return true;
+}
+
+// The parts of a project document, found in one pass over its members.
+struct ProjectParts
+{
+    JsonView heads;
+    JsonView variables;
+    JsonView functionHeaders;
+};
+
+ProjectParts projectParts(const JsonView &root)
+{
+    const QLatin1String names[] = {
+        ProjectKeys::heads, ProjectKeys::variables, ProjectKeys::functionHeaders};
+    JsonView found[3];
+    root.findMembers(names, 3, found);
+    return {found[0], found[1], found[2]};
 }
 
 } // namespace
@@ -198,15 +220,16 @@ bool CodeSaver::load(CodeField *field,
                      QString path,
                      const QPoint *pastePoint)
 {
-    QByteArray text;
+    PageBuffer text;
+    qint64 size = 0;
     readLosses = BlockJson::ReadLosses();
-    if (!readProjectText(path, text))
+    if (!readProjectText(path, text, &size))
         return false;
     // A file that is not a JSON object reads as an empty project.
-    const QJsonObject root = QJsonDocument::fromJson(text).object();
-    parseCodeBlocks(heads, root, pastePoint);
-    parseVariables(field, root);
-    parseFunctionHeaders(field->library, root);
+    const ProjectParts parts = projectParts(JsonView::document(text.data(), size));
+    parseCodeBlocks(heads, parts.heads, pastePoint);
+    parseVariables(field, parts.variables);
+    parseFunctionHeaders(field->library, parts.functionHeaders);
     return true;
 }
 
@@ -219,15 +242,21 @@ bool CodeSaver::loadCode(CodeField *field, QString path)
 {
     // Everything is checked before the current program is touched: a file that
     // cannot be read must not cost the user the program on the canvas.
-    QByteArray text;
-    QJsonParseError parseError{};
-    QJsonDocument document;
+    PageBuffer text;
+    qint64 size = 0;
+    JsonView root;
     readLosses = BlockJson::ReadLosses();
-    if (readProjectText(path, text))
-        document = QJsonDocument::fromJson(text, &parseError);
+    const bool read = readProjectText(path, text, &size);
+    if (read)
+        root = JsonView::document(text.data(), size);
+    const ProjectParts parts = projectParts(root);
     // Any JSON object is no project: another program's settings file must not
     // clear the canvas and become the file the next save writes over.
-    if (!document.isObject() || !document.object().contains(ProjectKeys::heads)) {
+    if (parts.heads.isUndefined()) {
+        // Qt's parser names what is wrong with the text.
+        QJsonParseError parseError{};
+        if (read)
+            QJsonDocument::fromJson(QByteArray::fromRawData(text.data(), int(size)), &parseError);
         qWarning().noquote() << "Not a project file:" << path << parseError.errorString();
         showMessage(
             QCoreApplication::translate("CodeSaver", "Ошибка открытия проекта"),
@@ -237,7 +266,7 @@ bool CodeSaver::loadCode(CodeField *field, QString path)
                 QLatin1Char('\n') + path);
         return false;
     }
-    replaceProgram(field, document.object());
+    replaceProgram(field, parts.heads, parts.variables, parts.functionHeaders);
     if (lastReadWasCut())
         reportReadLosses(path);
     return true;
@@ -245,15 +274,19 @@ bool CodeSaver::loadCode(CodeField *field, QString path)
 
 bool CodeSaver::restoreProject(CodeField *field, const QByteArray &bytes)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(bytes);
-    if (!document.isObject())
+    const JsonView root = JsonView::document(bytes.constData(), bytes.size());
+    if (!root.isObject())
         return false;
     readLosses = BlockJson::ReadLosses();
-    replaceProgram(field, document.object());
+    const ProjectParts parts = projectParts(root);
+    replaceProgram(field, parts.heads, parts.variables, parts.functionHeaders);
     return true;
 }
 
-void CodeSaver::replaceProgram(CodeField *field, const QJsonObject &root)
+void CodeSaver::replaceProgram(CodeField *field,
+                               const JsonView &chains,
+                               const JsonView &variables,
+                               const JsonView &functionHeaders)
 {
     field->resetState();
     field->clearCodeBlocks();
@@ -261,35 +294,36 @@ void CodeSaver::replaceProgram(CodeField *field, const QJsonObject &root)
         field->library->removeAllVariables();
         field->library->clearUserFunctionsTab();
     }
-    parseCodeBlocks(field->codeBlocks, root, nullptr);
-    parseVariables(field, root);
-    parseFunctionHeaders(field->library, root);
+    parseCodeBlocks(field->codeBlocks, chains, nullptr);
+    parseVariables(field, variables);
+    parseFunctionHeaders(field->library, functionHeaders);
 }
 
 bool CodeSaver::parseCodeBlocks(QList<CodeBlock *> *heads,
-                                const QJsonObject &root,
+                                const JsonView &chains,
                                 const QPoint *pastePoint)
 {
     if (!heads)
         return true;
-    const QJsonArray chains = root.value(ProjectKeys::heads).toArray();
     BlockJson::ReadBudget budget;
     QPoint reference = pasteReferenceStart;
     int addedHeads = 0;
 
-    for (const QJsonValue &chainValue : chains) {
+    for (JsonView chain = chains.firstElement(); !chain.isUndefined();
+         chain = chain.nextElement()) {
         if (budget.blocksLeft <= 0) {
             qDebug().noquote() << "EXCEPTION: project holds too many blocks, the rest is left out";
             budget.losses.blocksCut = true;
             break;
         }
-        if (!chainValue.isArray())
+        if (!chain.isArray())
             continue;
         // Bars close openers of their own chain only: a bar matched to a block
         // of another chain would travel apart from it.
         QVector<CodeBlock *> openBlocks;
         CodeBlock *previous = nullptr;
-        for (const QJsonValue &blockValue : chainValue.toArray()) {
+        for (JsonView blockValue = chain.firstElement(); !blockValue.isUndefined();
+             blockValue = blockValue.nextElement()) {
             if (!blockValue.isObject())
                 continue;
             if (budget.blocksLeft <= 0) {
@@ -297,7 +331,7 @@ bool CodeSaver::parseCodeBlocks(QList<CodeBlock *> *heads,
                 break;
             }
             auto *block = new CodeBlock();
-            BlockJson::readBlock(block, blockValue.toObject(), budget);
+            BlockJson::readBlock(block, blockValue, budget);
 
             if (isBarType(block->type) && !previous) {
                 // A chain never starts with a bar; one that does could be
@@ -342,36 +376,36 @@ bool CodeSaver::parseCodeBlocks(QList<CodeBlock *> *heads,
     return true;
 }
 
-bool CodeSaver::parseVariables(CodeField *field, const QJsonObject &root)
+bool CodeSaver::parseVariables(CodeField *field, const JsonView &variables)
 {
     if (!field || !field->library)
         return true;
-    const QJsonArray variables = root.value(ProjectKeys::variables).toArray();
-    for (const QJsonValue &value : variables) {
+    const QLatin1String names[] = {
+        ProjectKeys::variableType, ProjectKeys::variableName, ProjectKeys::variableColor};
+    for (JsonView value = variables.firstElement(); !value.isUndefined();
+         value = value.nextElement()) {
         if (!value.isObject())
             continue;
-        const QJsonObject json = value.toObject();
-        const QJsonValue typeValue = json.value(ProjectKeys::variableType);
-        const double typeNumber = typeValue.toDouble(0);
+        JsonView members[3];
+        value.findMembers(names, 3, members);
+        const double typeNumber = members[0].toDouble(0);
         // Only whole numbers in the type table's neighbourhood are types; the
         // library rejects the ones it has no tab for.
         const int type = (typeNumber >= -1 && typeNumber < SlotType::Count)
                              ? static_cast<int>(typeNumber)
                              : SlotType::None;
-        field->library->addVariable(json.value(ProjectKeys::variableName).toString(),
-                                    type,
-                                    QColor(json.value(ProjectKeys::variableColor).toString()));
+        field->library->addVariable(members[1].toString(), type, QColor(members[2].toString()));
     }
     return true;
 }
 
-bool CodeSaver::parseFunctionHeaders(BlocksLibrary *library, const QJsonObject &root)
+bool CodeSaver::parseFunctionHeaders(BlocksLibrary *library, const JsonView &headers)
 {
     if (!library)
         return true;
-    const QJsonArray headers = root.value(ProjectKeys::functionHeaders).toArray();
     BlockJson::ReadBudget budget;
-    for (const QJsonValue &value : headers) {
+    for (JsonView value = headers.firstElement(); !value.isUndefined();
+         value = value.nextElement()) {
         if (!value.isObject())
             continue;
         if (budget.blocksLeft <= 0) {
@@ -379,7 +413,7 @@ bool CodeSaver::parseFunctionHeaders(BlocksLibrary *library, const QJsonObject &
             break;
         }
         auto *header = new CodeBlock();
-        BlockJson::readBlock(header, value.toObject(), budget);
+        BlockJson::readBlock(header, value, budget);
 
         QList<QString> paramNames;
         for (int i = 0; i < header->getArgsCount(); ++i) {
@@ -398,7 +432,10 @@ bool CodeSaver::parseFunctionHeaders(BlocksLibrary *library, const QJsonObject &
         CodeBlock::deleteTree(header);
     }
     readLosses |= budget.losses;
-    library->refreshAndRender();
+    // Laid out for the new My blocks tab; whoever reads a project shows the
+    // studio afterwards, and a frame here would generate and show the sketch
+    // of a program half read.
+    library->redraw();
     return true;
 }
 
