@@ -32,6 +32,8 @@ const char *const moveBeforeTakeoffText = QT_TRANSLATE_NOOP(
     "FlightPreview", "Команда движения до взлёта: дрон на земле и её не выполнит.");
 const char *const aboveCeilingText =
     QT_TRANSLATE_NOOP("FlightPreview", "Дрон поднимается выше потолка %1 м.");
+const char *const belowGroundText =
+    QT_TRANSLATE_NOOP("FlightPreview", "Дрон опускается ниже земли: он остановится на земле.");
 const char *const outsideFenceText =
     QT_TRANSLATE_NOOP("FlightPreview", "Дрон вылетает за ограждение %1 × %1 м вокруг старта.");
 const char *const neverEndsText = QT_TRANSLATE_NOOP(
@@ -813,6 +815,8 @@ private:
             recordStep(call.name, startedMs);
         if (call.kind == CallKind::Flight)
             checkPosition();
+        if (effect.stoppedAtGround)
+            find("below-ground", current, belowGroundText);
         aircraft.clockMs += effect.ms;
         if (aircraft.clockMs > VantorFlightModel::timeLimitSeconds * 1000.0)
             neverEnds();

@@ -16,6 +16,10 @@
         <translation>The drone climbs above the ceiling of %1 m.</translation>
     </message>
     <message>
+        <source>Дрон опускается ниже земли: он остановится на земле.</source>
+        <translation>The drone goes below the ground: it will stop on the ground.</translation>
+    </message>
+    <message>
         <source>Дрон вылетает за ограждение %1 × %1 м вокруг старта.</source>
         <translation>The drone leaves the %1 × %1 m fence around the start.</translation>
     </message>

@@ -56,6 +56,8 @@ struct Effect
 {
     double ms = 0.0;
     bool ignored = false;
+    // Sent below the ground: the aircraft stopped on it instead.
+    bool stoppedAtGround = false;
 };
 
 inline double wrapDegrees(double degrees)
@@ -122,15 +124,20 @@ inline Effect setTargetAltitude(Aircraft &a, double metres)
         return onGround();
     const double change = metres - a.z;
     a.z = metres < 0 ? 0 : metres;
-    return costs(travelMs(change));
+    Effect effect = costs(travelMs(change));
+    effect.stoppedAtGround = metres < 0;
+    return effect;
 }
 
 inline Effect offsetTargetAltitude(Aircraft &a, double metres)
 {
     if (!a.flying)
         return onGround();
-    a.z = a.z + metres < 0 ? 0 : a.z + metres;
-    return costs(travelMs(metres));
+    const bool belowGround = a.z + metres < 0;
+    a.z = belowGround ? 0 : a.z + metres;
+    Effect effect = costs(travelMs(metres));
+    effect.stoppedAtGround = belowGround;
+    return effect;
 }
 
 inline Effect setPitch(Aircraft &a, double degrees)

@@ -26,6 +26,7 @@ const char *const forwardBlock = "void:Вперед на %int см";
 const char *const rightBlock = "void:Вправо на %int см";
 const char *const turnBlock = "void:Поворот по курсу на %int град.";
 const char *const raiseBlock = "void:Увеличить высоту на %int см";
+const char *const lowerBlock = "void:Уменьшить высоту на %int см";
 const char *const whileBlock = "void:Пока верно %bool выполнять:";
 const char *const assignBlock = "a:%a  =  %a";
 const char *const lessBlock = "bool:  %a < %a  ";
@@ -312,6 +313,7 @@ private slots:
         for (const char *key : {"no-landing",
                                 "move-before-takeoff",
                                 "above-ceiling",
+                                "below-ground",
                                 "outside-fence",
                                 "never-ends",
                                 "unset-variable"}) {
@@ -342,6 +344,11 @@ private slots:
         } else if (check == "above-ceiling") {
             program.add(MotionTab, takeoffBlock);
             culprit = program.add(MotionTab, raiseBlock, {faulty ? "160" : "150"});
+            program.add(MotionTab, landBlock);
+        } else if (check == "below-ground") {
+            // Take-off leaves the drone at one metre.
+            program.add(MotionTab, takeoffBlock);
+            culprit = program.add(MotionTab, lowerBlock, {faulty ? "101" : "100"});
             program.add(MotionTab, landBlock);
         } else if (check == "outside-fence") {
             program.add(MotionTab, takeoffBlock);
