@@ -358,7 +358,8 @@ QSize BlocksDrawer::drawBlocksList(CodeBlock *block,
 {
     if (record) {
         record->blocks.clear();
-        record->starts.clear();
+        record->rects.clear();
+        record->ends.clear();
     }
     int x = start.x();
     int y = start.y();
@@ -371,11 +372,13 @@ QSize BlocksDrawer::drawBlocksList(CodeBlock *block,
         const QPoint oldPosition = current->position;
         const QSize oldSize = current->size;
         current->position = QPoint(x, y);
-        if (record) {
-            record->blocks.append(current);
-            record->starts.append(current->position);
-        }
         updateSizes(current);
+        if (record) {
+            if (current->type == EndBlock)
+                record->ends.append(record->blocks.size());
+            record->blocks.append(current);
+            record->rects.append(QRect(current->position, current->size));
+        }
         const QSize advance = drawCodeBlock(current, painter);
         noteMove(current, oldPosition, oldSize);
         y += advance.height() + Theme::verticalSpaceBetweenBlocks;
@@ -402,17 +405,24 @@ QSize BlocksDrawer::drawBlocksList(CodeBlock *block, QPainter *painter, ChainLay
 void BlocksDrawer::paintLaidOutChain(const ChainLayout &layout, QPainter *painter)
 {
     // Blocks out of view were only laid out last time, and their layout
-    // still holds; of them only an end bar's control line may reach into view.
+    // still holds; of them only an end bar's control line may reach into
+    // view. Bars are painted in the order a layout paints them, each with its
+    // end block or, out of view, where that block would have been painted.
     const int count = layout.blocks.size();
+    int nextEnd = 0;
     for (int i = 0; i < count; ++i) {
-        CodeBlock *block = layout.blocks.at(i);
-        const QPoint start = layout.starts.at(i);
-        if (isBlockInPaintArea(start, block->size)) {
-            block->position = start;
+        const QRect &rect = layout.rects.at(i);
+        const bool inView = isBlockInPaintArea(rect.topLeft(), rect.size());
+        const bool isEnd = nextEnd < layout.ends.size() && layout.ends.at(nextEnd) == i;
+        if (isEnd)
+            ++nextEnd;
+        if (inView) {
+            CodeBlock *block = layout.blocks.at(i);
+            block->position = rect.topLeft();
             updateSizes(block);
             drawCodeBlock(block, painter);
-        } else if (block->type == EndBlock) {
-            drawControlBar(block, painter);
+        } else if (isEnd) {
+            drawControlBar(layout.blocks.at(i), painter);
         }
     }
 }

@@ -20,11 +20,14 @@ class QPainter;
 class BlocksDrawer
 {
 public:
-    // The blocks of one chain in order, with the point each was laid out at.
+    // The blocks of one chain in order, each with the rectangle it was laid
+    // out in (kept apart from the blocks, so that finding the few in view
+    // reads one array instead of every block), and where the end bars are.
     struct ChainLayout
     {
         QVector<CodeBlock *> blocks;
-        QVector<QPoint> starts;
+        QVector<QRect> rects;
+        QVector<int> ends;
     };
 
     // Blocks wholly outside this rectangle (painter coordinates) are laid out

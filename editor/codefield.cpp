@@ -363,29 +363,44 @@ CodeBlock *CodeField::doAttraction(CodeBlock *dragged)
     const QPoint bottom = last->theme ? last->theme->bottomConnectionPoint : last->position;
     const int reach =
         int(std::ceil(std::sqrt(double(onScreen(snapDistanceSqr))))) + attractionRectMargin;
-    auto isNear = [&](const CodeBlock *target) {
-        const QRect area =
-            QRect(target->position, target->size).adjusted(-reach, -reach, reach, reach);
+    auto isNear = [&](const QRect &rect) {
+        const QRect area = rect.adjusted(-reach, -reach, reach, reach);
         return area.contains(top) || area.contains(bottom);
     };
+    // The first block in chain order that takes the dragged chain wins.
+    CodeBlock *found = nullptr;
+    int mode = NoAttraction;
+    auto takes = [&](CodeBlock *target) {
+        found = checkBlockAttraction(target, dragged, mode);
+        return found != nullptr;
+    };
+    CodeBlock::settleChanges();
     for (CodeBlock *head : qAsConst(*codeBlocks)) {
         if (head == dragged)
             continue;
-        for (CodeBlock *target = head; target; target = target->next) {
-            if (!isNear(target))
-                continue;
-            int mode = NoAttraction;
-            CodeBlock *found = checkBlockAttraction(target, dragged, mode);
-            if (!found)
-                continue;
-            if (mode >= FirstSlotMode &&
-                (dragged->resultType == SlotType::Void || dragged->type == FunctionHeaderBlock))
-                return nullptr;
-            applyAttraction(found, dragged, mode);
-            return found;
+        if (const BlocksDrawer::ChainLayout *layout = laidOutChain ? laidOutChain(head) : nullptr) {
+            // Unchanged since it was laid out: its rectangles are read in one array.
+            const int count = layout->rects.size();
+            for (int i = 0; i < count && !found; ++i) {
+                if (isNear(layout->rects.at(i)))
+                    takes(layout->blocks.at(i));
+            }
+        } else {
+            for (CodeBlock *target = head; target && !found; target = target->next) {
+                if (isNear(QRect(target->position, target->size)))
+                    takes(target);
+            }
         }
+        if (found)
+            break;
     }
-    return nullptr;
+    if (!found)
+        return nullptr;
+    if (mode >= FirstSlotMode &&
+        (dragged->resultType == SlotType::Void || dragged->type == FunctionHeaderBlock))
+        return nullptr;
+    applyAttraction(found, dragged, mode);
+    return found;
 }
 
 void CodeField::applyAttraction(CodeBlock *target, CodeBlock *dragged, int mode)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/blocksdrawer.h"
 #include "toolchain/sourcecodeerror.h"
 
 #include <QList>
@@ -7,6 +8,8 @@
 #include <QSet>
 #include <QString>
 #include <Qt>
+
+#include <functional>
 
 class ArgLineEdit;
 class BlocksLibrary;
@@ -179,6 +182,9 @@ public:
     QList<CodeBlock *> functionHeaders;
     bool errorsMarked = false;
     ArgLineEdit *argLineEdit = nullptr;
+    // Set by the canvas renderer: the record of a chain's last layout while it
+    // still holds, or null. Snapping reads the blocks' rectangles from it.
+    std::function<const BlocksDrawer::ChainLayout *(const CodeBlock *head)> laidOutChain;
 
 private:
     CodeBlock *checkBlockAttractionAt(CodeBlock *target, CodeBlock *dragged, int &mode, int depth);

@@ -59,6 +59,12 @@ CodefieldRenderer::CodefieldRenderer(CodeField *codeField,
     argLineEdit.setFont(
         QFont(CodeBlocksDrawTheme::editFontFamily, CodeBlocksDrawTheme::editFontSize));
     codeField->argLineEdit = &argLineEdit;
+    codeField->laidOutChain = [this](const CodeBlock *head) -> const BlocksDrawer::ChainLayout * {
+        const auto cached = chains.constFind(const_cast<CodeBlock *>(head));
+        if (cached == chains.constEnd() || !isCachedLayoutCurrent(*cached, head))
+            return nullptr;
+        return &cached->layout;
+    };
 }
 
 CodefieldRenderer::~CodefieldRenderer()
@@ -67,6 +73,8 @@ CodefieldRenderer::~CodefieldRenderer()
         layout->removeWidget(&argLineEdit);
     if (codeField && codeField->argLineEdit == &argLineEdit)
         codeField->argLineEdit = nullptr;
+    if (codeField)
+        codeField->laidOutChain = nullptr;
 }
 
 void CodefieldRenderer::resize(QPainter *newFieldPainter,
