@@ -249,7 +249,9 @@ void tst_FlightPreviewPanel::findingMarksFollowTheProgram()
     QCOMPARE(panel()->findingsList->item(0)->text(), QStringLiteral("Проблем не найдено."));
 
     // Faulty again, then the panel closes: the marks go with it.
-    forward->next->unlink();
+    CodeBlock *landing = forward->next;
+    landing->unlink();
+    CodeBlock::deleteTree(landing);
     ui()->repaintProgram();
     QVERIFY(forward->flightFinding);
     windowdriver::click(window.get(),
