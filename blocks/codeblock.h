@@ -99,7 +99,6 @@ public:
     // Grows when no cached layout may be trusted any more.
     static quint64 layoutEpoch();
     static void invalidateAllLayouts();
-    CodeBlock *chainHead();
 
     void setSourceCodeLine(int line);
     int getSourceCodeLine() const;
@@ -154,6 +153,9 @@ private:
     static quint64 newRevision();
     // A released block no longer waits for its change to be settled.
     static void forgetChanges(CodeBlock *block);
+    // The head of the chain holding this block, through slots; null when the
+    // links run in a circle.
+    CodeBlock *chainHead();
     CodeBlock *searchCatchedObjectAt(QPoint p, int depth);
     void releaseOwned();
 };
