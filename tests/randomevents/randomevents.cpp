@@ -512,15 +512,21 @@ private:
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(saved) < 0)
             return QStringLiteral("cannot write %1").arg(path);
         file.close();
-        StudioField opened;
+        // One field opens every check's file, as the window opens one project
+        // over another; building a palette per check would cost more than
+        // the events between checks.
+        if (!reopened)
+            reopened = std::make_unique<StudioField>();
         CodeSaver saver(files.path() + QLatin1Char('/'), QStringLiteral("sketch"));
-        if (!saver.loadCode(opened.field.get(), path))
+        if (!saver.loadCode(reopened->field.get(), path))
             return QStringLiteral("the saved project does not open");
-        const QByteArray again = CodeSaver::projectBytes(opened.field.get());
+        const QByteArray again = CodeSaver::projectBytes(reopened->field.get());
         if (again != saved)
             return QStringLiteral("saving the opened project gives other bytes");
         return QString();
     }
+
+    std::unique_ptr<StudioField> reopened;
 
 public:
     std::unique_ptr<MainWindow> window;
