@@ -225,15 +225,30 @@ public:
         }
         report.add(save);
 
+        // What an edit costs: one slot typed into, then the sketch written
+        // again (the lines of the other statements are copied).
         Figure generation(QStringLiteral("generate"), chainBlocks, QStringLiteral("ms"));
         CodeGenerator generator;
+        generate(generator, field());
+        CodeBlock *slot = firstTypedSlot();
         for (int run = 0; run < (options.quick ? 5 : 21); ++run) {
+            slot->lineEditUpdated(slot->size, QString::number(run % 2 ? 90 : 80));
             QElapsedTimer timer;
             timer.start();
             const QString code = generate(generator, field());
             generation.add(msSince(timer));
         }
         report.add(generation);
+        Figure scratch(
+            QStringLiteral("generate, every line anew"), chainBlocks, QStringLiteral("ms"));
+        for (int run = 0; run < (options.quick ? 5 : 21); ++run) {
+            CodeGenerator fresh(CodeGenerator::Reuse::Nothing);
+            QElapsedTimer timer;
+            timer.start();
+            const QString code = generate(fresh, field());
+            scratch.add(msSince(timer));
+        }
+        report.add(scratch);
 
         // The whole preview of an edit: line map, interpretation and checks.
         Figure preview(QStringLiteral("flight preview"), chainBlocks, QStringLiteral("ms"));
@@ -259,19 +274,11 @@ public:
         EditHistory *history = ui()->history;
         history->reset(true);
         history->record(); // the state the steps start from
-        CodeBlock *slot = nullptr;
-        for (CodeBlock *block = field()->getStartBlock(); block && !slot; block = block->next) {
-            for (int i = 0; i < block->getArgsCount() && !slot; ++i) {
-                if (block->getArgBlock(i)->type == ArgSlotBlock)
-                    slot = block->getArgBlock(i);
-            }
-        }
-        if (!slot)
-            qFatal("kivora-bench: no slot to type into");
+        CodeBlock *slot = firstTypedSlot();
         Figure record(QStringLiteral("history: record a step"), chainBlocks, QStringLiteral("ms"));
         const int steps = 200;
         for (int i = 0; i < steps; ++i) {
-            slot->lineEditText = QString::number(i);
+            slot->lineEditUpdated(slot->size, QString::number(i));
             QElapsedTimer timer;
             timer.start();
             history->record();
@@ -291,6 +298,18 @@ public:
         }
         report.add(undo);
         history->reset(true);
+    }
+
+    // The first slot of the Start chain that takes typed text.
+    CodeBlock *firstTypedSlot() const
+    {
+        for (CodeBlock *block = field()->getStartBlock(); block; block = block->next) {
+            for (int i = 0; i < block->getArgsCount(); ++i) {
+                if (block->getArgBlock(i)->type == ArgSlotBlock)
+                    return block->getArgBlock(i);
+            }
+        }
+        qFatal("kivora-bench: no slot to type into");
     }
 
     // A block from the palette moved about an empty part of the canvas: no

@@ -89,7 +89,8 @@ public:
     // Change tracking for what is cached about blocks (chain layouts, the
     // generated sketch). Every operation that changes a chain, a slot or a
     // slot's text reports the block it changed; settleChanges() gives the
-    // heads of the chains those blocks are in a new chainRevision. Revisions
+    // heads of the chains those blocks are in a new chainRevision and drops
+    // the code lines of the statements that hold them. Revisions
     // are unique over the program's life, so a head at the address of a
     // released one never matches what was cached for the old head.
     static void recordChange(CodeBlock *block);
@@ -148,6 +149,12 @@ public:
     bool bottomSlotVisible = false;
     QStringList labels;
     quint64 chainRevision = newRevision();
+    // Where this statement's code line stands in the text of the generator
+    // run codeLineRun (see CodeGenerator). Settling a change to the statement
+    // or to anything in its slots sets codeLineRun to 0: work the line out anew.
+    quint64 codeLineRun = 0;
+    int codeLineStart = 0;
+    int codeLineLength = 0;
 
 private:
     static quint64 newRevision();
@@ -156,6 +163,9 @@ private:
     // The head of the chain holding this block, through slots; null when the
     // links run in a circle.
     CodeBlock *chainHead();
+    // The statement whose code line holds this block's code: the block itself
+    // when it stands in no slot; null when the slots nest in a circle.
+    CodeBlock *statement();
     CodeBlock *searchCatchedObjectAt(QPoint p, int depth);
     void releaseOwned();
 };

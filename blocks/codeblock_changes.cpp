@@ -64,10 +64,25 @@ CodeBlock *CodeBlock::chainHead()
     return nullptr;
 }
 
+CodeBlock *CodeBlock::statement()
+{
+    CodeBlock *block = this;
+    for (int depth = 0; depth <= maxSlotNesting; ++depth) {
+        if (!block->inSlot || !block->ownerBlock)
+            return block;
+        block = block->ownerBlock;
+    }
+    return nullptr;
+}
+
 void CodeBlock::settleChanges()
 {
     QSet<CodeBlock *> &blocks = changedBlocks();
     for (CodeBlock *block : qAsConst(blocks)) {
+        if (CodeBlock *changed = block->statement())
+            changed->codeLineRun = 0;
+        else
+            everythingChanged = true;
         CodeBlock *head = block->chainHead();
         if (!head) {
             everythingChanged = true;

@@ -53,6 +53,22 @@ bool opensBody(ObjectType type)
            type == FunctionHeaderBlock;
 }
 
+QStringList variableNames(const QList<Variable *> *variables)
+{
+    QStringList names;
+    if (!variables)
+        return names;
+    for (const Variable *variable : *variables)
+        names.append(variable ? variable->name : QString());
+    return names;
+}
+
+quint64 newRun()
+{
+    static quint64 lastRun = 0;
+    return ++lastRun;
+}
+
 } // namespace
 
 void addTabs(int count, QString &text)
@@ -61,7 +77,7 @@ void addTabs(int count, QString &text)
         text += fourSpaces;
 }
 
-CodeGenerator::CodeGenerator() : code(new QString) {}
+CodeGenerator::CodeGenerator(Reuse reuse) : code(new QString), reuse(reuse) {}
 
 CodeGenerator::~CodeGenerator()
 {
@@ -73,7 +89,9 @@ QString CodeGenerator::generateCode(CodeBlock *startBlock,
                                     QList<Variable *> *variables,
                                     QString boardMacroName)
 {
+    startRun(variables);
     const int capacity = qMax(minimumCapacity, code->size() + code->size() / 4);
+    lastCode = *code;
     code->clear();
     code->reserve(capacity);
     lineCount = 0;
@@ -104,7 +122,22 @@ QString CodeGenerator::generateCode(CodeBlock *startBlock,
     }
 
     *code += QLatin1String(loopFunction);
+    lastCode = QString();
     return *code;
+}
+
+void CodeGenerator::startRun(QList<Variable *> *variables)
+{
+    // Lines written before a change was settled would be copied unchanged.
+    CodeBlock::settleChanges();
+    QStringList names = variableNames(variables);
+    // A slot names a variable or gives text, by the variables' names.
+    const bool linesHold = reuse == Reuse::UnchangedLines &&
+                           epochOfRun == CodeBlock::layoutEpoch() && names == variableNamesOfRun;
+    lastRun = linesHold ? run : 0;
+    run = newRun();
+    epochOfRun = CodeBlock::layoutEpoch();
+    variableNamesOfRun = std::move(names);
 }
 
 void CodeGenerator::addFunctionBody(CodeBlock *firstBlock, QList<Variable *> *variables)
@@ -117,11 +150,28 @@ void CodeGenerator::addFunctionBody(CodeBlock *firstBlock, QList<Variable *> *va
         addTabs(indent, *code);
         if (opensBody(block->type) || block->type == ElseBlock)
             indent += 1;
-        *code += block->getCodeLine(variables);
+        addCodeLine(block, variables);
         *code += QLatin1Char('\n');
         lineCount += 1;
         block->setSourceCodeLine(lineCount);
     }
+}
+
+void CodeGenerator::addCodeLine(CodeBlock *block, QList<Variable *> *variables)
+{
+    const int start = code->size();
+    const bool copied = lastRun != 0 && block->codeLineRun == lastRun &&
+                        block->codeLineStart >= 0 && block->codeLineLength >= 0 &&
+                        block->codeLineStart + block->codeLineLength <= lastCode.size();
+    if (copied)
+        code->append(lastCode.constData() + block->codeLineStart, block->codeLineLength);
+    else
+        *code += block->getCodeLine(variables);
+    if (reuse == Reuse::Nothing)
+        return; // leaves the lines of the copying generators alone
+    block->codeLineRun = run;
+    block->codeLineStart = start;
+    block->codeLineLength = code->size() - start;
 }
 
 int CodeGenerator::getSourceCodeLineCount() const

@@ -51,7 +51,19 @@ const QStringList loopLines = {"void loop() {",
                                "  }",
                                "}"};
 
+enum class Edit {
+    TypeIntoSlot,
+    TypeIntoNestedSlot,
+    PlaceValueInSlot,
+    TakeValueOutOfSlot,
+    MoveStatement,
+    AddVariableNamedAsTypedText,
+    TypeIntoManySlots,
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Edit)
 
 class tst_CodeGenerator : public QObject
 {
@@ -71,6 +83,8 @@ private slots:
     void functionHeadersFollowTheMainScript();
     void regenerationStartsFromScratch();
     void longChainIsWrittenWithoutRecursion();
+    void copiedLinesFollowEveryEdit_data();
+    void copiedLinesFollowEveryEdit();
     void addTabsWritesFourSpacesPerLevel();
 
 private:
@@ -319,6 +333,109 @@ void tst_CodeGenerator::regenerationStartsFromScratch()
 
     CodeBlock::deleteChain(start);
     CodeBlock::deleteTree(takeoff);
+}
+
+namespace {
+
+// Line of every statement of the chain, in order.
+QList<int> lineMap(CodeBlock *start)
+{
+    QList<int> map;
+    for (CodeBlock *block = start; block; block = block->next)
+        map.append(block->getSourceCodeLine());
+    return map;
+}
+
+} // namespace
+
+void tst_CodeGenerator::copiedLinesFollowEveryEdit_data()
+{
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<bool>("otherGeneratorBetween");
+    QTest::newRow("text typed into a slot") << Edit::TypeIntoSlot << false;
+    QTest::newRow("text typed into a slot of a value block") << Edit::TypeIntoNestedSlot << false;
+    QTest::newRow("value block put into a slot") << Edit::PlaceValueInSlot << false;
+    QTest::newRow("value block taken out of its slot") << Edit::TakeValueOutOfSlot << false;
+    QTest::newRow("statement moved up the chain") << Edit::MoveStatement << false;
+    QTest::newRow("variable named as a slot's text") << Edit::AddVariableNamedAsTypedText << false;
+    QTest::newRow("more slots typed into than are tracked one by one")
+        << Edit::TypeIntoManySlots << false;
+    QTest::newRow("another generator wrote in between") << Edit::TypeIntoNestedSlot << true;
+    QTest::newRow("another generator, then a statement moved") << Edit::MoveStatement << true;
+}
+
+// A generator copies the lines of statements an edit did not touch from its
+// last sketch: after any edit it writes what a generator working out every
+// line writes, with the same line map.
+void tst_CodeGenerator::copiedLinesFollowEveryEdit()
+{
+    QFETCH(Edit, edit);
+    QFETCH(bool, otherGeneratorBetween);
+
+    CodeBlock *start = library->getNewStartBlock();
+    CodeBlock *move = typeIn(copyOf(*library, 0, "void:Вперед на %int см"), 0, "50");
+    CodeBlock *condition = copyAt(*library, 2, 1);
+    CodeBlock *less = typeIn(copyOf(*library, 2, "bool:  %a < %a  "), 1, "x");
+    CodeBlock *altitude = copyOf(*library, 1, "int:Высота");
+    altitude->placeInSlot(less, 0);
+    less->placeInSlot(condition, 0);
+    CodeBlock *land = copyOf(*library, 0, "void:Автопосадка");
+    move->linkAfter(start);
+    condition->linkAfter(move);
+    land->linkAfter(condition);
+    QList<CodeBlock *> moves;
+    for (int i = 0; i < 80; ++i) {
+        moves.append(typeIn(copyOf(*library, 0, "void:Вперед на %int см"), 0, QString::number(i)));
+        moves.last()->linkAfter(land->next);
+    }
+    QList<CodeBlock *> headers;
+    QList<Variable *> variables;
+    CodeBlock *loose = nullptr;
+
+    CodeGenerator generator;
+    const QString before = generator.generateCode(start, &headers, &variables, "VANTOR_V8");
+    if (otherGeneratorBetween) {
+        CodeGenerator other;
+        QCOMPARE(other.generateCode(start, &headers, &variables, "VANTOR_V8"), before);
+    }
+    switch (edit) {
+    case Edit::TypeIntoSlot:
+        typeIn(move, 0, "75");
+        break;
+    case Edit::TypeIntoNestedSlot:
+        typeIn(less, 1, "120");
+        break;
+    case Edit::PlaceValueInSlot:
+        copyOf(*library, 1, "int:Высота")->placeInSlot(move, 0);
+        break;
+    case Edit::TakeValueOutOfSlot:
+        QVERIFY(altitude->takeOutOfSlot());
+        loose = altitude;
+        break;
+    case Edit::MoveStatement:
+        land->unlink();
+        land->linkAfter(start);
+        break;
+    case Edit::AddVariableNamedAsTypedText:
+        variables.append(makeVariable("x", SlotType::Int));
+        break;
+    case Edit::TypeIntoManySlots:
+        for (CodeBlock *block : qAsConst(moves))
+            typeIn(block, 0, block->getArgBlock(0)->lineEditText + "0");
+        break;
+    }
+    const QString copied = generator.generateCode(start, &headers, &variables, "VANTOR_V8");
+    const QList<int> copiedLines = lineMap(start);
+    CodeGenerator fresh(CodeGenerator::Reuse::Nothing);
+    const QString workedOut = fresh.generateCode(start, &headers, &variables, "VANTOR_V8");
+
+    QVERIFY(copied != before);
+    QCOMPARE(copied, workedOut);
+    QCOMPARE(copiedLines, lineMap(start));
+    CodeBlock::deleteChain(start);
+    if (loose)
+        CodeBlock::deleteTree(loose);
+    qDeleteAll(variables);
 }
 
 void tst_CodeGenerator::longChainIsWrittenWithoutRecursion()

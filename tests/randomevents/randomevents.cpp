@@ -475,7 +475,7 @@ private:
         ui()->generateSourceCode();
         CodeField *field = ui()->codeField;
         QList<CodeBlock *> headers = field->getFunctionHeaders();
-        CodeGenerator fresh;
+        CodeGenerator fresh(CodeGenerator::Reuse::Nothing);
         const QString sketch = fresh.generateCode(field->getStartBlock(),
                                                   &headers,
                                                   &field->library->variables,

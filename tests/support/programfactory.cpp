@@ -59,8 +59,10 @@ CodeBlock *ProgramParts::copyAt(BlocksLibrary &library, int tab, int index)
 
 CodeBlock *ProgramParts::typeIn(CodeBlock *holder, int index, const QString &text)
 {
-    // Typed text is kept as the slot's text; the project reader renders it.
-    holder->getArgBlock(index)->lineEditText = text;
+    // Typed text is kept as the slot's text, as the slot field reports it;
+    // the project reader renders it.
+    CodeBlock *slot = holder->getArgBlock(index);
+    slot->lineEditUpdated(slot->size, text);
     return holder;
 }
 
