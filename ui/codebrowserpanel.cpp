@@ -17,6 +17,15 @@ const int codeFontSize = 10;
 const int viewMargin = 2;
 const QColor markedLinesColor(255, 236, 140);
 
+// Whether a document holds this text one position per character: a carriage
+// return before a line break and the document's frame marks (two code points
+// Unicode keeps for internal use) do not keep their places.
+bool keepsPositions(const QString &text)
+{
+    return !text.contains(QLatin1Char('\r')) && !text.contains(QChar(0xfdd0)) &&
+           !text.contains(QChar(0xfdd1));
+}
+
 } // namespace
 
 CodeBrowserPanel::CodeBrowserPanel(Surface *surface,
@@ -39,6 +48,7 @@ CodeBrowserPanel::CodeBrowserPanel(Surface *surface,
     highlighter = new Highlighter(codeView->document());
     codeViewport = codeView->viewport();
     codeViewport->installEventFilter(this);
+    codeView->installEventFilter(this);
 
     addWidget(codeView);
     placeCodeView();
@@ -77,24 +87,84 @@ bool CodeBrowserPanel::isTextEdited() const
 
 void CodeBrowserPanel::setCodeText(const QString &code)
 {
-    if (code == shownCode && !codeView->document()->isModified()) {
+    const bool edited = isTextEdited();
+    if (code == latestCode && !edited) {
         // Hold the caller's copy instead: the generator keeps that one anyway,
         // and two equal sketches of a large program are worth dropping one.
-        shownCode = code;
+        const bool documentCurrent = documentCode.constData() == latestCode.constData();
+        latestCode = code;
+        if (documentCurrent)
+            documentCode = code;
         return;
     }
+    latestCode = code;
+    // A hidden view is not laid out or coloured for nothing: a large sketch
+    // takes longer than the rest of a frame.
+    if (codeView->isVisible() || edited)
+        showLatestCode();
+}
+
+QString CodeBrowserPanel::viewText()
+{
+    showLatestCode();
+    return codeView->toPlainText();
+}
+
+void CodeBrowserPanel::showLatestCode()
+{
+    if (latestCode == documentCode && !isTextEdited())
+        return;
     QScrollBar *scrollBar = codeView->verticalScrollBar();
     const int scrollPosition = scrollBar->value();
-    codeView->setPlainText(code);
-    shownCode = code;
+    if (isTextEdited() || documentCode.isEmpty() || !documentMatchesText) {
+        codeView->setPlainText(latestCode);
+        documentMatchesText = keepsPositions(latestCode);
+    } else {
+        replaceChangedText(latestCode);
+    }
+    documentCode = latestCode;
     highlightLines(0, 0);
     // Lay the new text out now so the scroll range covers it before restoring.
     codeView->document()->documentLayout()->documentSize();
     scrollBar->setValue(scrollPosition);
 }
 
+// The document holds documentCode character for character (a line break is
+// one position), so the changed run of characters is replaced in place.
+void CodeBrowserPanel::replaceChangedText(const QString &code)
+{
+    const QString &old = documentCode;
+    const int shorter = qMin(old.size(), code.size());
+    int prefix = 0;
+    while (prefix < shorter && old.at(prefix) == code.at(prefix))
+        ++prefix;
+    int suffix = 0;
+    while (suffix < shorter - prefix &&
+           old.at(old.size() - 1 - suffix) == code.at(code.size() - 1 - suffix))
+        ++suffix;
+    // Keep surrogate pairs whole.
+    if (prefix > 0 && old.at(prefix - 1).isHighSurrogate())
+        --prefix;
+    if (suffix > 0 && old.at(old.size() - suffix).isLowSurrogate())
+        --suffix;
+
+    QTextDocument *document = codeView->document();
+    // Like setPlainText: no undo steps for text the studio wrote.
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document);
+    cursor.setPosition(prefix);
+    cursor.setPosition(old.size() - suffix, QTextCursor::KeepAnchor);
+    const QString inserted = code.mid(prefix, code.size() - suffix - prefix);
+    documentMatchesText = keepsPositions(inserted);
+    cursor.insertText(inserted);
+    document->setUndoRedoEnabled(true);
+    document->setModified(false);
+}
+
 void CodeBrowserPanel::highlightLines(int first, int last)
 {
+    if (first > 0)
+        showLatestCode();
     QTextDocument *document = codeView->document();
     const QTextBlock firstBlock = document->findBlockByNumber(first - 1);
     const QTextBlock lastBlock = document->findBlockByNumber(last - 1);
@@ -132,6 +202,8 @@ QString CodeBrowserPanel::highlightedText() const
 
 bool CodeBrowserPanel::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Show && watched == codeView)
+        showLatestCode();
     if (event->type() == QEvent::MouseButtonRelease && watched == codeViewport) {
         const auto *release = static_cast<QMouseEvent *>(event);
         if (release->button() == Qt::LeftButton && !codeView->textCursor().hasSelection())

@@ -24,12 +24,16 @@ public:
 
     void resize() override;
 
-    // Shows the sketch text. Replacing the text re-colours every line, so the
-    // same text is not set again unless the user has typed into the view;
-    // a real change keeps the reader's scroll position.
+    // Shows the sketch text. Only the lines between the first and the last
+    // that changed are replaced, and so coloured again; the same text is not
+    // set again unless the user has typed into the view; a real change keeps
+    // the reader's scroll position. While the view is hidden the text waits
+    // until the view is shown or read.
     void setCodeText(const QString &code);
     // Whether the user typed into the shown sketch since it was set.
     bool isTextEdited() const;
+    // The text of the view, with the last sketch set in it.
+    QString viewText();
 
     // Marks the lines first..last (counted from 1) and scrolls them into
     // view; a new text or an empty range takes the mark away.
@@ -52,8 +56,14 @@ protected:
 
 private:
     void placeCodeView();
+    void showLatestCode();
+    void replaceChangedText(const QString &code);
 
-    QString shownCode;
+    // The last sketch set, and the one the view's document holds.
+    QString latestCode;
+    QString documentCode;
+    // Positions in the document are indexes into documentCode.
+    bool documentMatchesText = false;
     // Compared by address only: while the code view is being destroyed its
     // viewport still sends events, and the view may no longer be asked.
     QObject *codeViewport = nullptr;

@@ -223,7 +223,7 @@ inline void typeIntoSlot(MainWindow *window, CodeBlock *slot, const QString &tex
 
 inline QString sketchText(MainWindow *window)
 {
-    return window->uiManager->codeBrowserPanel()->codeView->toPlainText();
+    return window->uiManager->codeBrowserPanel()->viewText();
 }
 
 } // namespace windowdriver

@@ -25,6 +25,9 @@ private slots:
     void newTextKeepsScrollPosition();
     void typedTextIsReplacedByNextRegeneration();
     void openedPanelShowsView();
+    void onlyTheChangedTextIsReplaced_data();
+    void onlyTheChangedTextIsReplaced();
+    void hiddenViewTakesTheTextWhenShownOrRead();
 
 private:
     CodeBrowserPanel *makePanel();
@@ -121,6 +124,8 @@ void tst_CodeBrowserPanel::resizeFollowsSurfaceAndWidth()
 void tst_CodeBrowserPanel::sameTextIsNotSetAgain()
 {
     CodeBrowserPanel *panel = makePanel();
+    window->show();
+    panel->codeView->show();
     panel->setCodeText("void loop() {}");
     QSignalSpy changes(panel->codeView->document(), &QTextDocument::contentsChanged);
 
@@ -169,6 +174,80 @@ void tst_CodeBrowserPanel::typedTextIsReplacedByNextRegeneration()
 
     panel->setCodeText("int a;");
     QCOMPARE(panel->codeView->toPlainText(), QString("int a;"));
+}
+
+void tst_CodeBrowserPanel::onlyTheChangedTextIsReplaced_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("mostReplaced"); // characters taken out or put in
+
+    const QString sketch = longSketch(300);
+    const QString line = "  vantor.moveForward(150 * 0.01f); // step 150\n";
+    QString changedLine = sketch;
+    changedLine.replace("moveForward(150 ", "moveForward(999 ");
+    QString insertedLine = sketch;
+    insertedLine.insert(sketch.indexOf(line), "  vantor.land();\n");
+    QString removedLine = sketch;
+    removedLine.remove(sketch.indexOf(line), line.size());
+    QTest::newRow("one line changed") << sketch << changedLine << 3;
+    QTest::newRow("one line put in") << sketch << insertedLine << 17;
+    QTest::newRow("one line taken out") << sketch << removedLine << int(line.size());
+    QTest::newRow("first line changed") << sketch << "//" + sketch.mid(2) << 2;
+    QTest::newRow("text added at the end") << sketch << sketch + "\n}" << 2;
+    QTest::newRow("everything different") << "int a;"
+                                          << "void loop() {}" << 14;
+    QTest::newRow("emoji changed in a string") << "print(\"\U0001F600\");"
+                                               << "print(\"\U0001F601\");" << 2;
+    QTest::newRow("carriage returns typed into a string")
+        << sketch << sketch + "\nprint(\"a\r\nb\");" << sketch.size() + 16;
+    QTest::newRow("after carriage returns") << "a\r\nb;\nc;"
+                                            << "a\r\nb;\nd;" << 20;
+}
+
+// Each new sketch replaces only the run of characters that changed, and the
+// view then holds the new sketch exactly, coloured.
+void tst_CodeBrowserPanel::onlyTheChangedTextIsReplaced()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(int, mostReplaced);
+    CodeBrowserPanel *panel = makePanel();
+    window->show();
+    panel->codeView->show();
+    panel->setCodeText(before);
+    QSignalSpy changes(panel->codeView->document(), &QTextDocument::contentsChange);
+
+    panel->setCodeText(after);
+
+    QVERIFY(!changes.isEmpty());
+    int replaced = 0;
+    for (const QList<QVariant> &change : qAsConst(changes))
+        replaced += qMax(change.at(1).toInt(), change.at(2).toInt());
+    QVERIFY2(replaced <= mostReplaced, qPrintable(QString::number(replaced)));
+    QString shown = panel->codeView->toPlainText();
+    QCOMPARE(shown, QString(after).replace("\r\n", "\n"));
+    QVERIFY(!panel->isTextEdited());
+    QVERIFY(!panel->codeView->document()->isUndoAvailable());
+}
+
+// A closed panel's view does not lay out or colour sketches nobody sees; it
+// takes the last one when it is shown, and a reader gets it at once.
+void tst_CodeBrowserPanel::hiddenViewTakesTheTextWhenShownOrRead()
+{
+    CodeBrowserPanel *panel = makePanel();
+    QSignalSpy changes(panel->codeView->document(), &QTextDocument::contentsChanged);
+    panel->setCodeText(longSketch(50));
+    panel->setCodeText(longSketch(60));
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(panel->viewText(), longSketch(60));
+
+    panel->setCodeText(longSketch(70));
+    QCOMPARE(panel->codeView->toPlainText(), longSketch(60));
+    window->show();
+    panel->codeView->show();
+    QCOMPARE(panel->codeView->toPlainText(), longSketch(70));
+    QVERIFY(!panel->codeView->document()->lastBlock().previous().layout()->formats().isEmpty());
 }
 
 void tst_CodeBrowserPanel::openedPanelShowsView()
