@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QPixmap>
 
+#include <limits>
+
 int CodeBlocksDrawTheme::labelsFontSize = 0;
 int CodeBlocksDrawTheme::editFontSize = 0;
 QString CodeBlocksDrawTheme::labelsFontFamily;
@@ -147,7 +149,7 @@ int CodeBlocksDrawTheme::initLabelsWidth(QList<QString> *labels)
 {
     labelsWidth.clear();
     labelsTotalWidth = 0;
-    if (!labels)
+    if (!labels || labels->isEmpty())
         return 0;
     // Text shaping is the dearest part of laying out a block, and a program
     // repeats a few dozen label lists thousands of times: each list is
@@ -156,11 +158,17 @@ int CodeBlocksDrawTheme::initLabelsWidth(QList<QString> *labels)
     static const int rememberedLists = 4096;
     static const int longestRememberedLabels = 256;
     static QHash<QStringList, QList<int>> widthLists;
-    static QFont measuredFont;
-    const QFont font = ThemeManager::getBlockLabelFont();
-    if (font != measuredFont || widthLists.size() >= rememberedLists) {
+    // The font is made again only when the theme's label font changes:
+    // opening a large program lays out tens of thousands of blocks.
+    static QFont font;
+    static QString fontFamily;
+    static int fontSize = std::numeric_limits<int>::min();
+    if (labelsFontFamily != fontFamily || labelsFontSize != fontSize ||
+        widthLists.size() >= rememberedLists) {
         widthLists.clear();
-        measuredFont = font;
+        font = ThemeManager::getBlockLabelFont();
+        fontFamily = labelsFontFamily;
+        fontSize = labelsFontSize;
     }
     auto known = widthLists.constFind(*labels);
     if (known != widthLists.constEnd()) {

@@ -116,6 +116,7 @@ void BlocksLibrary::createMathTabContent()
 
 void BlocksLibrary::createCatalogueContent()
 {
+    RedrawBatch batch(this);
     createMoveTabContent();
     createSensorTabContent();
     createConditionTabContent();

@@ -86,6 +86,21 @@ public:
     void clearUserFunctionsTab();
 
     void redraw();
+    // While a batch is open redraw() only notes that the palette is to be
+    // painted; the outermost batch paints it once when it closes. Opening a
+    // project replaces every variable and function, each of which would
+    // paint the palette again.
+    class RedrawBatch
+    {
+    public:
+        explicit RedrawBatch(BlocksLibrary *library);
+        ~RedrawBatch();
+        RedrawBatch(const RedrawBatch &) = delete;
+        RedrawBatch &operator=(const RedrawBatch &) = delete;
+
+    private:
+        BlocksLibrary *library;
+    };
 
     // The painted view: tabs, the scrolling block column and the removal cross.
     static void initUISizes(float factor);
@@ -193,4 +208,7 @@ private:
     // Deletes a palette entry the caller has taken out of its tab.
     void deleteEntry(CodeBlock *entry);
     void addCatalogueTab(int tab);
+
+    int openRedrawBatches = 0;
+    bool redrawDeferred = false;
 };

@@ -159,8 +159,26 @@ void BlocksLibrary::scrollContent(int amount)
         scrollBlocks(amount);
 }
 
+BlocksLibrary::RedrawBatch::RedrawBatch(BlocksLibrary *library) : library(library)
+{
+    if (library)
+        ++library->openRedrawBatches;
+}
+
+BlocksLibrary::RedrawBatch::~RedrawBatch()
+{
+    if (!library || --library->openRedrawBatches > 0 || !library->redrawDeferred)
+        return;
+    library->redrawDeferred = false;
+    library->redraw();
+}
+
 void BlocksLibrary::redraw()
 {
+    if (openRedrawBatches > 0) {
+        redrawDeferred = true;
+        return;
+    }
     // Until the workspace hands the panel a painter there is nothing to paint on.
     if (!painter)
         return;

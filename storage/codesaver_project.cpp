@@ -227,6 +227,7 @@ bool CodeSaver::load(CodeField *field,
         return false;
     // A file that is not a JSON object reads as an empty project.
     const ProjectParts parts = projectParts(JsonView::document(text.data(), size));
+    BlocksLibrary::RedrawBatch batch(field ? field->library : nullptr);
     parseCodeBlocks(heads, parts.heads, pastePoint);
     parseVariables(field, parts.variables);
     parseFunctionHeaders(field->library, parts.functionHeaders);
@@ -288,6 +289,7 @@ void CodeSaver::replaceProgram(CodeField *field,
                                const JsonView &variables,
                                const JsonView &functionHeaders)
 {
+    BlocksLibrary::RedrawBatch batch(field->library);
     field->resetState();
     field->clearCodeBlocks();
     if (field->library) {
