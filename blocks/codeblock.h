@@ -122,16 +122,27 @@ public:
     void writeJson(QJsonObject &json);
     void readJson(const QJsonObject &json);
 
-    CodeBlocksDrawTheme *theme = nullptr;
-    QString latinName;
+    // What writing the sketch reads of every statement comes first, so that
+    // a long program is walked a cache line per block.
     ObjectType type = CallBlock;
-    QString codeCall;
     bool inSlot = false;
     bool selected = false;
     // The flight preview found a problem in what this block does.
     bool flightFinding = false;
-    QString signature;
     int sourceCodeLine = 0;
+    CodeBlock *next = nullptr;
+    // Where this statement's code line stands in the text of the generator
+    // run codeLineRun (see CodeGenerator). Settling a change to the statement
+    // or to anything in its slots sets codeLineRun to 0: work the line out anew.
+    quint64 codeLineRun = 0;
+    int codeLineStart = 0;
+    int codeLineLength = 0;
+    CodeBlock *prev = nullptr;
+
+    CodeBlocksDrawTheme *theme = nullptr;
+    QString latinName;
+    QString codeCall;
+    QString signature;
     SourceCodeError *codeError = nullptr;
     QList<CodeBlock *> *args = nullptr;
     CodeBlock *condParent = nullptr;
@@ -140,8 +151,6 @@ public:
     int resultType = SlotType::None;
     QList<CodeBlock *> *defaultArgs = nullptr;
     QList<QString> *paramsNames = nullptr;
-    CodeBlock *next = nullptr;
-    CodeBlock *prev = nullptr;
     CodeBlock *ownerBlock = nullptr;
     int slotIndex = 0;
     QString lineEditText;
@@ -149,12 +158,6 @@ public:
     bool bottomSlotVisible = false;
     QStringList labels;
     quint64 chainRevision = newRevision();
-    // Where this statement's code line stands in the text of the generator
-    // run codeLineRun (see CodeGenerator). Settling a change to the statement
-    // or to anything in its slots sets codeLineRun to 0: work the line out anew.
-    quint64 codeLineRun = 0;
-    int codeLineStart = 0;
-    int codeLineLength = 0;
 
 private:
     static quint64 newRevision();
