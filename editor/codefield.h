@@ -181,6 +181,8 @@ public:
     QString editedSlotText;
     QList<CodeBlock *> functionHeaders;
     bool errorsMarked = false;
+    // Grows whenever error marks or flight findings are set or taken away.
+    quint64 marksRevision = 0;
     ArgLineEdit *argLineEdit = nullptr;
     // Set by the canvas renderer: the record of a chain's last layout while it
     // still holds, or null. Snapping reads the blocks' rectangles from it.

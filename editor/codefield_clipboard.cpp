@@ -186,12 +186,14 @@ void CodeField::markBlocksWithErrors(QList<SourceCodeError> &errors)
         }
     }
     errors.clear();
+    ++marksRevision;
 }
 
 void CodeField::unmarkErrorBlocks()
 {
     if (!errorsMarked)
         return;
+    ++marksRevision;
     for (CodeBlock *head : qAsConst(*codeBlocks)) {
         for (CodeBlock *block = head; block; block = block->next)
             block->eraseCodeError();

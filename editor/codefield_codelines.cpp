@@ -76,6 +76,7 @@ CodeBlock *CodeField::blockAtCodeLine(int line)
 
 void CodeField::markFlightFindings(const QList<int> &lines)
 {
+    ++marksRevision;
     // Every chain, not only the generated ones: a block taken out of the
     // program keeps no mark from the flight it no longer belongs to.
     for (CodeBlock *head : qAsConst(*codeBlocks)) {

@@ -221,9 +221,35 @@ void CodefieldRenderer::redraw()
     }
     chains.swap(next);
 
+    paintHeldBlocks(visible);
+    paintedKey = canvasKey();
+    // A chain whose layout still moved (sizes follow their arguments one
+    // paint late) looks different in the next frame.
+    canvasKept = dragged != nullptr && isEveryChainSettled();
+}
+
+void CodefieldRenderer::redrawAfterMove()
+{
+    CodeBlock::settleChanges();
+    if (!canvasKept || !codeField->catchedBlock || !(canvasKey() == paintedKey)) {
+        redraw();
+        return;
+    }
+    const double zoom = codeField->zoom;
+    placeOverlayPainter();
+    paintHeldBlocks(QRect(QPoint(0, 0),
+                          zoom == 1.0 ? fieldSize
+                                      : QSize(int(std::ceil(fieldSize.width() / zoom)),
+                                              int(std::ceil(fieldSize.height() / zoom)))));
+}
+
+void CodefieldRenderer::paintHeldBlocks(const QRect &visible)
+{
+    CodeBlock *dragged = codeField->catchedBlock;
     if (!dragged)
         return;
     clearOverlay();
+    const double zoom = codeField->zoom;
     // The overlay spans palette and canvas; its painter works in canvas coordinates.
     drawer.setPaintArea(zoom == 1.0 ? QRect(-fieldOffset, overlayPixmap->size())
                                     : QRect(-fieldOffset / zoom, overlayPixmap->size() / zoom));
@@ -232,6 +258,47 @@ void CodefieldRenderer::redraw()
     else
         drawer.drawBlocksList(dragged, overlayPainter);
     drawer.setPaintArea(visible);
+}
+
+namespace {
+
+// One step of a 64-bit FNV-style hash over whole values.
+quint64 mix(quint64 hash, quint64 value)
+{
+    return (hash ^ value) * 0x100000001b3ULL + 0x9e3779b97f4a7c15ULL;
+}
+
+} // namespace
+
+bool CodefieldRenderer::CanvasKey::operator==(const CanvasKey &other) const
+{
+    return changes == other.changes && epoch == other.epoch && marks == other.marks &&
+           chains == other.chains && selection == other.selection && zoom == other.zoom &&
+           size == other.size && held == other.held;
+}
+
+CodefieldRenderer::CanvasKey CodefieldRenderer::canvasKey() const
+{
+    CanvasKey key;
+    key.changes = CodeBlock::changeCount();
+    key.epoch = CodeBlock::layoutEpoch();
+    key.marks = codeField->marksRevision;
+    key.zoom = codeField->zoom;
+    key.size = fieldSize;
+    key.held = codeField->catchedBlock;
+    // Chains are moved by assigning positions, which no change records. The
+    // held chain is on the overlay.
+    for (const CodeBlock *head : qAsConst(*codeField->codeBlocks)) {
+        if (head == key.held)
+            continue;
+        key.chains = mix(key.chains, quintptr(head));
+        key.chains = mix(key.chains,
+                         quint64(quint32(head->position.x())) << 32 | quint32(head->position.y()));
+        key.chains = mix(key.chains, head->chainRevision);
+    }
+    for (const CodeBlock *block : qAsConst(*codeField->selectedBlocks))
+        key.selection = mix(key.selection, quintptr(block) ^ quint64(block->selected));
+    return key;
 }
 
 void CodefieldRenderer::mouseDown(QPoint p, Qt::MouseButton button)

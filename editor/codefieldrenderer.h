@@ -49,6 +49,10 @@ public:
                 QPoint overlayPos,
                 QPoint fieldOffset);
     void redraw();
+    // The frame of a pointer move: while a held block moves and nothing on
+    // the canvas changed, only the overlay with the held blocks is painted
+    // again; the canvas keeps its picture.
+    void redrawAfterMove();
 
     void mouseDown(QPoint p, Qt::MouseButton button);
     void mouseMove(QPoint p);
@@ -87,6 +91,24 @@ private:
     static constexpr int visibilityMargin = 64;
 
     void clearOverlay();
+    void paintHeldBlocks(const QRect &visible);
+    // Everything a canvas picture shows besides the held blocks, cheap to
+    // compare: what changed, where the chains stand, selection and marks.
+    struct CanvasKey
+    {
+        quint64 changes = 0;
+        quint64 epoch = 0;
+        quint64 marks = 0;
+        quint64 chains = 0;
+        quint64 selection = 0;
+        double zoom = 0;
+        QSize size;
+        const CodeBlock *held = nullptr;
+        bool operator==(const CanvasKey &other) const;
+    };
+    CanvasKey canvasKey() const;
+    CanvasKey paintedKey;
+    bool canvasKept = false;
     // The overlay painter paints in block units over the canvas.
     void placeOverlayPainter();
     struct CachedChain;

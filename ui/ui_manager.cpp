@@ -416,7 +416,7 @@ void UI_Manager::windowMouseMove(QPoint p)
 {
     lastMousePos = p;
     codeRenderer->mouseMove(toOverlay(p));
-    codeRenderer->redraw();
+    codeRenderer->redrawAfterMove();
     renderPixmaps();
     if (dragPanel != -1)
         resizePanelTicketMove(p);

@@ -440,6 +440,21 @@ public:
         return QString();
     }
 
+    // With a block held: the frame of a pointer move, which keeps the
+    // canvas when it finds nothing on it changed, paints what a whole frame
+    // paints.
+    QString checkHeldFrame()
+    {
+        if (!ui()->codeField->catchedBlock)
+            return QString();
+        ui()->codeRenderer->redrawAfterMove();
+        const QImage shown = ui()->canvasSurface->pixmap->toImage();
+        ui()->codeRenderer->redraw();
+        if (ui()->canvasSurface->pixmap->toImage() != shown)
+            return QStringLiteral("held block: a frame kept a canvas the program no longer shows");
+        return QString();
+    }
+
     QString summary() const
     {
         const CodeField *field = ui()->codeField;
@@ -1051,6 +1066,20 @@ qint64 now()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
+// Whether the frame of this event is compared with one painted anew: a
+// pointer move with the button down, one in every few (two pictures and a
+// whole frame cost more than the moves between them).
+bool heldFrameDue(const Event &event, const Session &session, const Options &options, int &since)
+{
+    const int heldFrameEvery = 8;
+    if (event.kind != Event::Kind::Move || !session.buttonDown())
+        return false;
+    if (!options.checkEveryEvent && ++since < heldFrameEvery)
+        return false;
+    since = 0;
+    return true;
+}
+
 } // namespace
 
 Outcome runRandom(quint64 seed, int count, qint64 deadlineMs, const Options &options)
@@ -1059,6 +1088,7 @@ Outcome runRandom(quint64 seed, int count, qint64 deadlineMs, const Options &opt
     Session session;
     Generator generator(seed, session);
     int sinceCheck = 0;
+    int sinceHeldCheck = 0;
     int checks = 0;
     while (outcome.played.size() < count && (deadlineMs == 0 || now() < deadlineMs)) {
         for (const Event &event : generator.nextGesture()) {
@@ -1067,6 +1097,13 @@ Outcome runRandom(quint64 seed, int count, qint64 deadlineMs, const Options &opt
             session.play(event);
             outcome.played << event;
             ++sinceCheck;
+            if (heldFrameDue(event, session, options, sinceHeldCheck)) {
+                outcome.failure = session.checkHeldFrame();
+                if (outcome.failed()) {
+                    outcome.failedAt = outcome.played.size() - 1;
+                    return outcome;
+                }
+            }
         }
         if (sinceCheck >= options.batch && !session.buttonDown()) {
             sinceCheck = 0;
@@ -1092,10 +1129,18 @@ Outcome replay(const Sequence &events, const Options &options)
     Outcome outcome;
     Session session;
     int sinceCheck = 0;
+    int sinceHeldCheck = 0;
     for (const Event &event : events) {
         session.play(event);
         outcome.played << event;
         ++sinceCheck;
+        if (heldFrameDue(event, session, options, sinceHeldCheck)) {
+            outcome.failure = session.checkHeldFrame();
+            if (outcome.failed()) {
+                outcome.failedAt = outcome.played.size() - 1;
+                return outcome;
+            }
+        }
         if ((options.checkEveryEvent || sinceCheck >= options.batch) && !session.buttonDown()) {
             sinceCheck = 0;
             outcome.failure = session.check();

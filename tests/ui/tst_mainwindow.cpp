@@ -24,6 +24,7 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -67,6 +68,8 @@ private slots:
     void wheelOverPaletteScrollsSmoothly();
     void unreadableProjectIsNotTakenAsProject();
     void paletteAndCanvasShowThroughOverlayAndStrip();
+    void dragFramesRepaintTheCanvasOnlyWhenItChanged_data();
+    void dragFramesRepaintTheCanvasOnlyWhenItChanged();
 
 private:
     MainWindow *openWindow(const QString &projectPath = QString());
@@ -413,6 +416,72 @@ void tst_MainWindow::paletteAndCanvasShowThroughOverlayAndStrip()
     const QPoint inside =
         canvasToWindow(window.get(), start->position + QPoint(4, start->size.height() / 2));
     QVERIFY(frame.pixelColor(inside) != background);
+}
+
+namespace {
+
+enum class DuringDrag { NothingElse, SelectedChainFollows, ErrorMarksArrive };
+
+QImage canvasPicture(MainWindow *window)
+{
+    return window->uiManager->canvasSurface->pixmap->toImage();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(DuringDrag)
+
+void tst_MainWindow::dragFramesRepaintTheCanvasOnlyWhenItChanged_data()
+{
+    QTest::addColumn<DuringDrag>("during");
+    QTest::newRow("only the held block moves") << DuringDrag::NothingElse;
+    QTest::newRow("a selected chain moves along") << DuringDrag::SelectedChainFollows;
+    QTest::newRow("error marks arrive") << DuringDrag::ErrorMarksArrive;
+}
+
+// A frame of a drag keeps the canvas picture while nothing on the canvas
+// changed, and paints it again (as a whole frame would) as soon as anything did.
+void tst_MainWindow::dragFramesRepaintTheCanvasOnlyWhenItChanged()
+{
+    QFETCH(DuringDrag, during);
+    openWindow();
+    CodeBlock *forward = windowdriver::dragForwardBlockBelowStart(window.get());
+    QVERIFY(forward != nullptr);
+    windowdriver::sketchText(window.get()); // gives the block its sketch line
+    CodeBlock *entry = windowdriver::paletteEntry(window.get(), 0, forwardSignature());
+    const QPoint grip(8, entry->size.height() / 2);
+    QPoint at = entry->position + grip;
+    if (during == DuringDrag::SelectedChainFollows) {
+        // A loose block, then every chain selected; the drag takes the loose one.
+        const QPoint loose = canvasToWindow(window.get(), QPoint(420, 320));
+        windowdriver::drag(window.get(), {at, (at + loose) / 2, loose});
+        QTest::keyClick(window.get(), Qt::Key_A, Qt::ControlModifier);
+        at = loose;
+    }
+    windowdriver::press(window.get(), at);
+    for (int step = 1; step <= 3; ++step)
+        windowdriver::moveTo(window.get(), canvasToWindow(window.get(), QPoint(500, 200 + step)));
+    QVERIFY(ui()->codeField->catchedBlock != nullptr);
+
+    // A mark no frame paints shows whether the next frame kept the canvas.
+    QPainter *canvas = ui()->codeRenderer->fieldPainter;
+    canvas->fillRect(QRect(0, 0, 2, 2), Qt::magenta);
+    if (during == DuringDrag::ErrorMarksArrive) {
+        SourceCodeError error;
+        error.line = forward->getSourceCodeLine();
+        error.message = QStringLiteral("'x' was not declared in this scope");
+        QList<SourceCodeError> errors{error};
+        ui()->codeField->markBlocksWithErrors(errors);
+    }
+    windowdriver::moveTo(window.get(), canvasToWindow(window.get(), QPoint(520, 260)));
+
+    const QImage shown = canvasPicture(window.get());
+    QCOMPARE(shown.pixelColor(0, 0) == QColor(Qt::magenta), during == DuringDrag::NothingElse);
+    ui()->codeRenderer->redraw();
+    const QImage whole = canvasPicture(window.get());
+    if (during != DuringDrag::NothingElse)
+        QCOMPARE(shown, whole);
+    windowdriver::release(window.get(), ui()->librarySurface->pos() + QPoint(40, 300));
 }
 
 int main(int argc, char *argv[])
