@@ -35,8 +35,6 @@ const char *const loopFunction = "void loop() {\n"
                                  "  }\n"
                                  "}";
 
-const QLatin1String fourSpaces("    ");
-
 // Room for a small program without growing the buffer.
 const int minimumCapacity = 4096;
 
@@ -73,8 +71,10 @@ quint64 newRun()
 
 void addTabs(int count, QString &text)
 {
-    for (int i = 0; i < count; ++i)
-        text += fourSpaces;
+    // Whole runs of spaces at a time: every statement line starts with them.
+    static const QString spaces(64, QLatin1Char(' '));
+    for (int left = 4 * count; left > 0; left -= spaces.size())
+        text.append(spaces.constData(), qMin(left, spaces.size()));
 }
 
 CodeGenerator::CodeGenerator(Reuse reuse) : code(new QString), reuse(reuse) {}
@@ -145,6 +145,10 @@ void CodeGenerator::addFunctionBody(CodeBlock *firstBlock, QList<Variable *> *va
     indent = 1;
     // A loop, not recursion: chains may be very long.
     for (CodeBlock *block = firstBlock; block; block = block->next) {
+        // The next block is fetched while this one is written: on a large
+        // program each block is a trip to memory.
+        if (block->next)
+            __builtin_prefetch(block->next);
         if (block->type == EndBlock || block->type == ElseBlock)
             indent -= 1;
         addTabs(indent, *code);

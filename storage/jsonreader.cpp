@@ -8,6 +8,7 @@
 #include <QChar>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -41,8 +42,18 @@ uint hexValue(char c)
 
 const char *skipSpace(const char *p, const char *end)
 {
-    while (p < end && isSpace(*p))
-        ++p;
+    // Indentation is over half of a written project: a run of spaces is
+    // skipped eight bytes at a time.
+    const quint64 eightSpaces = 0x2020202020202020ULL;
+    while (p < end) {
+        quint64 word = 0;
+        if (end - p >= 8 && (std::memcpy(&word, p, 8), word == eightSpaces))
+            p += 8;
+        else if (isSpace(*p))
+            ++p;
+        else
+            break;
+    }
     return p;
 }
 
