@@ -225,13 +225,13 @@ void CodefieldRenderer::redraw()
     paintedKey = canvasKey();
     // A chain whose layout still moved (sizes follow their arguments one
     // paint late) looks different in the next frame.
-    canvasKept = dragged != nullptr && isEveryChainSettled();
+    canvasKept = isHeldOnOverlayOnly() && isEveryChainSettled();
 }
 
 void CodefieldRenderer::redrawAfterMove()
 {
     CodeBlock::settleChanges();
-    if (!canvasKept || !codeField->catchedBlock || !(canvasKey() == paintedKey)) {
+    if (!canvasKept || !isHeldOnOverlayOnly() || !(canvasKey() == paintedKey)) {
         redraw();
         return;
     }
@@ -241,6 +241,14 @@ void CodefieldRenderer::redrawAfterMove()
                           zoom == 1.0 ? fieldSize
                                       : QSize(int(std::ceil(fieldSize.width() / zoom)),
                                               int(std::ceil(fieldSize.height() / zoom)))));
+}
+
+bool CodefieldRenderer::isHeldOnOverlayOnly() const
+{
+    // A block still standing in a slot or a chain is painted with it on the
+    // canvas, and how it is painted there follows the drag.
+    CodeBlock *held = codeField->catchedBlock;
+    return held && !held->inSlot && !held->prev && codeField->codeBlocks->contains(held);
 }
 
 void CodefieldRenderer::paintHeldBlocks(const QRect &visible)

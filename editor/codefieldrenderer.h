@@ -92,6 +92,9 @@ private:
 
     void clearOverlay();
     void paintHeldBlocks(const QRect &visible);
+    // Whether the held chain is a head of its own, painted on the overlay
+    // and nowhere on the canvas.
+    bool isHeldOnOverlayOnly() const;
     // Everything a canvas picture shows besides the held blocks, cheap to
     // compare: what changed, where the chains stand, selection and marks.
     struct CanvasKey

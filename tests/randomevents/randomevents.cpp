@@ -448,6 +448,10 @@ public:
         if (!ui()->codeField->catchedBlock)
             return QString();
         ui()->codeRenderer->redrawAfterMove();
+        // A chain whose layout still moves looks different in the next whole
+        // frame as well; a frame keeps the canvas only when none does.
+        if (!ui()->codeRenderer->isEveryChainSettled())
+            return QString();
         const QImage shown = ui()->canvasSurface->pixmap->toImage();
         ui()->codeRenderer->redraw();
         if (ui()->canvasSurface->pixmap->toImage() != shown)
