@@ -194,6 +194,16 @@ void CodefieldRenderer::paintChain(CodeBlock *head,
     next.insert(head, std::move(cached));
 }
 
+QRect CodefieldRenderer::visibleArea() const
+{
+    // In block units: the canvas shows less of the program when zoomed in.
+    const double zoom = codeField->zoom;
+    return QRect(QPoint(0, 0),
+                 zoom == 1.0 ? fieldSize
+                             : QSize(int(std::ceil(fieldSize.width() / zoom)),
+                                     int(std::ceil(fieldSize.height() / zoom))));
+}
+
 void CodefieldRenderer::redraw()
 {
     const double zoom = codeField->zoom;
@@ -201,10 +211,7 @@ void CodefieldRenderer::redraw()
     fieldPainter->eraseRect(fieldPainter->window());
     if (zoom != 1.0)
         fieldPainter->scale(zoom, zoom);
-    const QRect visible(QPoint(0, 0),
-                        zoom == 1.0 ? fieldSize
-                                    : QSize(int(std::ceil(fieldSize.width() / zoom)),
-                                            int(std::ceil(fieldSize.height() / zoom))));
+    const QRect visible = visibleArea();
     placeOverlayPainter();
     CodeBlock *dragged = codeField->catchedBlock;
 
@@ -222,10 +229,11 @@ void CodefieldRenderer::redraw()
     chains.swap(next);
 
     paintHeldBlocks(visible);
-    paintedKey = canvasKey();
     // A chain whose layout still moved (sizes follow their arguments one
     // paint late) looks different in the next frame.
     canvasKept = isHeldOnOverlayOnly() && isEveryChainSettled();
+    if (canvasKept)
+        paintedKey = canvasKey();
 }
 
 void CodefieldRenderer::redrawAfterMove()
@@ -235,12 +243,8 @@ void CodefieldRenderer::redrawAfterMove()
         redraw();
         return;
     }
-    const double zoom = codeField->zoom;
     placeOverlayPainter();
-    paintHeldBlocks(QRect(QPoint(0, 0),
-                          zoom == 1.0 ? fieldSize
-                                      : QSize(int(std::ceil(fieldSize.width() / zoom)),
-                                              int(std::ceil(fieldSize.height() / zoom)))));
+    paintHeldBlocks(visibleArea());
 }
 
 bool CodefieldRenderer::isHeldOnOverlayOnly() const

@@ -110,8 +110,8 @@ private:
         bool operator==(const CanvasKey &other) const;
     };
     CanvasKey canvasKey() const;
-    CanvasKey paintedKey;
-    bool canvasKept = false;
+    // The part of the program in view, in block units.
+    QRect visibleArea() const;
     // The overlay painter paints in block units over the canvas.
     void placeOverlayPainter();
     struct CachedChain;
@@ -140,6 +140,9 @@ private:
         bool settled = false;
     };
     QHash<CodeBlock *, CachedChain> chains;
+    // Set by a whole frame that a held chain's moves may keep: what it showed.
+    CanvasKey paintedKey;
+    bool canvasKept = false;
 
 public:
     // Forgets every cached layout: the next frame lays out every chain.
