@@ -167,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<int>(size));
-    if (JsonView::document(bytes.constData(), bytes.size()).isUndefined() !=
+    if (JsonDocument(bytes.constData(), bytes.size()).root().isUndefined() !=
         QJsonDocument::fromJson(bytes).isNull()) {
         fprintf(stderr, "the project reader and QJsonDocument disagree on the input\n");
         abort();

@@ -247,7 +247,8 @@ void BlockJson::readBlock(CodeBlock *block, const JsonView &json, ReadBudget &bu
 void BlockJson::readBlock(CodeBlock *block, const QJsonObject &json, ReadBudget &budget)
 {
     const QByteArray bytes = QJsonDocument(json).toJson(QJsonDocument::Compact);
-    readBlockAt(block, JsonView::document(bytes.constData(), bytes.size()), 0, budget);
+    const JsonDocument document(bytes.constData(), bytes.size());
+    readBlockAt(block, document.root(), 0, budget);
 }
 
 // Goes through the bytes of the file encoding, so the object holds exactly what

@@ -226,7 +226,8 @@ bool CodeSaver::load(CodeField *field,
     if (!readProjectText(path, text, &size))
         return false;
     // A file that is not a JSON object reads as an empty project.
-    const ProjectParts parts = projectParts(JsonView::document(text.data(), size));
+    const JsonDocument document(text.data(), size);
+    const ProjectParts parts = projectParts(document.root());
     BlocksLibrary::RedrawBatch batch(field ? field->library : nullptr);
     parseCodeBlocks(heads, parts.heads, pastePoint);
     parseVariables(field, parts.variables);
@@ -245,12 +246,11 @@ bool CodeSaver::loadCode(CodeField *field, QString path)
     // cannot be read must not cost the user the program on the canvas.
     PageBuffer text;
     qint64 size = 0;
-    JsonView root;
     readLosses = BlockJson::ReadLosses();
     const bool read = readProjectText(path, text, &size);
-    if (read)
-        root = JsonView::document(text.data(), size);
-    const ProjectParts parts = projectParts(root);
+    // An unread file leaves an empty text, which is no document.
+    const JsonDocument document(text.data(), read ? size : 0);
+    const ProjectParts parts = projectParts(document.root());
     // Any JSON object is no project: another program's settings file must not
     // clear the canvas and become the file the next save writes over.
     if (parts.heads.isUndefined()) {
@@ -275,7 +275,8 @@ bool CodeSaver::loadCode(CodeField *field, QString path)
 
 bool CodeSaver::restoreProject(CodeField *field, const QByteArray &bytes)
 {
-    const JsonView root = JsonView::document(bytes.constData(), bytes.size());
+    const JsonDocument document(bytes.constData(), bytes.size());
+    const JsonView root = document.root();
     if (!root.isObject())
         return false;
     readLosses = BlockJson::ReadLosses();

@@ -6,7 +6,9 @@
 
 #include <QByteArray>
 #include <QChar>
+#include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -40,21 +42,77 @@ uint hexValue(char c)
     return uint((c | 0x20) - 'a' + 10);
 }
 
-const char *skipSpace(const char *p, const char *end)
+// Eight bytes of the text as one number, the first byte in the lowest bits.
+quint64 loadWord(const char *p)
 {
-    // Indentation is over half of a written project: a run of spaces is
-    // skipped eight bytes at a time.
-    const quint64 eightSpaces = 0x2020202020202020ULL;
+    quint64 word = 0;
+    std::memcpy(&word, p, sizeof word);
+    return qFromLittleEndian(word);
+}
+
+quint64 repeatedByte(char c)
+{
+    return 0x0101010101010101ULL * uchar(c);
+}
+
+// The high bit of each byte of the word that is zero (exact, as a whole).
+quint64 zeroBytes(quint64 word)
+{
+    return (word - repeatedByte(1)) & ~word & repeatedByte(char(0x80));
+}
+
+// Past a run of spaces: indentation is over half of a written project, so
+// spaces are passed eight bytes at a time, the last part of a run in one step.
+const char *skipSpaceRun(const char *p, const char *end)
+{
     while (p < end) {
-        quint64 word = 0;
-        if (end - p >= 8 && (std::memcpy(&word, p, 8), word == eightSpaces))
-            p += 8;
-        else if (isSpace(*p))
-            ++p;
-        else
+        if (end - p >= 8) {
+            const quint64 others = loadWord(p) ^ repeatedByte(' ');
+            if (others == 0) {
+                p += 8;
+                continue;
+            }
+            p += qCountTrailingZeroBits(others) / 8;
+        }
+        if (!isSpace(*p))
             break;
+        ++p;
     }
     return p;
+}
+
+// Most tokens follow the one before directly: that case costs one compare
+// where it is asked (every space byte is at most ' ').
+inline const char *skipSpace(const char *p, const char *end)
+{
+    if (p < end && uchar(*p) > ' ')
+        return p;
+    return skipSpaceRun(p, end);
+}
+
+// The first quote at or after p, or null.
+const char *findQuote(const char *p, const char *end)
+{
+    // Strings in a project are short: a word at a time beats a library call.
+    for (; end - p >= 8; p += 8) {
+        const quint64 quotes = zeroBytes(loadWord(p) ^ repeatedByte('"'));
+        if (quotes != 0)
+            return p + qCountTrailingZeroBits(quotes) / 8;
+    }
+    for (; p < end; ++p) {
+        if (*p == '"')
+            return p;
+    }
+    return nullptr;
+}
+
+// Eight string bytes that need no look of their own: no quote, no backslash,
+// nothing above ASCII.
+bool isPlainText(quint64 word)
+{
+    const quint64 special =
+        zeroBytes(word ^ repeatedByte('"')) | zeroBytes(word ^ repeatedByte('\\')) | word;
+    return (special & repeatedByte(char(0x80))) == 0;
 }
 
 // Qt's number scan: minus, integer part (a lone zero or digits), fraction,
@@ -161,6 +219,10 @@ const char *checkString(const char *p, const char *end)
 {
     ++p;
     while (p < end && *p != '"') {
+        if (end - p >= 8 && isPlainText(loadWord(p))) {
+            p += 8;
+            continue;
+        }
         if (*p == '\\') {
             if (++p >= end)
                 return nullptr;
@@ -213,13 +275,53 @@ const char *checkScalar(const char *p, const char *end)
     }
 }
 
+// Past the closing quote of a string already checked. A quote ends the string
+// unless an odd run of backslashes stands before it.
+const char *stringEnd(const char *p, const char *end)
+{
+    for (const char *from = p + 1;;) {
+        const char *quote = findQuote(from, end);
+        if (!quote)
+            return end;
+        const char *run = quote;
+        while (run > p + 1 && run[-1] == '\\')
+            --run;
+        if ((quote - run) % 2 == 0)
+            return quote + 1;
+        from = quote + 1;
+    }
+}
+
+} // namespace
+
+JsonDocument::JsonDocument(const char *data, qsizetype size) : begin(data), end(data + size)
+{
+    // Offsets are kept in 32 bits; no project comes near.
+    if (size >= qsizetype(std::numeric_limits<quint32>::max()))
+        return;
+    const char *p = data;
+    // A UTF-8 byte order mark is skipped, as Qt does when more follows it.
+    if (size > 3 && startsWith(p, end, QLatin1String("\xEF\xBB\xBF")))
+        p += 3;
+    p = skipSpace(p, end);
+    if (check(p))
+        rootView = JsonView(p, this);
+    else
+        spans.clear();
+}
+
 // The whole document, in one loop with the open containers on a fixed stack.
-bool checkDocument(const char *p, const char *end)
+bool JsonDocument::check(const char *p)
 {
     enum class Expect { Value, MemberName, AfterValue };
     bool inObject[maxNesting];
+    size_t openSpan[maxNesting];
     int depth = 0;
     Expect expect = Expect::Value;
+    const auto close = [&](const char *after) {
+        spans[openSpan[--depth]].close = quint32(after - begin);
+        expect = Expect::AfterValue;
+    };
     if (p == end || (*p != '[' && *p != '{'))
         return false;
     for (;;) {
@@ -243,15 +345,14 @@ bool checkDocument(const char *p, const char *end)
                 if (depth == maxNesting)
                     return false;
                 const bool object = *p == '{';
+                openSpan[depth] = spans.size();
+                spans.push_back({quint32(p - begin), 0});
                 inObject[depth++] = object;
                 p = skipSpace(p + 1, end);
-                if (p < end && *p == (object ? '}' : ']')) {
-                    ++p;
-                    --depth;
-                    expect = Expect::AfterValue;
-                } else {
+                if (p < end && *p == (object ? '}' : ']'))
+                    close(++p);
+                else
                     expect = object ? Expect::MemberName : Expect::Value;
-                }
             } else if ((p = checkScalar(p, end))) {
                 expect = Expect::AfterValue;
             } else {
@@ -263,8 +364,7 @@ bool checkDocument(const char *p, const char *end)
                 ++p;
                 expect = inObject[depth - 1] ? Expect::MemberName : Expect::Value;
             } else if (*p == (inObject[depth - 1] ? '}' : ']')) {
-                ++p;
-                --depth;
+                close(++p);
             } else {
                 return false;
             }
@@ -273,72 +373,31 @@ bool checkDocument(const char *p, const char *end)
     }
 }
 
-// Past the closing quote of a string already checked. A quote ends the string
-// unless an odd run of backslashes stands before it.
-const char *stringEnd(const char *p, const char *end)
+const char *JsonDocument::containerEnd(const char *open) const
 {
-    for (const char *from = p + 1;;) {
-        const auto *quote = static_cast<const char *>(memchr(from, '"', size_t(end - from)));
-        if (!quote)
-            return end;
-        const char *run = quote;
-        while (run > p + 1 && run[-1] == '\\')
-            --run;
-        if ((quote - run) % 2 == 0)
-            return quote + 1;
-        from = quote + 1;
-    }
-}
-
-// Bytes that open or close a string, array or object; the rest is skipped in
-// bulk when a checked container is passed over.
-struct StructuralBytes
-{
-    bool table[256] = {};
-    StructuralBytes()
-    {
-        for (const char c : {'"', '[', ']', '{', '}'})
-            table[uchar(c)] = true;
-    }
-};
-const StructuralBytes structural;
-
-// Past the array or object opening at p, already checked.
-const char *containerEnd(const char *p, const char *end)
-{
-    int depth = 0;
-    while (p < end) {
-        while (p < end && !structural.table[uchar(*p)])
-            ++p;
-        if (p == end)
-            break;
-        const char c = *p;
-        if (c == '"') {
-            p = stringEnd(p, end);
-            continue;
+    const auto offset = quint32(open - begin);
+    const auto isAt = [&](size_t i) { return i < spans.size() && spans[i].open == offset; };
+    if (!isAt(lastSpan)) {
+        if (isAt(lastSpan + 1)) {
+            ++lastSpan;
+        } else {
+            const auto found = std::lower_bound(
+                spans.begin(), spans.end(), offset, [](const Span &span, quint32 value) {
+                    return span.open < value;
+                });
+            lastSpan = size_t(found - spans.begin());
+            // Views are taken from this document only, so every container
+            // has its span; the end of the text is the safe answer otherwise.
+            if (!isAt(lastSpan))
+                return end;
         }
-        ++p;
-        if (c == '[' || c == '{')
-            ++depth;
-        else if (--depth == 0)
-            return p;
     }
-    return end;
+    return begin + spans[lastSpan].close;
 }
 
-} // namespace
-
-JsonView JsonView::document(const char *data, qsizetype size)
+const char *JsonView::textEnd() const
 {
-    const char *end = data + size;
-    const char *p = data;
-    // A UTF-8 byte order mark is skipped, as Qt does when more follows it.
-    if (size > 3 && startsWith(p, end, QLatin1String("\xEF\xBB\xBF")))
-        p += 3;
-    p = skipSpace(p, end);
-    if (!checkDocument(p, end))
-        return JsonView();
-    return JsonView(p, end);
+    return document->end;
 }
 
 bool JsonView::isDouble() const
@@ -348,7 +407,7 @@ bool JsonView::isDouble() const
 
 bool JsonView::hasMembers() const
 {
-    return isObject() && *skipSpace(at + 1, end) != '}';
+    return isObject() && *skipSpace(at + 1, textEnd()) != '}';
 }
 
 double JsonView::toDouble(double fallback) const
@@ -356,7 +415,7 @@ double JsonView::toDouble(double fallback) const
     if (!isDouble())
         return fallback;
     bool isInteger = true;
-    const char *numberEnd = scanNumber(at, end, &isInteger);
+    const char *numberEnd = scanNumber(at, textEnd(), &isInteger);
     double value = 0;
     return numberValue(at, numberEnd, isInteger, &value) ? value : fallback;
 }
@@ -375,7 +434,7 @@ QString JsonView::toString() const
 {
     if (!isString())
         return QString();
-    const char *close = stringEnd(at, end) - 1;
+    const char *close = stringEnd(at, textEnd()) - 1;
     const char *escape = static_cast<const char *>(memchr(at + 1, '\\', size_t(close - at - 1)));
     if (!escape)
         return QString::fromUtf8(at + 1, int(close - at - 1));
@@ -434,12 +493,12 @@ void JsonView::findMembers(const QLatin1String *keys, int count, JsonView *found
         found[i] = JsonView();
     if (!isObject())
         return;
-    const char *p = skipSpace(at + 1, end);
-    while (p < end && *p == '"') {
-        const JsonView name(p, end);
-        const char *nameEnd = stringEnd(p, end);
-        const char *valueStart = skipSpace(skipSpace(nameEnd, end) + 1, end);
-        const JsonView value(valueStart, end);
+    const char *p = skipSpace(at + 1, textEnd());
+    while (p < textEnd() && *p == '"') {
+        const JsonView name(p, document);
+        const char *nameEnd = stringEnd(p, textEnd());
+        const char *valueStart = skipSpace(skipSpace(nameEnd, textEnd()) + 1, textEnd());
+        const JsonView value(valueStart, document);
         const auto nameSize = nameEnd - p - 2;
         const bool escaped = memchr(p + 1, '\\', size_t(nameSize)) != nullptr;
         for (int i = 0; i < count; ++i) {
@@ -449,31 +508,31 @@ void JsonView::findMembers(const QLatin1String *keys, int count, JsonView *found
             if (same)
                 found[i] = value;
         }
-        p = skipSpace(value.valueEnd(), end);
-        if (p < end && *p == ',')
-            p = skipSpace(p + 1, end);
+        p = skipSpace(value.valueEnd(), textEnd());
+        if (p < textEnd() && *p == ',')
+            p = skipSpace(p + 1, textEnd());
         else
             break;
     }
     // At the closing brace: the next element of an array starts right after.
-    knownEnd = p < end ? p + 1 : end;
+    knownEnd = p < textEnd() ? p + 1 : textEnd();
 }
 
 JsonView JsonView::firstElement() const
 {
     if (!isArray())
         return JsonView();
-    const char *p = skipSpace(at + 1, end);
-    return p < end && *p != ']' ? JsonView(p, end) : JsonView();
+    const char *p = skipSpace(at + 1, textEnd());
+    return p < textEnd() && *p != ']' ? JsonView(p, document) : JsonView();
 }
 
 JsonView JsonView::nextElement() const
 {
     if (!at)
         return JsonView();
-    const char *p = skipSpace(valueEnd(), end);
-    if (p < end && *p == ',')
-        return JsonView(skipSpace(p + 1, end), end);
+    const char *p = skipSpace(valueEnd(), textEnd());
+    if (p < textEnd() && *p == ',')
+        return JsonView(skipSpace(p + 1, textEnd()), document);
     return JsonView();
 }
 
@@ -481,7 +540,7 @@ const char *JsonView::valueEnd() const
 {
     switch (*at) {
     case '"':
-        return stringEnd(at, end);
+        return stringEnd(at, textEnd());
     case 't':
     case 'n':
         return at + 4;
@@ -490,11 +549,11 @@ const char *JsonView::valueEnd() const
     case '[':
     case '{':
         if (!knownEnd)
-            knownEnd = containerEnd(at, end);
+            knownEnd = document->containerEnd(at);
         return knownEnd;
     default: {
         bool isInteger = true;
-        return scanNumber(at, end, &isInteger);
+        return scanNumber(at, textEnd(), &isInteger);
     }
     }
 }

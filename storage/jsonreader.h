@@ -3,23 +3,18 @@
 #include <QLatin1String>
 #include <QString>
 
-// Reads a JSON document in place: the whole text is checked first, with the
-// rules of QJsonDocument::fromJson (same accepted and rejected documents, same
-// values), then values are views into the bytes. Nothing is built until a
-// value is asked for, so opening a project allocates little besides the blocks
+#include <vector>
+
+class JsonDocument;
+
+// A value of a JsonDocument, read in place: nothing is built until a value is
+// asked for, so opening a project allocates little besides the blocks
 // themselves, instead of a tree of small objects that is freed right after.
-//
-// The bytes must outlive every view taken from them.
 class JsonView
 {
 public:
     // Undefined: what an absent member or a finished array gives.
     JsonView() = default;
-
-    // The top-level object or array; undefined when QJsonDocument would reject
-    // the bytes (nesting deeper than it takes included). Checks without
-    // recursion, so no document can exhaust the stack.
-    static JsonView document(const char *data, qsizetype size);
 
     bool isUndefined() const { return at == nullptr; }
     bool isObject() const { return at && *at == '{'; }
@@ -46,13 +41,57 @@ public:
     JsonView nextElement() const;
 
 private:
-    JsonView(const char *at, const char *end) : at(at), end(end) {}
+    friend class JsonDocument;
+    JsonView(const char *at, const JsonDocument *document) : at(at), document(document) {}
     // The byte after this value.
     const char *valueEnd() const;
+    const char *textEnd() const;
 
-    const char *at = nullptr;  // the value's first byte
-    const char *end = nullptr; // the end of the document
+    const char *at = nullptr; // the value's first byte
+    const JsonDocument *document = nullptr;
     // Past an array or object once a pass has found it: the members of a
     // block are looked up before its array moves on to the next element.
     mutable const char *knownEnd = nullptr;
+};
+
+// A JSON text checked whole, with the rules of QJsonDocument::fromJson (same
+// accepted and rejected documents, same values), before any value is read.
+// The check also notes where each array and object ends, so that passing over
+// one (to the next member or element) is a lookup, not a scan of everything
+// inside it.
+//
+// The bytes must outlive the document, and the document every view taken
+// from it.
+class JsonDocument
+{
+public:
+    // Checks without recursion, so no document can exhaust the stack.
+    JsonDocument(const char *data, qsizetype size);
+    JsonDocument(const JsonDocument &) = delete;
+    JsonDocument &operator=(const JsonDocument &) = delete;
+
+    // The top-level object or array; undefined when QJsonDocument would reject
+    // the bytes (nesting deeper than it takes included).
+    JsonView root() const { return rootView; }
+
+private:
+    friend class JsonView;
+    // Where an array or object ends: offsets from the first byte of the text,
+    // in the order the containers open.
+    struct Span
+    {
+        quint32 open;
+        quint32 close; // the byte after the closing bracket
+    };
+    bool check(const char *p);
+    // The byte after the array or object that opens at open.
+    const char *containerEnd(const char *open) const;
+
+    const char *begin;
+    const char *end;
+    std::vector<Span> spans;
+    // Views are read front to back: the container asked for next is nearly
+    // always the one after the last one asked for.
+    mutable size_t lastSpan = 0;
+    JsonView rootView;
 };

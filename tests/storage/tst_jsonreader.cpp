@@ -197,6 +197,30 @@ void tst_JsonReader::readsAsQtReads_data()
     row("1025 arrays", nested("[", "]", 1025));
     row("1024 levels of objects and arrays", nested("{\"a\":[", "]}", 512).replace("[]", "[1]"));
     row("1025 levels of objects and arrays", "[" + nested("{\"a\":[", "]}", 512) + "]");
+    // Passing over arrays and objects to the next member or element, with
+    // brackets and quotes inside strings that must not count.
+    row("brackets inside strings of passed containers",
+        "{\"Args\":[{\"a\":\"]}\\\"{[\",\"b\":[\"[\",\"\\\\\"]},[{}],[[]]],\"z\":[{\"y\":1}]}");
+    row("members after nested arrays", "{\"a\":[[1,[2]],[]],\"b\":{\"c\":[{}]},\"d\":2}");
+    // Spaces and string bytes are passed eight at a time: runs of every length
+    // around the word size, and the byte that stops a run at each place in it.
+    {
+        QByteArray spaced = "[";
+        for (int spaces = 0; spaces < 20; ++spaces)
+            spaced += QByteArray(spaces, ' ') + (spaces % 3 ? "\n" : "\t") + "1" +
+                      QByteArray(spaces, ' ') + ",";
+        spaced += "{}]";
+        row("space runs of every length", spaced);
+        QByteArray strings = "[";
+        for (int at = 0; at < 18; ++at) {
+            const QByteArray before(at, 'a');
+            strings += "\"" + before + "\\\"x\",\"" + before + "\xD0\x96y\",\"" + before + "\",";
+        }
+        strings += "\"\"]";
+        row("escapes, Cyrillic and quotes at every place in a word", strings);
+        row("bad byte after a run of plain text", "[\"abcdefghijklmno\xFFp\"]");
+        row("string cut after a run of plain text", "[\"abcdefghijklmnopq");
+    }
     row("nested values of every kind",
         "{\"Args\":[{\"a\":[1,\"x\",{}]},[],\"s\"],\"b\":{\"c\":{\"d\":null}},\"e\":-1.5}");
 }
@@ -206,7 +230,8 @@ void tst_JsonReader::readsAsQtReads()
     QFETCH(QByteArray, text);
     QJsonParseError error{};
     const QJsonDocument expected = QJsonDocument::fromJson(text, &error);
-    const JsonView document = JsonView::document(text.constData(), text.size());
+    const JsonDocument parsed(text.constData(), text.size());
+    const JsonView document = parsed.root();
     QCOMPARE(document.isUndefined(), expected.isNull());
     if (expected.isObject())
         compareValue(document, expected.object(), QStringLiteral("document"));
@@ -220,7 +245,7 @@ void tst_JsonReader::deepNestingIsRejectedWithoutRecursion()
 {
     for (const QByteArray &open : {QByteArray("["), QByteArray("{\"a\":")}) {
         const QByteArray text = open.repeated(1000000);
-        QVERIFY(JsonView::document(text.constData(), text.size()).isUndefined());
+        QVERIFY(JsonDocument(text.constData(), text.size()).root().isUndefined());
         QVERIFY(QJsonDocument::fromJson(text).isNull());
     }
 }
