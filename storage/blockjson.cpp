@@ -75,6 +75,17 @@ const QLatin1String blockMemberNames[BlockMemberCount] = {ProjectKeys::args,
                                                           ProjectKeys::signature};
 
 void readArgs(CodeBlock *block, const JsonView &array, int depth, BlockJson::ReadBudget &budget);
+void readBlockMembers(CodeBlock *block,
+                      const JsonView *members,
+                      int depth,
+                      BlockJson::ReadBudget &budget);
+
+void readBlockAt(CodeBlock *block, const JsonView &json, int depth, BlockJson::ReadBudget &budget)
+{
+    JsonView members[BlockMemberCount];
+    json.findMembers(blockMemberNames, BlockMemberCount, members);
+    readBlockMembers(block, members, depth, budget);
+}
 
 bool holdsMoreThanEmptyFields(const JsonView &args)
 {
@@ -90,10 +101,12 @@ bool holdsMoreThanEmptyFields(const JsonView &args)
     return false;
 }
 
-void readBlockAt(CodeBlock *block, const JsonView &json, int depth, BlockJson::ReadBudget &budget)
+// The block from the members of its object, found with blockMemberNames.
+void readBlockMembers(CodeBlock *block,
+                      const JsonView *members,
+                      int depth,
+                      BlockJson::ReadBudget &budget)
 {
-    JsonView members[BlockMemberCount];
-    json.findMembers(blockMemberNames, BlockMemberCount, members);
     const ObjectType type = readObjectType(members[ObjectTypeMember]);
     const QString fullSignature = members[SignatureMember].toString();
     const QString signature = fullSignature.left(BlockJson::maxSignatureLength);
@@ -164,17 +177,18 @@ void readArgs(CodeBlock *block, const JsonView &array, int depth, BlockJson::Rea
         if (!entry.isObject())
             continue; // the slot keeps its empty field
 
-        auto *child = new CodeBlock();
-        readBlockAt(child, entry, depth + 1, budget);
+        JsonView members[BlockMemberCount];
+        entry.findMembers(blockMemberNames, BlockMemberCount, members);
         CodeBlock *slotDefault = block->defaultArgs->at(i);
+        const int slotType = slotDefault->resultType;
+        // A restored slot, with its typed text, is read into the empty slot
+        // the signature made; any other block stands in it.
+        const bool restoresSlot = members[ObjectTypeMember].toInt(-1) == ArgSlotBlock;
+        CodeBlock *child = restoresSlot ? slotDefault : new CodeBlock();
+        readBlockMembers(child, members, depth + 1, budget);
         if (child->resultType == SlotType::None)
-            child->resultType = slotDefault->resultType;
+            child->resultType = slotType;
         child->placeInSlot(block, i);
-        if (child->type == ArgSlotBlock) {
-            // The restored slot, with its typed text, becomes the slot itself.
-            (*block->defaultArgs)[i] = child;
-            CodeBlock::deleteTree(slotDefault);
-        }
     }
     if (!entry.isUndefined()) {
         int entries = i;

@@ -3,9 +3,11 @@
 #include "storage/blockjson.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QList>
 #include <QPoint>
 #include <QString>
+#include <QVector>
 
 #include <functional>
 
@@ -13,6 +15,7 @@ class BlocksLibrary;
 class CodeBlock;
 class CodeField;
 class JsonView;
+class ProjectText;
 class QSaveFile;
 struct Variable;
 
@@ -70,12 +73,10 @@ public:
     // false when the bytes hold no JSON object.
     bool restoreProject(CodeField *field, const QByteArray &bytes);
 
-    // The heads, variables and functionHeaders arrays of a project document.
+    // The chains of a project document's heads array, appended to heads.
     bool parseCodeBlocks(QList<CodeBlock *> *heads,
                          const JsonView &chains,
                          const QPoint *pastePoint = nullptr);
-    bool parseVariables(CodeField *field, const JsonView &variables);
-    bool parseFunctionHeaders(BlocksLibrary *library, const JsonView &headers);
 
     // The path a project is written to: the project extension is appended
     // unless the file name's complete suffix is exactly that extension.
@@ -88,10 +89,32 @@ public:
     static WriteHook writeHook;
 
 private:
-    void replaceProgram(CodeField *field,
-                        const JsonView &chains,
-                        const JsonView &variables,
-                        const JsonView &functionHeaders);
+    // A program read from a document, not yet in the studio: it is put there
+    // only once all of it has been read.
+    struct ProgramRead
+    {
+        struct VariableRead
+        {
+            QString name;
+            int type;
+            QColor color;
+        };
+        QList<CodeBlock *> heads;
+        QVector<VariableRead> variables;
+        QList<CodeBlock *> functionHeaders;
+        // Deletes what was read and not taken.
+        void discard();
+    };
+    ProgramRead readProgram(const JsonView &chains,
+                            const JsonView &variables,
+                            const JsonView &functionHeaders,
+                            const QPoint *pastePoint);
+    QVector<ProgramRead::VariableRead> readVariables(const JsonView &variables);
+    QList<CodeBlock *> readFunctionHeaders(const JsonView &headers);
+    void addFunctionHeaders(BlocksLibrary *library, QList<CodeBlock *> &headers);
+    void replaceProgram(CodeField *field, ProgramRead &program);
+    void addProgram(CodeField *field, QList<CodeBlock *> *heads, ProgramRead &program);
+    void reportUnreadable(const QString &path, const ProjectText *text) const;
     void reportReadLosses(const QString &path) const;
 
     QString sketchFolder;

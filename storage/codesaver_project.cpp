@@ -12,8 +12,8 @@
 #include "storage/blockjson.h"
 #include "storage/jsonreader.h"
 #include "storage/jsonwriter.h"
-#include "storage/pagebuffer.h"
 #include "storage/projectkeys.h"
+#include "storage/projecttext.h"
 #include "storage/wholefile.h"
 
 #include <QCoreApplication>
@@ -133,33 +133,6 @@ projectDocument(QList<CodeBlock *> *heads, QList<int> *counts, QList<Variable *>
     return document;
 }
 
-// Reads the file's text into pages of its own; size is what it holds. False,
-// with a log line, when it cannot be opened or is too large to be a project.
-bool readProjectText(const QString &path, PageBuffer &text, qint64 *size)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "Can't open file";
-        return false;
-    }
-    if (file.size() > maxProjectFileSize) {
-        qWarning().noquote() << "Can't open file: larger than any project" << path;
-        return false;
-    }
-    // One byte more than the file holds tells a file that grew meanwhile.
-    const qint64 wanted = qMin(file.size(), maxProjectFileSize) + 1;
-    if (!text.allocate(wanted)) {
-        qWarning().noquote() << "Can't open file: no memory for" << path;
-        return false;
-    }
-    *size = qMax<qint64>(file.read(text.data(), wanted), 0);
-    if (*size > maxProjectFileSize) {
-        qWarning().noquote() << "Can't open file: larger than any project" << path;
-        return false;
-    }
-    return true;
-}
-
 // The parts of a project document, found in one pass over its members.
 struct ProjectParts
 {
@@ -220,18 +193,17 @@ bool CodeSaver::load(CodeField *field,
                      QString path,
                      const QPoint *pastePoint)
 {
-    PageBuffer text;
-    qint64 size = 0;
     readLosses = BlockJson::ReadLosses();
-    if (!readProjectText(path, text, &size))
+    ProjectText text;
+    if (!text.read(path, maxProjectFileSize, ProjectText::Source::Copy))
         return false;
     // A file that is not a JSON object reads as an empty project.
-    const JsonDocument document(text.data(), size);
+    const JsonDocument document(text.data(), text.size());
     const ProjectParts parts = projectParts(document.root());
     BlocksLibrary::RedrawBatch batch(field ? field->library : nullptr);
-    parseCodeBlocks(heads, parts.heads, pastePoint);
-    parseVariables(field, parts.variables);
-    parseFunctionHeaders(field->library, parts.functionHeaders);
+    ProgramRead program =
+        readProgram(parts.heads, parts.variables, parts.functionHeaders, pastePoint);
+    addProgram(field, heads, program);
     return true;
 }
 
@@ -242,35 +214,52 @@ bool CodeSaver::load(CodeField *field, QList<CodeBlock *> *heads, QString path, 
 
 bool CodeSaver::loadCode(CodeField *field, QString path)
 {
-    // Everything is checked before the current program is touched: a file that
-    // cannot be read must not cost the user the program on the canvas.
-    PageBuffer text;
-    qint64 size = 0;
-    readLosses = BlockJson::ReadLosses();
-    const bool read = readProjectText(path, text, &size);
-    // An unread file leaves an empty text, which is no document.
-    const JsonDocument document(text.data(), read ? size : 0);
-    const ProjectParts parts = projectParts(document.root());
-    // Any JSON object is no project: another program's settings file must not
-    // clear the canvas and become the file the next save writes over.
-    if (parts.heads.isUndefined()) {
-        // Qt's parser names what is wrong with the text.
-        QJsonParseError parseError{};
-        if (read)
-            QJsonDocument::fromJson(QByteArray::fromRawData(text.data(), int(size)), &parseError);
-        qWarning().noquote() << "Not a project file:" << path << parseError.errorString();
-        showMessage(
-            QCoreApplication::translate("CodeSaver", "Ошибка открытия проекта"),
-            QCoreApplication::translate("CodeSaver",
-                                        "Файл не удалось прочитать, или это не файл проекта. "
-                                        "Текущая программа не изменена.") +
-                QLatin1Char('\n') + path);
-        return false;
+    // Everything is read before the current program is touched: a file that
+    // cannot be read must not cost the user the program on the canvas. A
+    // mapped file that another program cut short or wrote anew meanwhile is
+    // read again, from a copy.
+    for (const auto source : {ProjectText::Source::MapLarge, ProjectText::Source::Copy}) {
+        readLosses = BlockJson::ReadLosses();
+        ProjectText text;
+        const bool read = text.read(path, maxProjectFileSize, source);
+        // An unread file leaves an empty text, which is no document.
+        const JsonDocument document(text.data(), read ? text.size() : 0);
+        const ProjectParts parts = projectParts(document.root());
+        if (text.wasResized())
+            continue;
+        // Any JSON object is no project: another program's settings file must
+        // not clear the canvas and become the file the next save writes over.
+        if (parts.heads.isUndefined()) {
+            reportUnreadable(path, read ? &text : nullptr);
+            return false;
+        }
+        ProgramRead program =
+            readProgram(parts.heads, parts.variables, parts.functionHeaders, nullptr);
+        if (text.wasResized()) {
+            program.discard();
+            continue;
+        }
+        replaceProgram(field, program);
+        if (lastReadWasCut())
+            reportReadLosses(path);
+        return true;
     }
-    replaceProgram(field, parts.heads, parts.variables, parts.functionHeaders);
-    if (lastReadWasCut())
-        reportReadLosses(path);
-    return true;
+    return false; // not reached: a copy is never cut
+}
+
+void CodeSaver::reportUnreadable(const QString &path, const ProjectText *text) const
+{
+    // Qt's parser names what is wrong with the text.
+    QJsonParseError parseError{};
+    if (text)
+        QJsonDocument::fromJson(QByteArray::fromRawData(text->data(), int(text->size())),
+                                &parseError);
+    qWarning().noquote() << "Not a project file:" << path << parseError.errorString();
+    showMessage(QCoreApplication::translate("CodeSaver", "Ошибка открытия проекта"),
+                QCoreApplication::translate("CodeSaver",
+                                            "Файл не удалось прочитать, или это не файл проекта. "
+                                            "Текущая программа не изменена.") +
+                    QLatin1Char('\n') + path);
 }
 
 bool CodeSaver::restoreProject(CodeField *field, const QByteArray &bytes)
@@ -281,14 +270,35 @@ bool CodeSaver::restoreProject(CodeField *field, const QByteArray &bytes)
         return false;
     readLosses = BlockJson::ReadLosses();
     const ProjectParts parts = projectParts(root);
-    replaceProgram(field, parts.heads, parts.variables, parts.functionHeaders);
+    ProgramRead program = readProgram(parts.heads, parts.variables, parts.functionHeaders, nullptr);
+    replaceProgram(field, program);
     return true;
 }
 
-void CodeSaver::replaceProgram(CodeField *field,
-                               const JsonView &chains,
-                               const JsonView &variables,
-                               const JsonView &functionHeaders)
+void CodeSaver::ProgramRead::discard()
+{
+    for (CodeBlock *head : qAsConst(heads))
+        CodeBlock::deleteChain(head);
+    for (CodeBlock *header : qAsConst(functionHeaders))
+        CodeBlock::deleteTree(header);
+    heads.clear();
+    functionHeaders.clear();
+    variables.clear();
+}
+
+CodeSaver::ProgramRead CodeSaver::readProgram(const JsonView &chains,
+                                              const JsonView &variables,
+                                              const JsonView &functionHeaders,
+                                              const QPoint *pastePoint)
+{
+    ProgramRead program;
+    parseCodeBlocks(&program.heads, chains, pastePoint);
+    program.variables = readVariables(variables);
+    program.functionHeaders = readFunctionHeaders(functionHeaders);
+    return program;
+}
+
+void CodeSaver::replaceProgram(CodeField *field, ProgramRead &program)
 {
     BlocksLibrary::RedrawBatch batch(field->library);
     field->resetState();
@@ -297,9 +307,23 @@ void CodeSaver::replaceProgram(CodeField *field,
         field->library->removeAllVariables();
         field->library->clearUserFunctionsTab();
     }
-    parseCodeBlocks(field->codeBlocks, chains, nullptr);
-    parseVariables(field, variables);
-    parseFunctionHeaders(field->library, functionHeaders);
+    addProgram(field, field->codeBlocks, program);
+}
+
+void CodeSaver::addProgram(CodeField *field, QList<CodeBlock *> *heads, ProgramRead &program)
+{
+    if (heads)
+        heads->append(program.heads);
+    else
+        program.discard();
+    program.heads.clear();
+    BlocksLibrary *library = field ? field->library : nullptr;
+    if (library) {
+        for (const ProgramRead::VariableRead &variable : qAsConst(program.variables))
+            library->addVariable(variable.name, variable.type, variable.color);
+        addFunctionHeaders(library, program.functionHeaders);
+    }
+    program.discard();
 }
 
 bool CodeSaver::parseCodeBlocks(QList<CodeBlock *> *heads,
@@ -379,10 +403,9 @@ bool CodeSaver::parseCodeBlocks(QList<CodeBlock *> *heads,
     return true;
 }
 
-bool CodeSaver::parseVariables(CodeField *field, const JsonView &variables)
+QVector<CodeSaver::ProgramRead::VariableRead> CodeSaver::readVariables(const JsonView &variables)
 {
-    if (!field || !field->library)
-        return true;
+    QVector<ProgramRead::VariableRead> read;
     const QLatin1String names[] = {
         ProjectKeys::variableType, ProjectKeys::variableName, ProjectKeys::variableColor};
     for (JsonView value = variables.firstElement(); !value.isUndefined();
@@ -397,15 +420,14 @@ bool CodeSaver::parseVariables(CodeField *field, const JsonView &variables)
         const int type = (typeNumber >= -1 && typeNumber < SlotType::Count)
                              ? static_cast<int>(typeNumber)
                              : SlotType::None;
-        field->library->addVariable(members[1].toString(), type, QColor(members[2].toString()));
+        read.append({members[1].toString(), type, QColor(members[2].toString())});
     }
-    return true;
+    return read;
 }
 
-bool CodeSaver::parseFunctionHeaders(BlocksLibrary *library, const JsonView &headers)
+QList<CodeBlock *> CodeSaver::readFunctionHeaders(const JsonView &headers)
 {
-    if (!library)
-        return true;
+    QList<CodeBlock *> read;
     BlockJson::ReadBudget budget;
     for (JsonView value = headers.firstElement(); !value.isUndefined();
          value = value.nextElement()) {
@@ -417,7 +439,17 @@ bool CodeSaver::parseFunctionHeaders(BlocksLibrary *library, const JsonView &hea
         }
         auto *header = new CodeBlock();
         BlockJson::readBlock(header, value, budget);
+        read.append(header);
+    }
+    readLosses |= budget.losses;
+    return read;
+}
 
+// Each header read becomes its call block on the My blocks tab, unless the
+// tab has one; the headers themselves go.
+void CodeSaver::addFunctionHeaders(BlocksLibrary *library, QList<CodeBlock *> &headers)
+{
+    for (CodeBlock *header : qAsConst(headers)) {
         QList<QString> paramNames;
         for (int i = 0; i < header->getArgsCount(); ++i) {
             const CodeBlock *param = header->args->at(i);
@@ -434,12 +466,11 @@ bool CodeSaver::parseFunctionHeaders(BlocksLibrary *library, const JsonView &hea
         }
         CodeBlock::deleteTree(header);
     }
-    readLosses |= budget.losses;
+    headers.clear();
     // Laid out for the new My blocks tab; whoever reads a project shows the
     // studio afterwards, and a frame here would generate and show the sketch
     // of a program half read.
     library->redraw();
-    return true;
 }
 
 bool CodeSaver::lastReadWasCut() const

@@ -3,6 +3,7 @@
 
 #include "app/resources.h"
 #include "storage/blockjson.h"
+#include "storage/projecttext.h"
 #include "support/messagesink.h"
 
 #include <QDirIterator>
@@ -78,6 +79,8 @@ private slots:
     void unreadableFileKeepsTheCurrentProgram();
     void pastingAnUnreadableClipboardAddsNothing();
     void unreadableFileIsReportedInEnglishUnderTheEnglishTranslation();
+    void fileChangedWhileOpeningIsReadAgain_data();
+    void fileChangedWhileOpeningIsReadAgain();
 
 private:
     QTemporaryDir dir;
@@ -292,6 +295,77 @@ void tst_DamagedProject::unreadableFileIsReportedInEnglishUnderTheEnglishTransla
              QStringList{"The file cannot be read or is not a project file. "
                          "The current program is unchanged.\n" +
                          dir.filePath("absent.kvsp")});
+}
+
+// A large file is read through a mapping of it. Another program may cut it
+// short or write it anew meanwhile: the pages it lost must not stop the
+// studio, and what is opened is the file as it now is, or nothing.
+void tst_DamagedProject::fileChangedWhileOpeningIsReadAgain_data()
+{
+    QTest::addColumn<QByteArray>("spacesBefore");
+    QTest::addColumn<QByteArray>("spacesAfter");
+    QTest::addColumn<QString>("change"); // cut to half, or at a page, or written anew
+    QTest::addColumn<bool>("opens");
+    // Spaces before or after a document are no part of it; they make the
+    // file large enough to be mapped and put the cut where the rows want it.
+    const QByteArray padding(3 * 1024 * 1024 / 2, ' ');
+    QTest::newRow("cut through the program") << padding << QByteArray() << "cut" << false;
+    QTest::newRow("cut in the spaces after the program")
+        << QByteArray() << padding << "cut" << true;
+    // Past a page boundary the pages are gone: reading them would stop the
+    // studio if nothing stood in for them.
+    QTest::newRow("cut at a page boundary in the spaces after the program")
+        << QByteArray() << padding << "cut at a page" << true;
+    QTest::newRow("written anew with another program") << padding << padding << "write" << true;
+}
+
+void tst_DamagedProject::fileChangedWhileOpeningIsReadAgain()
+{
+    QFETCH(QByteArray, spacesBefore);
+    QFETCH(QByteArray, spacesAfter);
+    QFETCH(QString, change);
+    QFETCH(bool, opens);
+    RecordingMessageSink messages;
+    StudioField opened;
+    buildCurrentProgram(opened);
+    const QByteArray program = CodeSaver::projectBytes(opened.field.get());
+    const QString path = dir.filePath("changing.kvsp");
+    QVERIFY(writeBytes(path, spacesBefore + program + spacesAfter));
+
+    StudioField other;
+    other.field->putNewStartBlock();
+    const QByteArray otherProgram = CodeSaver::projectBytes(other.field.get());
+
+    StudioField studio;
+    studio.field->putNewStartBlock();
+    const QList<CodeBlock *> heads = studio.heads();
+    bool mapped = false;
+    ProjectText::mappedHook = [&](const QString &mappedPath) {
+        mapped = true;
+        QFile file(mappedPath);
+        if (change == "cut")
+            QVERIFY(file.resize(file.size() / 2));
+        else if (change == "cut at a page")
+            QVERIFY(file.resize(file.size() / 2 / 65536 * 65536));
+        else
+            QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Truncate) &&
+                    file.write(otherProgram) == otherProgram.size());
+    };
+    CodeSaver saver(dir.path() + "/", "sketch");
+    const bool loaded = saver.loadCode(studio.field.get(), path);
+    ProjectText::mappedHook = nullptr;
+
+    QVERIFY(mapped);
+    QCOMPARE(loaded, opens);
+    QCOMPARE(ProgramInvariant::brokenRule(studio.heads()), QString());
+    if (!opens) {
+        QCOMPARE(studio.heads(), heads); // the very same blocks
+        QCOMPARE(messages.titles(saverMessages), QStringList{"Ошибка открытия проекта"});
+        return;
+    }
+    QVERIFY(messages.texts(saverMessages).isEmpty());
+    const QByteArray expected = change == "write" ? otherProgram : program;
+    QCOMPARE(CodeSaver::projectBytes(studio.field.get()), expected);
 }
 
 QTEST_MAIN(tst_DamagedProject)
