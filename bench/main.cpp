@@ -297,6 +297,14 @@ public:
             undo.add(msSince(timer));
         }
         report.add(undo);
+        Figure redo(QStringLiteral("history: redo a step"), chainBlocks, QStringLiteral("ms"));
+        for (int i = 0; i < (options.quick ? 3 : 9); ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            history->redo();
+            redo.add(msSince(timer));
+        }
+        report.add(redo);
         history->reset(true);
     }
 

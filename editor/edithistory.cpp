@@ -54,12 +54,18 @@ EditHistory::EditHistory(CodeField *field, CodeSaver *saver, QObject *parent)
     stack.setUndoLimit(stepLimit);
 }
 
-QByteArray EditHistory::currentDocument() const
+QByteArray EditHistory::programDocument() const
 {
     shiftHeads(field, -field->panTotal);
     const QByteArray document = CodeSaver::projectBytes(field);
     shiftHeads(field, field->panTotal);
-    return qCompress(document, compressionLevel);
+    return document;
+}
+
+void EditHistory::takeCurrent(const QByteArray &plain, const QByteArray &compressed)
+{
+    currentPlain = plain;
+    current = compressed;
 }
 
 void EditHistory::reset(bool saved)
@@ -67,7 +73,7 @@ void EditHistory::reset(bool saved)
     stack.clear();
     // Taken when the user first presses a button or key: opening a project
     // pays nothing for it, and nothing can change the program before that.
-    current.clear();
+    takeCurrent(QByteArray(), QByteArray());
     baselinePending = true;
     if (saved)
         stack.setClean();
@@ -82,11 +88,12 @@ bool EditHistory::record()
         return false;
     if (takeBaseline())
         return false;
-    const QByteArray document = currentDocument();
-    if (document == current)
+    const QByteArray document = programDocument();
+    if (document == currentPlain)
         return false;
-    stack.push(new EditStep(this, current, document));
-    current = document;
+    const QByteArray compressed = qCompress(document, compressionLevel);
+    stack.push(new EditStep(this, current, compressed));
+    takeCurrent(document, compressed);
     return true;
 }
 
@@ -142,6 +149,7 @@ qint64 EditHistory::heldBytes() const
         }
     };
     add(current);
+    add(currentPlain);
     for (int i = 0; i < stack.count(); ++i) {
         const auto *step = static_cast<const EditStep *>(stack.command(i));
         add(step->before);
@@ -157,9 +165,7 @@ void EditHistory::restore(const QByteArray &compressed)
     const QPoint pan = field->panTotal;
     if (saver->restoreProject(field, plain)) {
         shiftHeads(field, pan);
-        // Taken again from the program, so that a release right after an
-        // undo finds nothing to record even if reading normalised something.
-        current = currentDocument();
+        takeCurrent(plain, compressed);
     }
     restoring = false;
     emit restored();
@@ -176,7 +182,8 @@ bool EditHistory::takeBaseline()
     if (!baselinePending)
         return false;
     baselinePending = false;
-    current = currentDocument();
+    const QByteArray document = programDocument();
+    takeCurrent(document, qCompress(document, compressionLevel));
     return true;
 }
 

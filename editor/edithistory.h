@@ -56,11 +56,13 @@ protected:
 
 private:
     friend class EditStep;
-    // The document of the program as it is now, compressed, positions
-    // without the pan. Compression gives equal bytes for equal documents, so
-    // documents are compared compressed and no plain copy is kept.
-    QByteArray currentDocument() const;
+    // The document of the program as it is now, positions without the pan.
+    QByteArray programDocument() const;
+    // Makes the program the one of the document, which becomes the current
+    // one: reading and writing give back the bytes a document was written
+    // with, so it is not written again.
     void restore(const QByteArray &compressed);
+    void takeCurrent(const QByteArray &plain, const QByteArray &compressed);
     // Takes the document of the program as the state the history starts
     // from, if reset left that for later; true when it did.
     bool takeBaseline();
@@ -69,7 +71,11 @@ private:
     CodeField *field;
     CodeSaver *saver;
     QUndoStack stack;
+    // The program's document at the last record or restore, compressed as
+    // steps keep it and plain, so that a record that finds no change (one
+    // after every release) costs writing the document and one compare.
     QByteArray current;
+    QByteArray currentPlain;
     bool recordPending = false;
     bool baselinePending = false;
     bool restoring = false;
