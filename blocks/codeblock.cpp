@@ -386,6 +386,29 @@ CodeBlock *CodeBlock::cutAfter()
     return rest;
 }
 
+void CodeBlock::matchBars(CodeBlock *head)
+{
+    // Bars close openers of their own chain only: a bar matched to a block of
+    // another chain would travel apart from it. A bar with no opener keeps
+    // none.
+    QVector<CodeBlock *> openBlocks;
+    for (CodeBlock *block = head; block; block = block->next) {
+        CodeBlock *opener = nullptr;
+        if (isCompoundOpener(block->type)) {
+            openBlocks.append(block);
+            continue;
+        }
+        if (block->type == ElseBlock && !openBlocks.isEmpty())
+            opener = openBlocks.last();
+        else if (block->type == EndBlock && !openBlocks.isEmpty())
+            opener = openBlocks.takeLast();
+        else if (!isBarType(block->type))
+            continue;
+        if (block->condParent != opener)
+            block->setCondParent(opener);
+    }
+}
+
 CodeBlock *CodeBlock::searchCatchedObject(QPoint p)
 {
     return searchCatchedObjectAt(p, 0);

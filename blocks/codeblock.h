@@ -84,6 +84,9 @@ public:
     // Ends the chain at this block; returns what followed it, now a chain of
     // its own (nullptr when nothing did).
     CodeBlock *cutAfter();
+    // Gives each else and end bar of the chain from head the opener it
+    // closes, as reading a chain does; a bar with no opener keeps none.
+    static void matchBars(CodeBlock *head);
     CodeBlock *searchCatchedObject(QPoint p);
 
     // Change tracking for what is cached about blocks (chain layouts, the

@@ -1,9 +1,12 @@
 #include "editor/codefield.h"
 
+#include "storage/programpatch.h"
+
 #include "blocks/codeblock.h"
 #include "editor/arglineedit.h"
 #include "editor/codeblocksdrawtheme.h"
 #include "library/blockslibrary.h"
+#include "storage/programpatch.h"
 
 #include <QDebug>
 #include <QVector>
@@ -128,6 +131,13 @@ void CodeField::clearCodeBlocks()
 {
     const QList<CodeBlock *> heads = *codeBlocks;
     codeBlocks->clear();
+    forgetAllBlocks();
+    for (CodeBlock *head : heads)
+        CodeBlock::deleteChain(head);
+}
+
+void CodeField::forgetAllBlocks()
+{
     selectedBlocks->clear();
     clipboardBlocks->clear();
     clipboardCounts->clear();
@@ -141,8 +151,51 @@ void CodeField::clearCodeBlocks()
     selectionEmpty = true;
     if (argLineEdit)
         argLineEdit->block = nullptr;
-    for (CodeBlock *head : heads)
+}
+
+void CodeField::applyPatch(ProgramPatch &patch)
+{
+    // Kept blocks end as blocks read anew would: unselected, unmarked.
+    unmarkErrorBlocks();
+    for (CodeBlock *block : qAsConst(*selectedBlocks))
+        block->selected = false;
+    QVector<CodeBlock *> goneRuns;
+    for (const ProgramPatch::Run &run : qAsConst(patch.runs)) {
+        if (run.firstGone) {
+            run.firstGone->unlink(run.lastGone);
+            goneRuns.append(run.firstGone);
+        }
+        CodeBlock *last = nullptr;
+        for (CodeBlock *block : run.added) {
+            if (last)
+                block->linkAfter(last, block);
+            last = block;
+        }
+        if (!last)
+            continue;
+        if (run.after)
+            run.added.first()->linkAfter(run.after, last);
+        else if (run.before)
+            run.before->linkAfter(last);
+    }
+    QSet<CodeBlock *> gone;
+    for (CodeBlock *first : qAsConst(goneRuns))
+        gone.unite(collectChainBlocks(first));
+    for (CodeBlock *head : qAsConst(patch.goneChains))
+        gone.unite(collectChainBlocks(head));
+    forgetAllBlocks();
+    *codeBlocks = patch.heads.toList();
+    for (CodeBlock *head : qAsConst(*codeBlocks))
+        CodeBlock::matchBars(head);
+    for (CodeBlock *first : qAsConst(goneRuns))
+        CodeBlock::deleteChain(first);
+    for (CodeBlock *head : qAsConst(patch.goneChains))
         CodeBlock::deleteChain(head);
+    // The blocks read are the program's now.
+    patch.runs.clear();
+    patch.addedChains.clear();
+    patch.goneChains.clear();
+    resetState();
 }
 
 void CodeField::putNewStartBlock()

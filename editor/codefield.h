@@ -15,6 +15,7 @@ class ArgLineEdit;
 class BlocksLibrary;
 class CodeBlock;
 class CodeSaver;
+struct ProgramPatch;
 class QLayout;
 class QPainter;
 
@@ -78,6 +79,10 @@ public:
     // (selection, clipboard, slot edit, dragged block); used before a project
     // is opened and by the destructor.
     void clearCodeBlocks();
+    // Makes the program the one the patch plans, from the program it was
+    // planned on; the patch's blocks become the program's. Selection, error
+    // marks and the canvas state end as after reading a program anew.
+    void applyPatch(ProgramPatch &patch);
 
     CodeBlock *searchCatchedObject(QList<CodeBlock *> *list, QPoint p);
     CodeBlock *checkTopBottomAttraction(CodeBlock *target, CodeBlock *dragged, int &mode);
@@ -201,6 +206,8 @@ private:
     void cutAfterSelectedRun(CodeBlock *block);
     void updateRubberBandSelection();
     void forgetBlocks(const QSet<CodeBlock *> &gone);
+    // Drops every reference to a block of the program but the heads list.
+    void forgetAllBlocks();
     bool isHead(CodeBlock *block) const;
     // Every block of the chain from head with everything standing in its slots.
     static QSet<CodeBlock *> collectChainBlocks(CodeBlock *head);

@@ -3,6 +3,7 @@
 #include "blocks/codeblock.h"
 #include "editor/codefield.h"
 #include "storage/codesaver.h"
+#include "storage/programpatch.h"
 
 #include <QEvent>
 #include <QSet>
@@ -163,7 +164,13 @@ void EditHistory::restore(const QByteArray &compressed)
     restoring = true;
     const QByteArray plain = qUncompress(compressed);
     const QPoint pan = field->panTotal;
-    if (saver->restoreProject(field, plain)) {
+    // Most steps change a few statements: only those are read, the rest of
+    // the program stays as it is.
+    ProgramPatch patch;
+    if (saver->planPatch(*field->codeBlocks, currentPlain, plain, pan, &patch)) {
+        field->applyPatch(patch);
+        takeCurrent(plain, compressed);
+    } else if (saver->restoreProject(field, plain)) {
         shiftHeads(field, pan);
         takeCurrent(plain, compressed);
     }

@@ -16,6 +16,7 @@ class CodeBlock;
 class CodeField;
 class JsonView;
 class ProjectText;
+struct ProgramPatch;
 class QSaveFile;
 struct Variable;
 
@@ -72,6 +73,17 @@ public:
     // place of the current one, as opening would, without telling the user;
     // false when the bytes hold no JSON object.
     bool restoreProject(CodeField *field, const QByteArray &bytes);
+    // Plans how the program of heads, whose document (as projectBytes gives
+    // it) is from, becomes the program of the document to while keeping what
+    // both write alike; heads read anew are moved by shift. False, with
+    // nothing read, when the two cannot be matched that way (the variables
+    // or functions differ, the program is not the one of from): the caller
+    // then restores the document whole.
+    bool planPatch(const QList<CodeBlock *> &heads,
+                   const QByteArray &from,
+                   const QByteArray &to,
+                   QPoint shift,
+                   ProgramPatch *patch);
 
     // The chains of a project document's heads array, appended to heads.
     bool parseCodeBlocks(QList<CodeBlock *> *heads,
@@ -113,6 +125,16 @@ private:
     QList<CodeBlock *> readFunctionHeaders(const JsonView &headers);
     void addFunctionHeaders(BlocksLibrary *library, QList<CodeBlock *> &headers);
     void replaceProgram(CodeField *field, ProgramRead &program);
+    // The blocks of one chain array, linked, bars matched to their openers;
+    // null when it holds none.
+    CodeBlock *readChain(const JsonView &chain, BlockJson::ReadBudget &budget);
+    bool planChainPatch(CodeBlock *head,
+                        const JsonView &wasChain,
+                        const JsonView &willChain,
+                        QPoint shift,
+                        BlockJson::ReadBudget &budget,
+                        ProgramPatch *patch,
+                        CodeBlock **newHead);
     void addProgram(CodeField *field, QList<CodeBlock *> *heads, ProgramRead &program);
     void reportUnreadable(const QString &path, const ProjectText *text) const;
     void reportReadLosses(const QString &path) const;

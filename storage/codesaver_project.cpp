@@ -343,52 +343,14 @@ bool CodeSaver::parseCodeBlocks(QList<CodeBlock *> *heads,
             budget.losses.blocksCut = true;
             break;
         }
-        if (!chain.isArray())
+        CodeBlock *head = readChain(chain, budget);
+        if (!head)
             continue;
-        // Bars close openers of their own chain only: a bar matched to a block
-        // of another chain would travel apart from it.
-        QVector<CodeBlock *> openBlocks;
-        CodeBlock *previous = nullptr;
-        for (JsonView blockValue = chain.firstElement(); !blockValue.isUndefined();
-             blockValue = blockValue.nextElement()) {
-            if (!blockValue.isObject())
-                continue;
-            if (budget.blocksLeft <= 0) {
-                budget.losses.blocksCut = true;
-                break;
-            }
-            auto *block = new CodeBlock();
-            BlockJson::readBlock(block, blockValue, budget);
-
-            if (isBarType(block->type) && !previous) {
-                // A chain never starts with a bar; one that does could be
-                // neither grabbed nor deleted on the canvas.
-                qDebug().noquote()
-                    << "EXCEPTION: chain starting with an else or end bar, bar left out";
-                CodeBlock::deleteTree(block);
-                continue;
-            }
-            if (isCompoundOpener(block->type)) {
-                openBlocks.append(block);
-            } else if (block->type == ElseBlock) {
-                if (!openBlocks.isEmpty())
-                    block->setCondParent(openBlocks.last());
-            } else if (block->type == EndBlock) {
-                if (!openBlocks.isEmpty())
-                    block->setCondParent(openBlocks.takeLast());
-            }
-
-            if (previous) {
-                block->linkAfter(previous, block);
-            } else {
-                heads->append(block);
-                ++addedHeads;
-                if (pastePoint && block->position.x() < reference.x() &&
-                    block->position.y() < reference.y()) {
-                    reference = block->position;
-                }
-            }
-            previous = block;
+        heads->append(head);
+        ++addedHeads;
+        if (pastePoint && head->position.x() < reference.x() &&
+            head->position.y() < reference.y()) {
+            reference = head->position;
         }
     }
 
@@ -401,6 +363,39 @@ bool CodeSaver::parseCodeBlocks(QList<CodeBlock *> *heads,
         }
     }
     return true;
+}
+
+CodeBlock *CodeSaver::readChain(const JsonView &chain, BlockJson::ReadBudget &budget)
+{
+    if (!chain.isArray())
+        return nullptr;
+    CodeBlock *head = nullptr;
+    CodeBlock *previous = nullptr;
+    for (JsonView blockValue = chain.firstElement(); !blockValue.isUndefined();
+         blockValue = blockValue.nextElement()) {
+        if (!blockValue.isObject())
+            continue;
+        if (budget.blocksLeft <= 0) {
+            budget.losses.blocksCut = true;
+            break;
+        }
+        auto *block = new CodeBlock();
+        BlockJson::readBlock(block, blockValue, budget);
+        if (isBarType(block->type) && !previous) {
+            // A chain never starts with a bar; one that does could be
+            // neither grabbed nor deleted on the canvas.
+            qDebug().noquote() << "EXCEPTION: chain starting with an else or end bar, bar left out";
+            CodeBlock::deleteTree(block);
+            continue;
+        }
+        if (previous)
+            block->linkAfter(previous, block);
+        else
+            head = block;
+        previous = block;
+    }
+    CodeBlock::matchBars(head);
+    return head;
 }
 
 QVector<CodeSaver::ProgramRead::VariableRead> CodeSaver::readVariables(const JsonView &variables)

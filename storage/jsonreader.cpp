@@ -518,6 +518,13 @@ void JsonView::findMembers(const QLatin1String *keys, int count, JsonView *found
     knownEnd = p < textEnd() ? p + 1 : textEnd();
 }
 
+QByteArray JsonView::rawText() const
+{
+    if (!at)
+        return QByteArray();
+    return QByteArray::fromRawData(at, int(valueEnd() - at));
+}
+
 JsonView JsonView::firstElement() const
 {
     if (!isArray())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QLatin1String>
 #include <QString>
 
@@ -34,6 +35,10 @@ public:
     // found[i] is the value of keys[i], the last one when a name repeats (as
     // QJsonObject keeps it), undefined when absent or when this is no object.
     void findMembers(const QLatin1String *keys, int count, JsonView *found) const;
+
+    // The value's bytes as written, not copied: valid while the text is.
+    // Empty when undefined.
+    QByteArray rawText() const;
 
     // The first element of an array; undefined when empty or not an array.
     JsonView firstElement() const;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QVector>
+
+class CodeBlock;
+
+// What an undo or a redo changes on the canvas when most of the program
+// stays: runs of statements that go from chains, with the statements read to
+// stand in their place, and the list of chain heads after the change. The
+// blocks read are not linked into the program until the patch is applied;
+// otherwise they are deleted with the patch.
+struct ProgramPatch
+{
+    ProgramPatch() = default;
+    ~ProgramPatch() { discard(); }
+    ProgramPatch(const ProgramPatch &) = delete;
+    ProgramPatch &operator=(const ProgramPatch &) = delete;
+
+    struct Run
+    {
+        CodeBlock *after = nullptr;     // the kept statement the run follows; null: the start
+        CodeBlock *before = nullptr;    // the kept statement that follows the run; null: the end
+        CodeBlock *firstGone = nullptr; // the statements that go, first and last; null: none
+        CodeBlock *lastGone = nullptr;
+        QVector<CodeBlock *> added; // read in the order they stand, not linked to each other
+    };
+    QVector<Run> runs;
+    QVector<CodeBlock *> goneChains;
+    // Every head afterwards, in order: kept ones and those the patch brings.
+    QVector<CodeBlock *> heads;
+    // Chains read whole, already linked; among heads.
+    QVector<CodeBlock *> addedChains;
+
+    // Deletes the blocks read and not applied.
+    void discard();
+};

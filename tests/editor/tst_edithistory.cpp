@@ -1,0 +1,278 @@
+// The edit history on programs changed at random: undoing every step gives
+// back the program of each earlier step byte for byte, and redoing every step
+// the later ones; a step that changed a few statements keeps the blocks of the
+// rest of the program.
+#include "blocks/codeblock.h"
+#include "editor/codeblocksdrawtheme.h"
+#include "editor/codefield.h"
+#include "editor/edithistory.h"
+#include "library/blockslibrary.h"
+#include "storage/codesaver.h"
+#include "support/programfactory.h"
+#include "support/programinvariant.h"
+#include "support/workspacefixture.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Statements after which no opener waits for its bar: a chain cut or joined
+// there keeps every bar with its opener.
+QVector<CodeBlock *> cutPoints(CodeBlock *head)
+{
+    QVector<CodeBlock *> points;
+    int open = 0;
+    for (CodeBlock *block = head; block; block = block->next) {
+        if (isCompoundOpener(block->type))
+            ++open;
+        else if (block->type == EndBlock)
+            --open;
+        if (open == 0)
+            points.append(block);
+    }
+    return points;
+}
+
+bool startsProgram(const CodeBlock *head)
+{
+    return head->type == StartBlock || head->type == FunctionHeaderBlock;
+}
+
+// Edits a person could make on the canvas and the palette, chosen by a seed.
+class RandomEditor
+{
+public:
+    RandomEditor(StudioField &studio, quint32 seed) : studio(studio), random(seed) {}
+
+    void edit()
+    {
+        switch (random.bounded(9)) {
+        case 0:
+        case 1:
+            typeIntoSlot();
+            break;
+        case 2:
+            moveChain();
+            break;
+        case 3:
+            splitChain();
+            break;
+        case 4:
+            joinChains();
+            break;
+        case 5:
+            deleteChain();
+            break;
+        case 6:
+            insertStatement(false);
+            break;
+        case 7:
+            insertStatement(true);
+            break;
+        default:
+            // Rare, as in use: a palette change is read whole.
+            if (random.bounded(4) == 0)
+                addVariable();
+            else
+                typeIntoSlot();
+        }
+    }
+
+private:
+    QList<CodeBlock *> &heads() { return studio.heads(); }
+    CodeBlock *anyHead() { return heads().at(random.bounded(heads().size())); }
+
+    void typeIntoSlot()
+    {
+        QVector<CodeBlock *> typedSlots;
+        for (CodeBlock *head : qAsConst(heads())) {
+            for (CodeBlock *block = head; block; block = block->next) {
+                for (int i = 0; i < block->getArgsCount(); ++i) {
+                    if (block->getArgBlock(i)->type == ArgSlotBlock)
+                        typedSlots.append(block->getArgBlock(i));
+                }
+            }
+        }
+        if (typedSlots.isEmpty())
+            return;
+        CodeBlock *slot = typedSlots.at(random.bounded(typedSlots.size()));
+        slot->lineEditUpdated(slot->size, QString::number(random.bounded(1000)));
+    }
+
+    void moveChain()
+    {
+        anyHead()->position += QPoint(random.bounded(-80, 80), random.bounded(-80, 80));
+    }
+
+    void splitChain()
+    {
+        CodeBlock *head = anyHead();
+        QVector<CodeBlock *> points = cutPoints(head);
+        points.removeLast(); // nothing follows the chain's last statement
+        if (points.isEmpty())
+            return;
+        CodeBlock *point = points.at(random.bounded(points.size()));
+        CodeBlock *rest = point->cutAfter();
+        rest->position = head->position + QPoint(400, random.bounded(600));
+        heads().append(rest);
+    }
+
+    void joinChains()
+    {
+        CodeBlock *target = anyHead();
+        CodeBlock *joined = anyHead();
+        if (joined == target || startsProgram(joined))
+            return;
+        heads().removeOne(joined);
+        joined->linkAfter(target->getLast());
+    }
+
+    void deleteChain()
+    {
+        CodeBlock *head = anyHead();
+        if (!startsProgram(head))
+            studio.field->deleteBlocks(head);
+    }
+
+    void insertStatement(bool asNewChain)
+    {
+        const QList<CodeBlock *> &entries = studio.library().tabBlocks[0];
+        CodeBlock *block =
+            ProgramParts::copyAt(studio.library(), 0, random.bounded(entries.size()));
+        if (!block)
+            return;
+        if (asNewChain || isValueBlockType(block->type) || startsProgram(block)) {
+            block->position = QPoint(random.bounded(1500), random.bounded(1500));
+            heads().append(block);
+            return;
+        }
+        const QVector<CodeBlock *> points = cutPoints(anyHead());
+        block->linkAfter(points.at(random.bounded(points.size())));
+    }
+
+    void addVariable()
+    {
+        studio.library().addVariable(
+            QStringLiteral("v%1").arg(++variables), SlotType::Int, QColor(98, 178, 175));
+    }
+
+    StudioField &studio;
+    QRandomGenerator random;
+    int variables = 0;
+};
+
+QByteArray programBytes(StudioField &studio)
+{
+    return CodeSaver::projectBytes(studio.field.get());
+}
+
+} // namespace
+
+class tst_EditHistory : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void everyStepIsUndoneAndRedoneByteForByte_data();
+    void everyStepIsUndoneAndRedoneByteForByte();
+    void aFewChangedStatementsKeepTheRestOfTheProgram();
+
+private:
+    QTemporaryDir dir;
+};
+
+void tst_EditHistory::initTestCase()
+{
+    CodeBlocksDrawTheme::computeThemeSizes(10);
+    BlocksLibrary::initUISizes(1.0f);
+    QVERIFY(dir.isValid());
+}
+
+void tst_EditHistory::everyStepIsUndoneAndRedoneByteForByte_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (const quint32 seed : {1u, 2u, 3u, 1234567u, 4000000000u})
+        QTest::newRow(qPrintable(QString::number(seed))) << seed;
+}
+
+void tst_EditHistory::everyStepIsUndoneAndRedoneByteForByte()
+{
+    QFETCH(quint32, seed);
+    StudioField studio;
+    ProgramFactory(studio.field.get()).buildFlightScript(400);
+    CodeSaver saver(dir.path() + "/", "sketch");
+    EditHistory history(studio.field.get(), &saver);
+    history.reset(true);
+    history.record(); // the program the steps start from
+    QVector<QByteArray> states{programBytes(studio)};
+
+    RandomEditor editor(studio, seed);
+    for (int edit = 0; edit < 120; ++edit) {
+        editor.edit();
+        if (history.record())
+            states.append(programBytes(studio));
+    }
+    QVERIFY(states.size() > 60);
+
+    for (int state = states.size() - 2; state >= 0; --state) {
+        QVERIFY(history.undo());
+        QVERIFY2(programBytes(studio) == states.at(state),
+                 qPrintable(QStringLiteral("undone to state %1").arg(state)));
+        QCOMPARE(ProgramInvariant::brokenEditorRule(studio.heads()), QString());
+    }
+    QVERIFY(!history.canUndo());
+    QVERIFY(!studio.field->isCodeModified());
+    for (int state = 1; state < states.size(); ++state) {
+        QVERIFY(history.redo());
+        QVERIFY2(programBytes(studio) == states.at(state),
+                 qPrintable(QStringLiteral("redone to state %1").arg(state)));
+        QCOMPARE(ProgramInvariant::brokenEditorRule(studio.heads()), QString());
+    }
+    QVERIFY(!history.canRedo());
+}
+
+// A slot typed into deep in a long chain: undo and redo read that statement
+// again and keep every other block as it is.
+void tst_EditHistory::aFewChangedStatementsKeepTheRestOfTheProgram()
+{
+    StudioField studio;
+    ProgramFactory(studio.field.get()).buildFlightScript(400);
+    CodeSaver saver(dir.path() + "/", "sketch");
+    EditHistory history(studio.field.get(), &saver);
+    history.reset(true);
+    history.record();
+    const QByteArray before = programBytes(studio);
+
+    QVector<CodeBlock *> statements;
+    for (CodeBlock *block = studio.field->getStartBlock(); block; block = block->next)
+        statements.append(block);
+    CodeBlock *typedInto = nullptr;
+    for (int i = statements.size() / 2; i < statements.size() && !typedInto; ++i) {
+        if (statements[i]->getArgsCount() > 0 &&
+            statements[i]->getArgBlock(0)->type == ArgSlotBlock)
+            typedInto = statements[i];
+    }
+    QVERIFY(typedInto);
+    CodeBlock *slot = typedInto->getArgBlock(0);
+    slot->lineEditUpdated(slot->size, QStringLiteral("123"));
+    QVERIFY(history.record());
+    const QByteArray after = programBytes(studio);
+
+    for (const bool undoing : {true, false}) {
+        QVERIFY(undoing ? history.undo() : history.redo());
+        QVERIFY(programBytes(studio) == (undoing ? before : after));
+        int kept = 0;
+        int index = 0;
+        for (CodeBlock *block = studio.field->getStartBlock(); block; block = block->next)
+            kept += block == statements.value(index++) ? 1 : 0;
+        QCOMPARE(index, statements.size());
+        QCOMPARE(kept, statements.size() - 1);
+        QCOMPARE(ProgramInvariant::brokenEditorRule(studio.heads()), QString());
+    }
+}
+
+QTEST_MAIN(tst_EditHistory)
+#include "tst_edithistory.moc"
