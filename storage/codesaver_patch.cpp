@@ -45,10 +45,12 @@ Alignment align(const QVector<JsonView> &was, const QVector<JsonView> &will)
     return alignment;
 }
 
-QVector<CodeBlock *> statementsOf(CodeBlock *head)
+// The statements of the chain, up to one more than expected: a chain that
+// does not match its document is told by its length, never walked further.
+QVector<CodeBlock *> statementsOf(CodeBlock *head, int expected)
 {
     QVector<CodeBlock *> statements;
-    for (CodeBlock *block = head; block; block = block->next)
+    for (CodeBlock *block = head; block && statements.size() <= expected; block = block->next)
         statements.append(block);
     return statements;
 }
@@ -142,7 +144,7 @@ bool CodeSaver::planChainPatch(CodeBlock *head,
 {
     const QVector<JsonView> was = elementsOf(wasChain);
     const QVector<JsonView> will = elementsOf(willChain);
-    const QVector<CodeBlock *> statements = statementsOf(head);
+    const QVector<CodeBlock *> statements = statementsOf(head, was.size());
     *newHead = head;
     if (was.size() != statements.size() || will.isEmpty())
         return false;
