@@ -65,6 +65,8 @@ QByteArray EditHistory::programDocument() const
 
 void EditHistory::takeCurrent(const QByteArray &plain, const QByteArray &compressed)
 {
+    leftPlain = currentPlain;
+    left = current;
     currentPlain = plain;
     current = compressed;
 }
@@ -74,6 +76,7 @@ void EditHistory::reset(bool saved)
     stack.clear();
     // Taken when the user first presses a button or key: opening a project
     // pays nothing for it, and nothing can change the program before that.
+    takeCurrent(QByteArray(), QByteArray());
     takeCurrent(QByteArray(), QByteArray());
     baselinePending = true;
     if (saved)
@@ -151,6 +154,8 @@ qint64 EditHistory::heldBytes() const
     };
     add(current);
     add(currentPlain);
+    add(left);
+    add(leftPlain);
     for (int i = 0; i < stack.count(); ++i) {
         const auto *step = static_cast<const EditStep *>(stack.command(i));
         add(step->before);
@@ -162,7 +167,9 @@ qint64 EditHistory::heldBytes() const
 void EditHistory::restore(const QByteArray &compressed)
 {
     restoring = true;
-    const QByteArray plain = qUncompress(compressed);
+    // Undoing the step just recorded, or redoing the one just undone, goes
+    // back to the program just left: its document needs no unpacking.
+    const QByteArray plain = left.isSharedWith(compressed) ? leftPlain : qUncompress(compressed);
     const QPoint pan = field->panTotal;
     // Most steps change a few statements: only those are read, the rest of
     // the program stays as it is.

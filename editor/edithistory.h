@@ -76,6 +76,9 @@ private:
     // after every release) costs writing the document and one compare.
     QByteArray current;
     QByteArray currentPlain;
+    // The program's document before the last record or restore.
+    QByteArray left;
+    QByteArray leftPlain;
     bool recordPending = false;
     bool baselinePending = false;
     bool restoring = false;
