@@ -200,6 +200,23 @@ void readArgs(CodeBlock *block, const JsonView &array, int depth, BlockJson::Rea
     }
 }
 
+const int colorNameLength = 7;
+
+// The colour as QColor::name() gives it ("#rrggbb"), without a string made
+// for every block written.
+QLatin1String colorName(const QColor &color, char (&name)[colorNameLength])
+{
+    static const char hexDigits[] = "0123456789abcdef";
+    const QColor rgb = color.isValid() ? color.toRgb() : QColor(0, 0, 0);
+    name[0] = '#';
+    int at = 1;
+    for (const int component : {rgb.red(), rgb.green(), rgb.blue()}) {
+        name[at++] = hexDigits[component >> 4];
+        name[at++] = hexDigits[component & 0xf];
+    }
+    return QLatin1String(name, colorNameLength);
+}
+
 // The one encoding of a block, for the project file and for writeJson alike:
 // members in the sorted order a QJsonObject keeps, so the bytes are the ones
 // QJsonDocument would write.
@@ -231,7 +248,8 @@ void encodeBlock(JsonWriter &writer, CodeBlock *block, const QPoint *position, i
         writer.value(block->lineEditText);
     }
     writer.key(ProjectKeys::mainColor);
-    writer.value(block->theme ? block->theme->getBodyColor().name() : QColor().name());
+    char name[colorNameLength];
+    writer.value(colorName(block->theme ? block->theme->getBodyColor() : QColor(), name));
     writer.key(ProjectKeys::objectType);
     writer.value(static_cast<int>(block->type));
     if (position) {

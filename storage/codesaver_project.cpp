@@ -22,7 +22,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
-#include <QSet>
 #include <QVector>
 
 CodeSaver::WriteHook CodeSaver::writeHook;
@@ -65,20 +64,52 @@ void writeVariable(JsonWriter &writer, const Variable &variable)
     writer.endObject();
 }
 
+// How many blocks the chain from head has before one comes again: all of
+// them, unless a damaged chain in memory runs in a circle, which must not be
+// written forever. Floyd's walk finds the circle without a set of blocks.
+int distinctChainLength(CodeBlock *head)
+{
+    CodeBlock *slow = head;
+    CodeBlock *fast = head;
+    while (fast && fast->next) {
+        slow = slow->next;
+        fast = fast->next->next;
+        if (slow == fast)
+            break;
+    }
+    int length = 0;
+    if (!fast || !fast->next) {
+        for (CodeBlock *block = head; block; block = block->next)
+            ++length;
+        return length;
+    }
+    // The circle starts where walkers from the head and from the meeting
+    // point meet; the blocks before it and once around it are all there is.
+    slow = head;
+    while (slow != fast) {
+        slow = slow->next;
+        fast = fast->next;
+        ++length;
+    }
+    CodeBlock *block = fast;
+    do {
+        block = block->next;
+        ++length;
+    } while (block != fast);
+    return length;
+}
+
 // Writes the chain from head, stopping after limit blocks when limit > 0.
 void writeChain(JsonWriter &writer, CodeBlock *head, int limit)
 {
     writer.beginArray();
-    QSet<CodeBlock *> written; // a damaged chain in memory must not loop forever
-    int count = 0;
-    for (CodeBlock *block = head; block && !written.contains(block); block = block->next) {
-        written.insert(block);
-        const QPoint position = head->position;
+    int count = distinctChainLength(head);
+    if (limit > 0)
+        count = qMin(count, limit);
+    const QPoint position = head->position;
+    CodeBlock *block = head;
+    for (int i = 0; i < count; ++i, block = block->next)
         BlockJson::writeBlock(writer, block, block == head ? &position : nullptr);
-        ++count;
-        if (limit > 0 && count == limit)
-            break;
-    }
     writer.endArray();
 }
 
@@ -89,8 +120,10 @@ QByteArray
 projectDocument(QList<CodeBlock *> *heads, QList<int> *counts, QList<Variable *> *variables)
 {
     QByteArray document;
-    // About 400 bytes a block in the indented form; one allocation for most saves.
-    document.reserve(64 * 1024);
+    // About 400 bytes a block in the indented form: room for most saves, or
+    // for a little more than the last document, which the next one is like.
+    static int lastSize = 0;
+    document.reserve(qMax(64 * 1024, lastSize + lastSize / 8));
     JsonWriter writer(document);
     writer.beginObject();
     writer.key(ProjectKeys::commitHash);
@@ -130,6 +163,7 @@ projectDocument(QList<CodeBlock *> *heads, QList<int> *counts, QList<Variable *>
     }
     writer.endArray();
     writer.endObject();
+    lastSize = document.size();
     return document;
 }
 

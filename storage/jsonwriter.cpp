@@ -14,47 +14,49 @@ char hexDigit(uint value)
     return static_cast<char>(value < 10 ? '0' + value : 'a' + value - 10);
 }
 
-void appendUnicodeEscape(QByteArray &out, ushort unit)
+char *writeUnicodeEscape(char *to, ushort unit)
 {
-    const char escape[6] = {'\\',
-                            'u',
-                            hexDigit((unit >> 12) & 0xf),
-                            hexDigit((unit >> 8) & 0xf),
-                            hexDigit((unit >> 4) & 0xf),
-                            hexDigit(unit & 0xf)};
-    out.append(escape, 6);
+    *to++ = '\\';
+    *to++ = 'u';
+    *to++ = hexDigit((unit >> 12) & 0xf);
+    *to++ = hexDigit((unit >> 8) & 0xf);
+    *to++ = hexDigit((unit >> 4) & 0xf);
+    *to++ = hexDigit(unit & 0xf);
+    return to;
 }
 
-void appendAsciiEscaped(QByteArray &out, ushort unit)
+// A quote, a backslash or a control character, as Qt escapes it.
+char *writeAsciiEscaped(char *to, ushort unit)
 {
+    char named = 0;
     switch (unit) {
     case '"':
-        out.append("\\\"", 2);
-        return;
+        named = '"';
+        break;
     case '\\':
-        out.append("\\\\", 2);
-        return;
+        named = '\\';
+        break;
     case '\b':
-        out.append("\\b", 2);
-        return;
+        named = 'b';
+        break;
     case '\f':
-        out.append("\\f", 2);
-        return;
+        named = 'f';
+        break;
     case '\n':
-        out.append("\\n", 2);
-        return;
+        named = 'n';
+        break;
     case '\r':
-        out.append("\\r", 2);
-        return;
+        named = 'r';
+        break;
     case '\t':
-        out.append("\\t", 2);
-        return;
+        named = 't';
+        break;
     default:
-        if (unit < 0x20)
-            appendUnicodeEscape(out, unit);
-        else
-            out.append(static_cast<char>(unit));
+        return writeUnicodeEscape(to, unit);
     }
+    *to++ = '\\';
+    *to++ = named;
+    return to;
 }
 
 } // namespace
@@ -139,7 +141,26 @@ void JsonWriter::key(QLatin1String name)
 void JsonWriter::value(int number)
 {
     beforeValue();
-    out.append(QByteArray::number(number));
+    // Digits written backwards into a buffer: no string made per number.
+    char digits[12];
+    char *first = digits + sizeof digits;
+    // Through unsigned, so that the most negative int has its magnitude.
+    uint magnitude = number < 0 ? 0u - uint(number) : uint(number);
+    do {
+        *--first = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (number < 0)
+        *--first = '-';
+    out.append(first, int(digits + sizeof digits - first));
+}
+
+void JsonWriter::value(QLatin1String plainText)
+{
+    beforeValue();
+    out.append('"');
+    out.append(plainText.data(), plainText.size());
+    out.append('"');
 }
 
 void JsonWriter::value(const QString &text)
@@ -152,32 +173,37 @@ void JsonWriter::value(const QString &text)
 
 void JsonWriter::appendEscaped(QByteArray &out, const QString &text)
 {
+    // Room for the longest form of every unit (an escape), taken back after:
+    // one size check for the whole text instead of one per byte.
+    const int start = out.size();
+    out.resize(start + 6 * text.size());
+    char *to = out.data() + start;
     const ushort *unit = text.utf16();
     const ushort *const end = unit + text.size();
     while (unit != end) {
         const ushort u = *unit++;
         if (u < 0x80) {
-            if (u < 0x20 || u == '"' || u == '\\')
-                appendAsciiEscaped(out, u);
+            if (u >= 0x20 && u != '"' && u != '\\')
+                *to++ = static_cast<char>(u);
             else
-                out.append(static_cast<char>(u));
+                to = writeAsciiEscaped(to, u);
         } else if (u < 0x800) {
-            const char bytes[2] = {char(0xc0 | (u >> 6)), char(0x80 | (u & 0x3f))};
-            out.append(bytes, 2);
+            *to++ = char(0xc0 | (u >> 6));
+            *to++ = char(0x80 | (u & 0x3f));
         } else if (!QChar::isSurrogate(u)) {
-            const char bytes[3] = {
-                char(0xe0 | (u >> 12)), char(0x80 | ((u >> 6) & 0x3f)), char(0x80 | (u & 0x3f))};
-            out.append(bytes, 3);
+            *to++ = char(0xe0 | (u >> 12));
+            *to++ = char(0x80 | ((u >> 6) & 0x3f));
+            *to++ = char(0x80 | (u & 0x3f));
         } else if (QChar::isHighSurrogate(u) && unit != end && QChar::isLowSurrogate(*unit)) {
             const uint code = QChar::surrogateToUcs4(u, *unit++);
-            const char bytes[4] = {char(0xf0 | (code >> 18)),
-                                   char(0x80 | ((code >> 12) & 0x3f)),
-                                   char(0x80 | ((code >> 6) & 0x3f)),
-                                   char(0x80 | (code & 0x3f))};
-            out.append(bytes, 4);
+            *to++ = char(0xf0 | (code >> 18));
+            *to++ = char(0x80 | ((code >> 12) & 0x3f));
+            *to++ = char(0x80 | ((code >> 6) & 0x3f));
+            *to++ = char(0x80 | (code & 0x3f));
         } else {
             // A lone surrogate has no UTF-8 form: Qt writes it as an escape.
-            appendUnicodeEscape(out, u);
+            to = writeUnicodeEscape(to, u);
         }
     }
+    out.resize(int(to - out.constData()));
 }

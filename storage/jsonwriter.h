@@ -23,6 +23,8 @@ public:
     void key(QLatin1String name);
     void value(int number);
     void value(const QString &text);
+    // A string of plain ASCII that needs no escaping.
+    void value(QLatin1String plainText);
 
     // Appends text as a JSON string body: UTF-8, with the escapes Qt uses.
     static void appendEscaped(QByteArray &out, const QString &text);

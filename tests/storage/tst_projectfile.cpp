@@ -190,6 +190,8 @@ private slots:
     void projectExtensionIsAddedUnlessItIsTheCompleteSuffix_data();
     void projectExtensionIsAddedUnlessItIsTheCompleteSuffix();
     void countsLimitChainsLikeTheClipboard();
+    void chainRunningInACircleIsWrittenOnceAround_data();
+    void chainRunningInACircleIsWrittenOnceAround();
     void pasteMovesOnlyThePastedChainsToThePoint();
     void fileWrittenUnderTheOtherLanguageOpens();
     void openingReplacesTheProgramVariablesAndFunctions();
@@ -717,6 +719,52 @@ void tst_ProjectFile::everyBlockKindReadsBackAsItWasEncoded()
     // Compound kinds come with their bars.
     CodeBlock::deleteChain(read);
     CodeBlock::deleteChain(block);
+}
+
+// Only damaged memory links a chain back into itself; the writer must still
+// end, with every block once: those before the circle and once around it.
+void tst_ProjectFile::chainRunningInACircleIsWrittenOnceAround_data()
+{
+    QTest::addColumn<int>("blocks");
+    QTest::addColumn<int>("circleBackTo"); // -1: no circle
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("written");
+    QTest::newRow("no circle") << 5 << -1 << 0 << 5;
+    QTest::newRow("back to the head") << 5 << 0 << 0 << 5;
+    QTest::newRow("back into the middle") << 6 << 2 << 0 << 6;
+    QTest::newRow("last block onto itself") << 4 << 3 << 0 << 4;
+    QTest::newRow("single block onto itself") << 1 << 0 << 0 << 1;
+    QTest::newRow("limit shorter than the circle") << 6 << 2 << 3 << 3;
+    QTest::newRow("limit longer than the circle") << 6 << 2 << 9 << 6;
+}
+
+void tst_ProjectFile::chainRunningInACircleIsWrittenOnceAround()
+{
+    QFETCH(int, blocks);
+    QFETCH(int, circleBackTo);
+    QFETCH(int, limit);
+    QFETCH(int, written);
+    StudioField studio;
+    QVector<CodeBlock *> chain;
+    for (int i = 0; i < blocks; ++i) {
+        chain.append(studio.copyOf(0, "void:Автопосадка"));
+        if (i > 0)
+            chain[i]->linkAfter(chain[i - 1]);
+    }
+    // Raw links on purpose: no link operation makes a circle.
+    if (circleBackTo >= 0)
+        chain.last()->next = chain[circleBackTo];
+    QList<CodeBlock *> heads{chain.first()};
+    QList<int> counts{limit};
+    CodeSaver saver(dir.path() + "/", "sketch");
+
+    QVERIFY(saver.saveListParts(&heads, &counts, nullptr, dir.filePath("circle.kvsp")));
+
+    const QJsonArray chains = readRoot(dir.filePath("circle.kvsp")).value("heads").toArray();
+    QCOMPARE(chains.size(), 1);
+    QCOMPARE(chains.at(0).toArray().size(), written);
+    chain.last()->next = nullptr;
+    CodeBlock::deleteChain(chain.first());
 }
 
 QTEST_MAIN(tst_ProjectFile)
