@@ -486,28 +486,32 @@ void CodeField::applyAttraction(CodeBlock *target, CodeBlock *dragged, int mode)
     }
 }
 
+void CodeField::takeOutOfSlot(CodeBlock *block)
+{
+    CodeBlock *owner = block->ownerBlock;
+    const int index = block->slotIndex;
+    if (!block->takeOutOfSlot() || !retypesBothSlots(owner))
+        return;
+    // With both operands empty again either takes any type; otherwise the
+    // emptied slot keeps the type of the block that stood in it.
+    bool bothEmpty = true;
+    for (CodeBlock *entry : qAsConst(*owner->args))
+        bothEmpty = bothEmpty && entry->type == ArgSlotBlock;
+    if (bothEmpty) {
+        for (CodeBlock *entry : qAsConst(*owner->defaultArgs))
+            entry->resultType = SlotType::A;
+    } else {
+        owner->defaultArgs->at(index)->resultType = block->resultType;
+    }
+}
+
 void CodeField::removeObjectConnection(CodeBlock *block)
 {
     if (!block || block->type == ArgSlotBlock)
         return;
     CodeBlock *end = catchedEnd ? catchedEnd : block;
     if (block->inSlot) {
-        CodeBlock *owner = block->ownerBlock;
-        const int index = block->slotIndex;
-        if (block->takeOutOfSlot()) {
-            CodeBlock *slot = owner->defaultArgs->at(index);
-            if (retypesBothSlots(owner)) {
-                bool bothEmpty = true;
-                for (CodeBlock *entry : qAsConst(*owner->args))
-                    bothEmpty = bothEmpty && entry->type == ArgSlotBlock;
-                if (bothEmpty) {
-                    for (CodeBlock *entry : qAsConst(*owner->defaultArgs))
-                        entry->resultType = SlotType::A;
-                } else {
-                    slot->resultType = block->resultType;
-                }
-            }
-        }
+        takeOutOfSlot(block);
         codeBlocks->append(block);
         return;
     }

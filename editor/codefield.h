@@ -205,6 +205,9 @@ private:
     void moveOtherSelectedBlocks(QPoint delta, CodeBlock *except);
     void cutAfterSelectedRun(CodeBlock *block);
     void updateRubberBandSelection();
+    // Takes block out of its slot; the slots of an assignment or comparison
+    // take the types its operands allow now.
+    void takeOutOfSlot(CodeBlock *block);
     void forgetBlocks(const QSet<CodeBlock *> &gone);
     // Drops every reference to a block of the program but the heads list.
     void forgetAllBlocks();

@@ -98,7 +98,9 @@ QSet<CodeBlock *> CodeField::removeUse(CodeBlock *use)
         return released;
     }
     if (use->inSlot) {
-        use->takeOutOfSlot();
+        // As dragging it out would: the slots of an assignment or comparison
+        // are retyped, so that the program reads back as it is.
+        takeOutOfSlot(use);
     } else if (use->prev) {
         use->unlink();
     } else {
