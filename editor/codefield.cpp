@@ -1,7 +1,5 @@
 #include "editor/codefield.h"
 
-#include "storage/programpatch.h"
-
 #include "blocks/codeblock.h"
 #include "editor/arglineedit.h"
 #include "editor/codeblocksdrawtheme.h"
@@ -178,11 +176,6 @@ void CodeField::applyPatch(ProgramPatch &patch)
         else if (run.before)
             run.before->linkAfter(last);
     }
-    QSet<CodeBlock *> gone;
-    for (CodeBlock *first : qAsConst(goneRuns))
-        gone.unite(collectChainBlocks(first));
-    for (CodeBlock *head : qAsConst(patch.goneChains))
-        gone.unite(collectChainBlocks(head));
     forgetAllBlocks();
     *codeBlocks = patch.heads.toList();
     for (CodeBlock *head : qAsConst(*codeBlocks))

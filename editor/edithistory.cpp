@@ -76,8 +76,10 @@ void EditHistory::reset(bool saved)
     stack.clear();
     // Taken when the user first presses a button or key: opening a project
     // pays nothing for it, and nothing can change the program before that.
-    takeCurrent(QByteArray(), QByteArray());
-    takeCurrent(QByteArray(), QByteArray());
+    current.clear();
+    currentPlain.clear();
+    left.clear();
+    leftPlain.clear();
     baselinePending = true;
     if (saved)
         stack.setClean();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/blockjson.h"
+#include "storage/jsonreader.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -14,7 +15,6 @@
 class BlocksLibrary;
 class CodeBlock;
 class CodeField;
-class JsonView;
 class ProjectText;
 struct ProgramPatch;
 class QSaveFile;
@@ -101,6 +101,14 @@ public:
     static WriteHook writeHook;
 
 private:
+    // The parts of a project document, found in one pass over its members.
+    struct ProjectParts
+    {
+        JsonView heads;
+        JsonView variables;
+        JsonView functionHeaders;
+    };
+    static ProjectParts projectParts(const JsonView &root);
     // A program read from a document, not yet in the studio: it is put there
     // only once all of it has been read.
     struct ProgramRead

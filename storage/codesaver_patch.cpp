@@ -7,7 +7,6 @@
 #include "blocks/codeblock.h"
 #include "storage/jsonreader.h"
 #include "storage/programpatch.h"
-#include "storage/projectkeys.h"
 
 namespace {
 
@@ -79,21 +78,18 @@ bool CodeSaver::planPatch(const QList<CodeBlock *> &heads,
 {
     const JsonDocument was(from.constData(), from.size());
     const JsonDocument will(to.constData(), to.size());
-    const QLatin1String names[] = {
-        ProjectKeys::heads, ProjectKeys::variables, ProjectKeys::functionHeaders};
-    JsonView wasParts[3];
-    JsonView willParts[3];
-    was.root().findMembers(names, 3, wasParts);
-    will.root().findMembers(names, 3, willParts);
+    const ProjectParts wasParts = projectParts(was.root());
+    const ProjectParts willParts = projectParts(will.root());
     // Variables and functions change the palette as well: those changes are
     // read whole.
-    if (!wasParts[0].isArray() || !willParts[0].isArray() ||
-        wasParts[1].rawText() != willParts[1].rawText() ||
-        wasParts[2].rawText() != willParts[2].rawText() || heads.contains(nullptr)) {
+    if (!wasParts.heads.isArray() || !willParts.heads.isArray() ||
+        wasParts.variables.rawText() != willParts.variables.rawText() ||
+        wasParts.functionHeaders.rawText() != willParts.functionHeaders.rawText() ||
+        heads.contains(nullptr)) {
         return false;
     }
-    const QVector<JsonView> wasChains = elementsOf(wasParts[0]);
-    const QVector<JsonView> willChains = elementsOf(willParts[0]);
+    const QVector<JsonView> wasChains = elementsOf(wasParts.heads);
+    const QVector<JsonView> willChains = elementsOf(willParts.heads);
     if (wasChains.size() != heads.size())
         return false;
 

@@ -167,15 +167,9 @@ projectDocument(QList<CodeBlock *> *heads, QList<int> *counts, QList<Variable *>
     return document;
 }
 
-// The parts of a project document, found in one pass over its members.
-struct ProjectParts
-{
-    JsonView heads;
-    JsonView variables;
-    JsonView functionHeaders;
-};
+} // namespace
 
-ProjectParts projectParts(const JsonView &root)
+CodeSaver::ProjectParts CodeSaver::projectParts(const JsonView &root)
 {
     const QLatin1String names[] = {
         ProjectKeys::heads, ProjectKeys::variables, ProjectKeys::functionHeaders};
@@ -183,8 +177,6 @@ ProjectParts projectParts(const JsonView &root)
     root.findMembers(names, 3, found);
     return {found[0], found[1], found[2]};
 }
-
-} // namespace
 
 QString CodeSaver::projectFilePath(const QString &path)
 {
