@@ -3,6 +3,7 @@
 #include "blocks/codeblock.h"
 #include "editor/codefield.h"
 #include "storage/codesaver.h"
+#include "storage/documentchange.h"
 #include "storage/programpatch.h"
 
 #include <QEvent>
@@ -10,33 +11,32 @@
 #include <QTimer>
 #include <QUndoCommand>
 
-// One change: the documents before and after it.
+// One change to the program's document.
 class EditStep : public QUndoCommand
 {
 public:
-    EditStep(EditHistory *history, QByteArray before, QByteArray after)
-        : history(history), before(std::move(before)), after(std::move(after))
+    EditStep(EditHistory *history, const QByteArray &before, const QByteArray &after)
+        : history(history), change(before, after)
     {}
 
-    void undo() override { history->restore(before); }
+    void undo() override
+    {
+        history->restore(change.before(history->current, std::move(history->spare)));
+    }
     void redo() override
     {
         // Pushing a step that has already happened changes nothing.
         if (pushed)
-            history->restore(after);
+            history->restore(change.after(history->current, std::move(history->spare)));
         pushed = true;
     }
 
     EditHistory *history;
-    const QByteArray before;
-    const QByteArray after;
+    const DocumentChange change;
     bool pushed = false;
 };
 
 namespace {
-
-// Fast compression: a step is taken after every release.
-const int compressionLevel = 1;
 
 // Moves every chain by delta.
 void shiftHeads(CodeField *field, QPoint delta)
@@ -55,20 +55,20 @@ EditHistory::EditHistory(CodeField *field, CodeSaver *saver, QObject *parent)
     stack.setUndoLimit(stepLimit);
 }
 
-QByteArray EditHistory::programDocument() const
+QByteArray EditHistory::programDocument()
 {
     shiftHeads(field, -field->panTotal);
-    const QByteArray document = CodeSaver::projectBytes(field);
+    const QByteArray document = CodeSaver::projectBytes(field, &outline, std::move(spare));
+    spare.clear();
     shiftHeads(field, field->panTotal);
     return document;
 }
 
-void EditHistory::takeCurrent(const QByteArray &plain, const QByteArray &compressed)
+void EditHistory::takeCurrent(const QByteArray &document)
 {
-    leftPlain = currentPlain;
-    left = current;
-    currentPlain = plain;
-    current = compressed;
+    // The document left is written over by the next one.
+    spare = current;
+    current = document;
 }
 
 void EditHistory::reset(bool saved)
@@ -77,9 +77,9 @@ void EditHistory::reset(bool saved)
     // Taken when the user first presses a button or key: opening a project
     // pays nothing for it, and nothing can change the program before that.
     current.clear();
-    currentPlain.clear();
-    left.clear();
-    leftPlain.clear();
+    spare.clear();
+    outlineHolds = false;
+    broken = false;
     baselinePending = true;
     if (saved)
         stack.setClean();
@@ -90,16 +90,21 @@ void EditHistory::reset(bool saved)
 bool EditHistory::record()
 {
     recordPending = false;
+    // The outline holds for the program only right after it was written.
+    outlineHolds = false;
     if (restoring || field->editedSlot)
         return false;
     if (takeBaseline())
         return false;
     const QByteArray document = programDocument();
-    if (document == currentPlain)
+    if (document == current) {
+        outlineHolds = true;
+        spare = document;
         return false;
-    const QByteArray compressed = qCompress(document, compressionLevel);
-    stack.push(new EditStep(this, current, compressed));
-    takeCurrent(document, compressed);
+    }
+    stack.push(new EditStep(this, current, document));
+    takeCurrent(document);
+    outlineHolds = true;
     return true;
 }
 
@@ -109,8 +114,7 @@ bool EditHistory::undo()
     if (!stack.canUndo())
         return false;
     stack.undo();
-    followCleanState();
-    return true;
+    return followRestore();
 }
 
 bool EditHistory::redo()
@@ -119,8 +123,7 @@ bool EditHistory::redo()
     if (!stack.canRedo())
         return false;
     stack.redo();
-    followCleanState();
-    return true;
+    return followRestore();
 }
 
 void EditHistory::markSaved()
@@ -146,45 +149,50 @@ int EditHistory::count() const
 
 qint64 EditHistory::heldBytes() const
 {
-    QSet<const char *> counted;
-    qint64 bytes = 0;
-    auto add = [&](const QByteArray &document) {
-        if (!counted.contains(document.constData())) {
-            counted.insert(document.constData());
-            bytes += document.size();
-        }
-    };
-    add(current);
-    add(currentPlain);
-    add(left);
-    add(leftPlain);
-    for (int i = 0; i < stack.count(); ++i) {
-        const auto *step = static_cast<const EditStep *>(stack.command(i));
-        add(step->before);
-        add(step->after);
-    }
+    qint64 bytes = current.size();
+    for (int i = 0; i < stack.count(); ++i)
+        bytes += static_cast<const EditStep *>(stack.command(i))->change.heldBytes();
     return bytes;
 }
 
-void EditHistory::restore(const QByteArray &compressed)
+bool EditHistory::restore(const QByteArray &document)
 {
+    const DocumentOutline *known = outlineHolds ? &outline : nullptr;
+    outlineHolds = false;
+    if (document.isNull()) {
+        broken = true;
+        return false;
+    }
     restoring = true;
-    // Undoing the step just recorded, or redoing the one just undone, goes
-    // back to the program just left: its document needs no unpacking.
-    const QByteArray plain = left.isSharedWith(compressed) ? leftPlain : qUncompress(compressed);
     const QPoint pan = field->panTotal;
     // Most steps change a few statements: only those are read, the rest of
     // the program stays as it is.
     ProgramPatch patch;
-    if (saver->planPatch(*field->codeBlocks, currentPlain, plain, pan, &patch)) {
+    if (saver->planPatch(*field->codeBlocks, current, document, pan, &patch, known))
         field->applyPatch(patch);
-        takeCurrent(plain, compressed);
-    } else if (saver->restoreProject(field, plain)) {
+    else if (saver->restoreProject(field, document))
         shiftHeads(field, pan);
-        takeCurrent(plain, compressed);
-    }
+    // Taken even when it could not be read, so that the steps still lead
+    // from one document to the next: the next record finds what the program
+    // holds instead.
+    takeCurrent(document);
     restoring = false;
     emit restored();
+    return true;
+}
+
+bool EditHistory::followRestore()
+{
+    if (broken) {
+        // A step that does not fit the document it is applied to can only
+        // come from a fault; the program stays as it is and the history
+        // starts again from it.
+        qWarning("EditHistory: the history no longer matches the program; it starts anew");
+        reset(!field->codeModified);
+        return false;
+    }
+    followCleanState();
+    return true;
 }
 
 void EditHistory::followCleanState()
@@ -198,8 +206,8 @@ bool EditHistory::takeBaseline()
     if (!baselinePending)
         return false;
     baselinePending = false;
-    const QByteArray document = programDocument();
-    takeCurrent(document, qCompress(document, compressionLevel));
+    takeCurrent(programDocument());
+    outlineHolds = true;
     return true;
 }
 

@@ -5,14 +5,17 @@
 #include <QPoint>
 #include <QUndoStack>
 
+#include "storage/programpatch.h"
+
 class CodeField;
 class CodeSaver;
 
-// The edit history behind Ctrl+Z and Ctrl+Shift+Z. Each step holds the
-// program before and after one change as a compressed project document, the
-// form saving writes, so an undo gives back exactly what was there: chains,
-// positions, slot texts, variables and functions. Steps share the documents
-// they have in common.
+// The edit history behind Ctrl+Z and Ctrl+Shift+Z. The program is kept as a
+// project document, the form saving writes, so an undo gives back exactly
+// what was there: chains, positions, slot texts, variables and functions.
+// Each step holds the bytes one change made differ between the documents
+// before and after it; the history keeps the current document whole and goes
+// back and forth from it.
 //
 // A step is whatever changed the program between two records; the window
 // records after every release of a button or key. Pans and wheel steps move
@@ -42,7 +45,7 @@ public:
     bool canUndo() const;
     bool canRedo() const;
     int count() const;
-    // Bytes held by the documents of every step, each shared one counted once.
+    // Bytes held by the steps and the current document.
     qint64 heldBytes() const;
 
 signals:
@@ -56,13 +59,18 @@ protected:
 
 private:
     friend class EditStep;
-    // The document of the program as it is now, positions without the pan.
-    QByteArray programDocument() const;
+    // The document of the program as it is now, positions without the pan;
+    // notes where its statements lie in outline.
+    QByteArray programDocument();
     // Makes the program the one of the document, which becomes the current
     // one: reading and writing give back the bytes a document was written
-    // with, so it is not written again.
-    void restore(const QByteArray &compressed);
-    void takeCurrent(const QByteArray &plain, const QByteArray &compressed);
+    // with, so it is not written again. False, with nothing changed, when the
+    // document could not be made: the history no longer matches the program.
+    bool restore(const QByteArray &document);
+    void takeCurrent(const QByteArray &document);
+    // After a step was undone or redone: the modified state follows, or a
+    // step that found the history apart from the program starts it anew.
+    bool followRestore();
     // Takes the document of the program as the state the history starts
     // from, if reset left that for later; true when it did.
     bool takeBaseline();
@@ -71,14 +79,19 @@ private:
     CodeField *field;
     CodeSaver *saver;
     QUndoStack stack;
-    // The program's document at the last record or restore, compressed as
-    // steps keep it and plain, so that a record that finds no change (one
-    // after every release) costs writing the document and one compare.
+    // The program's document at the last record or restore: a record that
+    // finds no change (one after every release) costs writing the document
+    // and one compare.
     QByteArray current;
-    QByteArray currentPlain;
-    // The program's document before the last record or restore.
-    QByteArray left;
-    QByteArray leftPlain;
+    // Where the statements of current lie, when it holds: it does right
+    // after a record wrote the program, and tells the undo that follows what
+    // a change touched.
+    DocumentOutline outline;
+    bool outlineHolds = false;
+    // A document no longer needed, whose room the next one is written in.
+    QByteArray spare;
+    // Set by a step that found the history apart from the program.
+    bool broken = false;
     bool recordPending = false;
     bool baselinePending = false;
     bool restoring = false;

@@ -16,6 +16,7 @@ class BlocksLibrary;
 class CodeBlock;
 class CodeField;
 class ProjectText;
+struct DocumentOutline;
 struct ProgramPatch;
 class QSaveFile;
 struct Variable;
@@ -49,8 +50,12 @@ public:
                        QString path);
     bool save(QList<CodeBlock *> *heads, QList<Variable *> *variables, QString path);
     bool saveCodeAs(CodeField *field, QString path);
-    // The project file saveCodeAs would write for the field, byte for byte.
-    static QByteArray projectBytes(CodeField *field);
+    // The project file saveCodeAs would write for the field, byte for byte;
+    // with an outline, also where its chains and statements lie. Written into
+    // reuse when nothing else holds it.
+    static QByteArray projectBytes(CodeField *field,
+                                   DocumentOutline *outline = nullptr,
+                                   QByteArray reuse = QByteArray());
     bool saveCode(CodeField *field, QString path);
 
     // Adds the chains, variables and functions of the file to the field; with a
@@ -78,12 +83,14 @@ public:
     // both write alike; heads read anew are moved by shift. False, with
     // nothing read, when the two cannot be matched that way (the variables
     // or functions differ, the program is not the one of from): the caller
-    // then restores the document whole.
+    // then restores the document whole. With the outline of from, a change
+    // within one chain is found from the bytes that differ alone.
     bool planPatch(const QList<CodeBlock *> &heads,
                    const QByteArray &from,
                    const QByteArray &to,
                    QPoint shift,
-                   ProgramPatch *patch);
+                   ProgramPatch *patch,
+                   const DocumentOutline *outline = nullptr);
 
     // The chains of a project document's heads array, appended to heads.
     bool parseCodeBlocks(QList<CodeBlock *> *heads,
@@ -136,6 +143,12 @@ private:
     // The blocks of one chain array, linked, bars matched to their openers;
     // null when it holds none.
     CodeBlock *readChain(const JsonView &chain, BlockJson::ReadBudget &budget);
+    bool planPatchInOneChain(const QList<CodeBlock *> &heads,
+                             const QByteArray &from,
+                             const QByteArray &to,
+                             const DocumentOutline &outline,
+                             QPoint shift,
+                             ProgramPatch *patch);
     bool planChainPatch(CodeBlock *head,
                         const JsonView &wasChain,
                         const JsonView &willChain,

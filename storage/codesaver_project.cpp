@@ -12,6 +12,7 @@
 #include "storage/blockjson.h"
 #include "storage/jsonreader.h"
 #include "storage/jsonwriter.h"
+#include "storage/programpatch.h"
 #include "storage/projectkeys.h"
 #include "storage/projecttext.h"
 #include "storage/wholefile.h"
@@ -99,27 +100,47 @@ int distinctChainLength(CodeBlock *head)
     return length;
 }
 
-// Writes the chain from head, stopping after limit blocks when limit > 0.
-void writeChain(JsonWriter &writer, CodeBlock *head, int limit)
+// Writes the chain from head, stopping after limit blocks when limit > 0,
+// and notes where it and its statements lie when there is an outline.
+void writeChain(JsonWriter &writer, CodeBlock *head, int limit, DocumentOutline *outline)
 {
     writer.beginArray();
+    DocumentOutline::Chain chain;
+    chain.open = writer.size() - 1;
     int count = distinctChainLength(head);
     if (limit > 0)
         count = qMin(count, limit);
     const QPoint position = head->position;
     CodeBlock *block = head;
-    for (int i = 0; i < count; ++i, block = block->next)
+    if (outline)
+        chain.firstStatement = outline->statementEnds.size();
+    for (int i = 0; i < count; ++i, block = block->next) {
         BlockJson::writeBlock(writer, block, block == head ? &position : nullptr);
+        if (outline)
+            outline->statementEnds.append(writer.size());
+    }
     writer.endArray();
+    if (outline) {
+        chain.close = writer.size() - 1;
+        chain.statementCount = count;
+        outline->chains.append(chain);
+    }
 }
 
 // The indented JSON QJsonDocument would make of the project, written directly:
 // members in the sorted order a QJsonObject keeps, so the function headers,
 // found while the chains are written there, come first here.
-QByteArray
-projectDocument(QList<CodeBlock *> *heads, QList<int> *counts, QList<Variable *> *variables)
+QByteArray projectDocument(QList<CodeBlock *> *heads,
+                           QList<int> *counts,
+                           QList<Variable *> *variables,
+                           DocumentOutline *outline = nullptr,
+                           QByteArray document = QByteArray())
 {
-    QByteArray document;
+    if (outline)
+        outline->clear();
+    // Emptied keeping its room (which reserve() asks to keep): pages written
+    // once are not faulted in again.
+    document.resize(0);
     // About 400 bytes a block in the indented form: room for most saves, or
     // for a little more than the last document, which the next one is like.
     static int lastSize = 0;
@@ -145,7 +166,7 @@ projectDocument(QList<CodeBlock *> *heads, QList<int> *counts, QList<Variable *>
         for (int i = 0; i < heads->size(); ++i) {
             CodeBlock *head = heads->at(i);
             if (head)
-                writeChain(writer, head, counts ? counts->value(i, 0) : 0);
+                writeChain(writer, head, counts ? counts->value(i, 0) : 0, outline);
         }
     }
     writer.endArray();
@@ -198,10 +219,10 @@ bool CodeSaver::save(QList<CodeBlock *> *heads, QList<Variable *> *variables, QS
     return saveListParts(heads, nullptr, variables, path);
 }
 
-QByteArray CodeSaver::projectBytes(CodeField *field)
+QByteArray CodeSaver::projectBytes(CodeField *field, DocumentOutline *outline, QByteArray reuse)
 {
     QList<Variable *> *variables = field->library ? &field->library->variables : nullptr;
-    return projectDocument(field->codeBlocks, nullptr, variables);
+    return projectDocument(field->codeBlocks, nullptr, variables, outline, std::move(reuse));
 }
 
 bool CodeSaver::saveCodeAs(CodeField *field, QString path)

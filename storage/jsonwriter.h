@@ -29,6 +29,9 @@ public:
     // Appends text as a JSON string body: UTF-8, with the escapes Qt uses.
     static void appendEscaped(QByteArray &out, const QString &text);
 
+    // Bytes written so far: where the next one goes.
+    int size() const { return out.size(); }
+
 private:
     void beforeValue();
     void openContainer(char bracket);

@@ -178,6 +178,7 @@ private slots:
     void initTestCase();
     void everyStepIsUndoneAndRedoneByteForByte_data();
     void everyStepIsUndoneAndRedoneByteForByte();
+    void aFewChangedStatementsKeepTheRestOfTheProgram_data();
     void aFewChangedStatementsKeepTheRestOfTheProgram();
 
 private:
@@ -234,10 +235,22 @@ void tst_EditHistory::everyStepIsUndoneAndRedoneByteForByte()
     QVERIFY(!history.canRedo());
 }
 
-// A slot typed into deep in a long chain: undo and redo read that statement
-// again and keep every other block as it is.
+// A slot typed into anywhere in a long chain, or the chain moved: undo and
+// redo read that statement again and keep every other block as it is.
+void tst_EditHistory::aFewChangedStatementsKeepTheRestOfTheProgram_data()
+{
+    QTest::addColumn<int>("typedFrom"); // where to look for a slot; -1: move the chain
+    QTest::addColumn<bool>("searchForward");
+    QTest::newRow("near the start") << 1 << true;
+    QTest::newRow("in the middle") << 200 << true;
+    QTest::newRow("at the end") << 100000 << false;
+    QTest::newRow("the chain moved") << -1 << true;
+}
+
 void tst_EditHistory::aFewChangedStatementsKeepTheRestOfTheProgram()
 {
+    QFETCH(int, typedFrom);
+    QFETCH(bool, searchForward);
     StudioField studio;
     ProgramFactory(studio.field.get()).buildFlightScript(400);
     CodeSaver saver(dir.path() + "/", "sketch");
@@ -249,19 +262,28 @@ void tst_EditHistory::aFewChangedStatementsKeepTheRestOfTheProgram()
     QVector<CodeBlock *> statements;
     for (CodeBlock *block = studio.field->getStartBlock(); block; block = block->next)
         statements.append(block);
-    CodeBlock *typedInto = nullptr;
-    for (int i = statements.size() / 2; i < statements.size() && !typedInto; ++i) {
-        if (statements[i]->getArgsCount() > 0 &&
-            statements[i]->getArgBlock(0)->type == ArgSlotBlock)
-            typedInto = statements[i];
+    const auto hasTypedSlot = [](CodeBlock *block) {
+        return block->getArgsCount() > 0 && block->getArgBlock(0)->type == ArgSlotBlock;
+    };
+    if (typedFrom < 0) {
+        statements.first()->position += QPoint(30, -20);
+    } else {
+        int i = qMin(typedFrom, statements.size() - 1);
+        while (i >= 0 && i < statements.size() && !hasTypedSlot(statements[i]))
+            i += searchForward ? 1 : -1;
+        QVERIFY(i >= 0 && i < statements.size());
+        CodeBlock *slot = statements[i]->getArgBlock(0);
+        slot->lineEditUpdated(slot->size, QStringLiteral("123"));
     }
-    QVERIFY(typedInto);
-    CodeBlock *slot = typedInto->getArgBlock(0);
-    slot->lineEditUpdated(slot->size, QStringLiteral("123"));
     QVERIFY(history.record());
     const QByteArray after = programBytes(studio);
 
     for (const bool undoing : {true, false}) {
+        // Taken anew before each step: a block the undo deleted may lend its
+        // address to one the redo reads.
+        statements.clear();
+        for (CodeBlock *block = studio.field->getStartBlock(); block; block = block->next)
+            statements.append(block);
         QVERIFY(undoing ? history.undo() : history.redo());
         QVERIFY(programBytes(studio) == (undoing ? before : after));
         int kept = 0;
