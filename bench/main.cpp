@@ -305,7 +305,52 @@ public:
             redo.add(msSince(timer));
         }
         report.add(redo);
+
+        // A chain split in two: the change spans two chains, so the documents
+        // are lined up chain by chain instead.
+        Figure split(QStringLiteral("history: undo or redo a chain split"),
+                     chainBlocks,
+                     QStringLiteral("ms"));
+        CodeBlock *start = field()->getStartBlock();
+        if (CodeBlock *point = cutPointPastTheMiddle(start)) {
+            CodeBlock *rest = point->cutAfter();
+            rest->position = start->position + QPoint(1200, 0);
+            field()->codeBlocks->append(rest);
+            history->record();
+            for (int i = 0; i < (options.quick ? 4 : 10); ++i) {
+                QElapsedTimer timer;
+                timer.start();
+                if (i % 2 == 0)
+                    history->undo();
+                else
+                    history->redo();
+                split.add(msSince(timer));
+            }
+            report.add(split);
+        }
         history->reset(true);
+    }
+
+    // The first statement past the middle of the chain after which no opener
+    // waits for its bar, so that cutting there keeps every bar with its
+    // opener; null when there is none.
+    static CodeBlock *cutPointPastTheMiddle(CodeBlock *head)
+    {
+        int length = 0;
+        for (CodeBlock *block = head; block; block = block->next)
+            ++length;
+        int open = 0;
+        int index = 0;
+        for (CodeBlock *block = head; block && block->next; block = block->next, ++index) {
+            if (isCompoundOpener(block->type))
+                ++open;
+            else if (block->type == EndBlock)
+                --open;
+            if (open == 0 && index >= length / 2 && block->next->type != ElseBlock &&
+                block->next->type != EndBlock)
+                return block;
+        }
+        return nullptr;
     }
 
     // The first slot of the Start chain that takes typed text.

@@ -150,6 +150,8 @@ int EditHistory::count() const
 qint64 EditHistory::heldBytes() const
 {
     qint64 bytes = current.size();
+    if (!spare.isSharedWith(current))
+        bytes += spare.capacity();
     for (int i = 0; i < stack.count(); ++i)
         bytes += static_cast<const EditStep *>(stack.command(i))->change.heldBytes();
     return bytes;

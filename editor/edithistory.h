@@ -45,7 +45,8 @@ public:
     bool canUndo() const;
     bool canRedo() const;
     int count() const;
-    // Bytes held by the steps and the current document.
+    // Bytes held by the steps, the current document and the room kept for
+    // the next one.
     qint64 heldBytes() const;
 
 signals:
