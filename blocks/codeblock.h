@@ -132,6 +132,9 @@ public:
     bool selected = false;
     // The flight preview found a problem in what this block does.
     bool flightFinding = false;
+    // A layout placed the block; one not placed yet (new, or read) is sized
+    // from its arguments up before its first layout.
+    bool laidOut = false;
     int sourceCodeLine = 0;
     CodeBlock *next = nullptr;
     // Where this statement's code line stands in the text of the generator

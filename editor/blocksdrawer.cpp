@@ -180,15 +180,32 @@ bool BlocksDrawer::isBlockInPaintArea(QPoint position, QSize size) const
 
 void BlocksDrawer::noteMove(const CodeBlock *block, QPoint oldPosition, QSize oldSize)
 {
-    if (block->position != oldPosition || block->size != oldSize)
-        layoutMoved = true;
+    if (block->size != oldSize)
+        layoutChange = LayoutChange::Resized;
+    else if (block->position != oldPosition && layoutChange == LayoutChange::None)
+        layoutChange = LayoutChange::Moved;
 }
 
-bool BlocksDrawer::takeLayoutMoved()
+BlocksDrawer::LayoutChange BlocksDrawer::takeLayoutChange()
 {
-    const bool moved = layoutMoved;
-    layoutMoved = false;
-    return moved;
+    const LayoutChange change = layoutChange;
+    layoutChange = LayoutChange::None;
+    return change;
+}
+
+// A block never laid out (a new one, or one read from a file) is sized from
+// its arguments up before it is placed; otherwise its size would follow
+// theirs one layout late, and the chain would need a second one.
+void BlocksDrawer::sizeNewTree(CodeBlock *block, int depth)
+{
+    if (depth < maxArgsDepth) {
+        const int count = block->getArgsCount();
+        for (int i = 0; i < count; ++i) {
+            if (CodeBlock *arg = block->getArgBlock(i))
+                sizeNewTree(arg, depth + 1);
+        }
+    }
+    updateSizes(block);
 }
 
 const QFont &BlocksDrawer::labelFont()
@@ -261,6 +278,9 @@ void BlocksDrawer::drawLabelsAndArgsAtDepth(CodeBlock *block,
         CodeBlock *arg = block->getArgBlock(argIndex++);
         if (!arg)
             continue;
+        if (!arg->laidOut && depth < maxArgsDepth)
+            sizeNewTree(arg, depth + 1);
+        arg->laidOut = true;
         const QPoint oldPosition = arg->position;
         const QSize oldSize = arg->size;
         arg->position = QPoint(cursor, y + (h - arg->size.height()) / 2);
@@ -369,6 +389,9 @@ QSize BlocksDrawer::drawBlocksList(CodeBlock *block,
     CodeBlock *slow = block;
     bool moveSlow = false;
     for (CodeBlock *current = block; current; current = current->next) {
+        if (!current->laidOut)
+            sizeNewTree(current, 0);
+        current->laidOut = true;
         const QPoint oldPosition = current->position;
         const QSize oldSize = current->size;
         current->position = QPoint(x, y);

@@ -62,9 +62,12 @@ public:
     // hold: only what reaches into the paint area is visited, and the pixels
     // and block geometry are those a new layout would give.
     void paintLaidOutChain(const ChainLayout &layout, QPainter *painter);
-    // Whether a layout since the last call moved or resized any block; a
-    // chain whose layout moved nothing is settled and stays as it is.
-    bool takeLayoutMoved();
+    // What layouts since the last call changed: nothing, only positions, or
+    // sizes. Positions follow sizes within one layout, so a chain whose
+    // layout resized nothing is settled and stays as it is; one that resized
+    // a block is laid out again, as a block's size follows its arguments'.
+    enum class LayoutChange { None, Moved, Resized };
+    LayoutChange takeLayoutChange();
 
 private:
     QSize drawCodeBlockAtDepth(CodeBlock *block, QPainter *painter, int depth);
@@ -75,11 +78,12 @@ private:
     bool isBlockInPaintArea(const CodeBlock *block) const;
     bool isBlockInPaintArea(QPoint position, QSize size) const;
     void noteMove(const CodeBlock *block, QPoint oldPosition, QSize oldSize);
+    void sizeNewTree(CodeBlock *block, int depth);
     const QFont &labelFont();
 
     QRect paintArea;
     QFont cachedLabelFont;
     QString cachedLabelFamily;
     int cachedLabelSize = -1;
-    bool layoutMoved = false;
+    LayoutChange layoutChange = LayoutChange::None;
 };

@@ -157,12 +157,17 @@ void CodeField::applyPatch(ProgramPatch &patch)
     unmarkErrorBlocks();
     for (CodeBlock *block : qAsConst(*selectedBlocks))
         block->selected = false;
-    QVector<CodeBlock *> goneRuns;
     for (const ProgramPatch::Run &run : qAsConst(patch.runs)) {
-        if (run.firstGone) {
+        if (run.firstGone)
             run.firstGone->unlink(run.lastGone);
-            goneRuns.append(run.firstGone);
-        }
+    }
+    // Out of the program now, each on its own: those moved are linked again
+    // where they stand, the rest are deleted.
+    for (CodeBlock *block : qAsConst(patch.gone)) {
+        block->prev = nullptr;
+        block->next = nullptr;
+    }
+    for (const ProgramPatch::Run &run : qAsConst(patch.runs)) {
         CodeBlock *last = nullptr;
         for (CodeBlock *block : run.added) {
             if (last)
@@ -180,14 +185,14 @@ void CodeField::applyPatch(ProgramPatch &patch)
     *codeBlocks = patch.heads.toList();
     for (CodeBlock *head : qAsConst(*codeBlocks))
         CodeBlock::matchBars(head);
-    for (CodeBlock *first : qAsConst(goneRuns))
-        CodeBlock::deleteChain(first);
-    for (CodeBlock *head : qAsConst(patch.goneChains))
-        CodeBlock::deleteChain(head);
+    for (CodeBlock *block : qAsConst(patch.gone)) {
+        if (!patch.moved.contains(block))
+            CodeBlock::deleteTree(block);
+    }
     // The blocks read are the program's now.
     patch.runs.clear();
-    patch.addedChains.clear();
-    patch.goneChains.clear();
+    patch.gone.clear();
+    patch.moved.clear();
     resetState();
 }
 

@@ -147,9 +147,9 @@ QString CodefieldRenderer::cachedLayoutMismatch()
         const auto cached = chains.constFind(head);
         if (cached == chains.constEnd() || !isCachedLayoutCurrent(*cached, head))
             continue;
-        drawer.takeLayoutMoved();
+        drawer.takeLayoutChange();
         drawer.drawBlocksList(head, &layoutPainter);
-        if (drawer.takeLayoutMoved())
+        if (drawer.takeLayoutChange() != BlocksDrawer::LayoutChange::None)
             return QStringLiteral("the cached layout of the chain at (%1, %2) no longer holds")
                 .arg(head->position.x())
                 .arg(head->position.y());
@@ -182,9 +182,9 @@ void CodefieldRenderer::paintChain(CodeBlock *head,
         if (mayBeVisible)
             drawer.paintLaidOutChain(cached.layout, fieldPainter);
     } else {
-        drawer.takeLayoutMoved();
+        drawer.takeLayoutChange();
         drawer.drawBlocksList(head, mayBeVisible ? fieldPainter : &layoutPainter, &cached.layout);
-        cached.settled = !drawer.takeLayoutMoved();
+        cached.settled = drawer.takeLayoutChange() != BlocksDrawer::LayoutChange::Resized;
         cached.laidOut = true;
         cached.revision = head->chainRevision;
         cached.epoch = CodeBlock::layoutEpoch();

@@ -143,19 +143,6 @@ private:
     // The blocks of one chain array, linked, bars matched to their openers;
     // null when it holds none.
     CodeBlock *readChain(const JsonView &chain, BlockJson::ReadBudget &budget);
-    bool planPatchInOneChain(const QList<CodeBlock *> &heads,
-                             const QByteArray &from,
-                             const QByteArray &to,
-                             const DocumentOutline &outline,
-                             QPoint shift,
-                             ProgramPatch *patch);
-    bool planChainPatch(CodeBlock *head,
-                        const JsonView &wasChain,
-                        const JsonView &willChain,
-                        QPoint shift,
-                        BlockJson::ReadBudget &budget,
-                        ProgramPatch *patch,
-                        CodeBlock **newHead);
     void addProgram(CodeField *field, QList<CodeBlock *> *heads, ProgramRead &program);
     void reportUnreadable(const QString &path, const ProjectText *text) const;
     void reportReadLosses(const QString &path) const;

@@ -49,6 +49,27 @@ Alignment align(const QVector<JsonView> &was, const QVector<JsonView> &will)
     return alignment;
 }
 
+// For each chain of will, the chain of was written alike that it keeps, or -1.
+QVector<int> keptChains(const QVector<JsonView> &was, const QVector<JsonView> &will)
+{
+    QVector<int> kept(will.size(), -1);
+    const Alignment alignment = align(was, will);
+    for (int i = 0; i < alignment.same; ++i)
+        kept[i] = i;
+    for (int i = 0; i < alignment.sameAtEnd; ++i)
+        kept[will.size() - 1 - i] = was.size() - 1 - i;
+    // Between them, chains that only changed places in the list.
+    QHash<QByteArray, QVector<int>> wasByText;
+    for (int j = was.size() - alignment.sameAtEnd - 1; j >= alignment.same; --j)
+        wasByText[was[j].rawText()].append(j);
+    for (int i = alignment.same; i < will.size() - alignment.sameAtEnd; ++i) {
+        const auto found = wasByText.find(will[i].rawText());
+        if (found != wasByText.end() && !found->isEmpty())
+            kept[i] = found->takeLast();
+    }
+    return kept;
+}
+
 // The statements of the chain, up to one more than expected: a chain that
 // does not match its document is told by its length, never walked further.
 QVector<CodeBlock *> statementsOf(CodeBlock *head, int expected)
@@ -66,14 +87,47 @@ struct Stretch
     int end = 0;
 };
 
-// Plans the statements gone of a chain to give way to the elements read of
-// will, read as blocks; newHead is the chain's head afterwards.
+// The statements that leave the program, by how each is written: a statement
+// to stand elsewhere that is written like one of them is that one, moved.
+class GoneStatements
+{
+public:
+    explicit GoneStatements(ProgramPatch *patch) : patch(patch) {}
+
+    void add(const QByteArray &text, CodeBlock *block)
+    {
+        patch->gone.append(block);
+        byText[text].append(block);
+    }
+
+    // The statement of the element: one that goes, moved, or one read.
+    CodeBlock *take(const JsonView &element, BlockJson::ReadBudget &budget)
+    {
+        const auto found = byText.find(element.rawText());
+        if (found != byText.end() && !found->isEmpty()) {
+            CodeBlock *block = found->takeLast();
+            patch->moved.insert(block);
+            return block;
+        }
+        auto *block = new CodeBlock();
+        BlockJson::readBlock(block, element, budget);
+        return block;
+    }
+
+private:
+    ProgramPatch *patch;
+    QHash<QByteArray, QVector<CodeBlock *>> byText;
+};
+
+// Plans the statements gone of a chain (none for a new chain) to give way to
+// the elements read of will; newHead is the chain's head afterwards.
 bool planRun(const QVector<CodeBlock *> &statements,
              Stretch gone,
              const QVector<JsonView> &will,
              Stretch read,
              QPoint shift,
              BlockJson::ReadBudget &budget,
+             GoneStatements &pool,
              ProgramPatch *patch,
              CodeBlock **newHead)
 {
@@ -90,16 +144,15 @@ bool planRun(const QVector<CodeBlock *> &statements,
     for (int i = read.first; i < read.end; ++i) {
         if (!will[i].isObject())
             return false;
-        auto *block = new CodeBlock();
-        run.added.append(block);
-        BlockJson::readBlock(block, will[i], budget);
+        run.added.append(pool.take(will[i], budget));
     }
     if (!run.after) {
-        // The chain starts anew: with a statement read, which holds the
-        // chain's position, or, were nothing read, with the first kept one.
+        // The chain starts anew: with a statement that holds the chain's
+        // position (read, or moved with it), or, were there none, with the
+        // first kept one.
         CodeBlock *first = run.added.isEmpty() ? run.before : run.added.first();
         *newHead = first;
-        if (!run.added.isEmpty())
+        if (!run.added.isEmpty() && !patch->moved.contains(first))
             first->position += shift;
     }
     return *newHead && !isBarType((*newHead)->type);
@@ -107,9 +160,13 @@ bool planRun(const QVector<CodeBlock *> &statements,
 
 // The statements between two kept ones, as the document has them (with the
 // separators around them), made a JSON array of their own.
+bool isSeparator(char c)
+{
+    return c == ',' || c == ' ' || c == '\n';
+}
+
 QByteArray listOf(const QByteArray &between)
 {
-    const auto isSeparator = [](char c) { return c == ',' || c == ' ' || c == '\n'; };
     int first = 0;
     int end = between.size();
     while (first < end && isSeparator(between[first]))
@@ -124,111 +181,37 @@ QByteArray listOf(const QByteArray &between)
     return list;
 }
 
-} // namespace
-
-void ProgramPatch::discard()
+// How statement k of the chain is written in the document of the outline.
+QByteArray statementText(const QByteArray &document,
+                         const DocumentOutline::Chain &chain,
+                         const int *ends,
+                         int k)
 {
-    for (const Run &run : qAsConst(runs)) {
-        for (CodeBlock *block : run.added)
-            CodeBlock::deleteTree(block);
-    }
-    for (CodeBlock *head : qAsConst(addedChains))
-        CodeBlock::deleteChain(head);
-    runs.clear();
-    addedChains.clear();
-    goneChains.clear();
-    heads.clear();
+    int start = k > 0 ? ends[k - 1] : chain.open + 1;
+    while (start < ends[k] && isSeparator(document[start]))
+        ++start;
+    return QByteArray::fromRawData(document.constData() + start, ends[k] - start);
 }
 
-bool CodeSaver::planPatch(const QList<CodeBlock *> &heads,
-                          const QByteArray &from,
-                          const QByteArray &to,
-                          QPoint shift,
-                          ProgramPatch *patch,
-                          const DocumentOutline *outline)
+// What the patch makes of a chain of the new document: keeps an old one,
+// patches an old one statement by statement, or builds a new one.
+struct ChainPlan
 {
-    if (outline && planPatchInOneChain(heads, from, to, *outline, shift, patch))
-        return true;
-    const JsonDocument was(from.constData(), from.size());
-    const JsonDocument will(to.constData(), to.size());
-    const ProjectParts wasParts = projectParts(was.root());
-    const ProjectParts willParts = projectParts(will.root());
-    // Variables and functions change the palette as well: those changes are
-    // read whole.
-    if (!wasParts.heads.isArray() || !willParts.heads.isArray() ||
-        wasParts.variables.rawText() != willParts.variables.rawText() ||
-        wasParts.functionHeaders.rawText() != willParts.functionHeaders.rawText() ||
-        heads.contains(nullptr)) {
-        return false;
-    }
-    const QVector<JsonView> wasChains = elementsOf(wasParts.heads);
-    const QVector<JsonView> willChains = elementsOf(willParts.heads);
-    if (wasChains.size() != heads.size())
-        return false;
+    CodeBlock *kept = nullptr;
+    QVector<CodeBlock *> statements; // of the chain patched; none for a new chain
+    Stretch gone;
+    QVector<JsonView> will;
+    Stretch read;
+};
 
-    const Alignment chains = align(wasChains, willChains);
-    const int wasChanged = wasChains.size() - chains.same - chains.sameAtEnd;
-    const int willChanged = willChains.size() - chains.same - chains.sameAtEnd;
-    BlockJson::ReadBudget budget;
-    patch->discard();
-    for (int i = 0; i < chains.same; ++i)
-        patch->heads.append(heads[i]);
-    bool planned = true;
-    if (wasChanged == willChanged) {
-        for (int i = chains.same; i < chains.same + wasChanged && planned; ++i) {
-            CodeBlock *head = nullptr;
-            planned =
-                planChainPatch(heads[i], wasChains[i], willChains[i], shift, budget, patch, &head);
-            patch->heads.append(head);
-        }
-    } else {
-        for (int i = chains.same; i < chains.same + wasChanged; ++i)
-            patch->goneChains.append(heads[i]);
-        for (int i = chains.same; i < chains.same + willChanged && planned; ++i) {
-            CodeBlock *head = readChain(willChains[i], budget);
-            planned = head != nullptr;
-            if (head) {
-                head->position += shift;
-                patch->addedChains.append(head);
-                patch->heads.append(head);
-            }
-        }
-    }
-    for (int i = heads.size() - chains.sameAtEnd; i < heads.size(); ++i)
-        patch->heads.append(heads[i]);
-    if (!planned || budget.losses.any()) {
-        patch->discard();
-        return false;
-    }
-    return true;
-}
-
-bool CodeSaver::planChainPatch(CodeBlock *head,
-                               const JsonView &wasChain,
-                               const JsonView &willChain,
-                               QPoint shift,
-                               BlockJson::ReadBudget &budget,
-                               ProgramPatch *patch,
-                               CodeBlock **newHead)
-{
-    const QVector<JsonView> was = elementsOf(wasChain);
-    const QVector<JsonView> will = elementsOf(willChain);
-    const QVector<CodeBlock *> statements = statementsOf(head, was.size());
-    *newHead = head;
-    if (was.size() != statements.size() || will.isEmpty())
-        return false;
-    const Alignment alignment = align(was, will);
-    const Stretch gone = {alignment.same, was.size() - alignment.sameAtEnd};
-    const Stretch read = {alignment.same, will.size() - alignment.sameAtEnd};
-    return planRun(statements, gone, will, read, shift, budget, patch, newHead);
-}
-
-bool CodeSaver::planPatchInOneChain(const QList<CodeBlock *> &heads,
-                                    const QByteArray &from,
-                                    const QByteArray &to,
-                                    const DocumentOutline &outline,
-                                    QPoint shift,
-                                    ProgramPatch *patch)
+// A change inside one chain, found from the bytes that differ: the bytes
+// [prefix, changeEnd) of from lie inside the brackets of one chain.
+bool planPatchInOneChain(const QList<CodeBlock *> &heads,
+                         const QByteArray &from,
+                         const QByteArray &to,
+                         const DocumentOutline &outline,
+                         QPoint shift,
+                         ProgramPatch *patch)
 {
     if (outline.chains.size() != heads.size() || heads.contains(nullptr))
         return false;
@@ -239,8 +222,6 @@ bool CodeSaver::planPatchInOneChain(const QList<CodeBlock *> &heads,
         patch->heads = heads.toVector();
         return true;
     }
-    // The bytes that differ, [prefix, changeEnd) in from, must lie inside the
-    // brackets of one chain.
     const int changeEnd = from.size() - suffix;
     const auto after = std::upper_bound(
         outline.chains.begin(),
@@ -277,13 +258,148 @@ bool CodeSaver::planPatchInOneChain(const QList<CodeBlock *> &heads,
     const QVector<CodeBlock *> statements = statementsOf(heads[index], count);
     if (statements.size() != count)
         return false;
+    // A statement moved within the chain is among those that go and come.
+    GoneStatements pool(patch);
+    for (int k = gone.first; k < gone.end; ++k)
+        pool.add(statementText(from, chain, ends, k), statements[k]);
     BlockJson::ReadBudget budget;
     CodeBlock *head = nullptr;
     const bool planned =
-        planRun(statements, gone, will, {0, will.size()}, shift, budget, patch, &head);
+        planRun(statements, gone, will, {0, will.size()}, shift, budget, pool, patch, &head);
     patch->heads = heads.toVector();
     patch->heads[index] = head;
     if (!planned || budget.losses.any()) {
+        patch->discard();
+        return false;
+    }
+    return true;
+}
+
+bool planChains(const QList<CodeBlock *> &heads,
+                const QVector<JsonView> &wasChains,
+                const QVector<JsonView> &willChains,
+                QPoint shift,
+                ProgramPatch *patch)
+{
+    // Chains written alike in both documents stay. Of the others, one whose
+    // first statement is written alike in both (the same block where it
+    // was) is patched statement by statement; the rest go or are built,
+    // from statements that go where they are written alike.
+    const QVector<int> kept = keptChains(wasChains, willChains);
+    QVector<bool> wasTaken(wasChains.size(), false);
+    for (const int j : kept) {
+        if (j >= 0)
+            wasTaken[j] = true;
+    }
+    QHash<QByteArray, QVector<int>> byFirstStatement;
+    for (int j = wasChains.size() - 1; j >= 0; --j) {
+        if (!wasTaken[j])
+            byFirstStatement[wasChains[j].firstElement().rawText()].append(j);
+    }
+    GoneStatements pool(patch);
+    const auto leave =
+        [&](const QVector<JsonView> &was, const QVector<CodeBlock *> &statements, Stretch gone) {
+            for (int k = gone.first; k < gone.end; ++k)
+                pool.add(was[k].rawText(), statements[k]);
+        };
+    QVector<ChainPlan> plans(willChains.size());
+    for (int i = 0; i < willChains.size(); ++i) {
+        ChainPlan &plan = plans[i];
+        if (kept[i] >= 0) {
+            plan.kept = heads[kept[i]];
+            continue;
+        }
+        plan.will = elementsOf(willChains[i]);
+        if (plan.will.isEmpty())
+            return false;
+        plan.read = {0, plan.will.size()};
+        const auto paired = byFirstStatement.find(plan.will.first().rawText());
+        if (paired == byFirstStatement.end() || paired->isEmpty())
+            continue;
+        const int j = paired->takeLast();
+        wasTaken[j] = true;
+        const QVector<JsonView> was = elementsOf(wasChains[j]);
+        plan.statements = statementsOf(heads[j], was.size());
+        if (plan.statements.size() != was.size())
+            return false;
+        const Alignment alignment = align(was, plan.will);
+        plan.gone = {alignment.same, was.size() - alignment.sameAtEnd};
+        plan.read = {alignment.same, plan.will.size() - alignment.sameAtEnd};
+        leave(was, plan.statements, plan.gone);
+    }
+    for (int j = 0; j < wasChains.size(); ++j) {
+        if (wasTaken[j])
+            continue;
+        const QVector<JsonView> was = elementsOf(wasChains[j]);
+        const QVector<CodeBlock *> statements = statementsOf(heads[j], was.size());
+        if (statements.size() != was.size())
+            return false;
+        leave(was, statements, {0, was.size()});
+    }
+
+    BlockJson::ReadBudget budget;
+    for (const ChainPlan &plan : qAsConst(plans)) {
+        CodeBlock *head = plan.kept;
+        if (!head && !planRun(plan.statements,
+                              plan.gone,
+                              plan.will,
+                              plan.read,
+                              shift,
+                              budget,
+                              pool,
+                              patch,
+                              &head)) {
+            return false;
+        }
+        patch->heads.append(head);
+    }
+    return !budget.losses.any();
+}
+
+} // namespace
+
+void ProgramPatch::discard()
+{
+    // The statements that would go are still the program's.
+    for (const Run &run : qAsConst(runs)) {
+        for (CodeBlock *block : run.added) {
+            if (!moved.contains(block))
+                CodeBlock::deleteTree(block);
+        }
+    }
+    runs.clear();
+    gone.clear();
+    moved.clear();
+    heads.clear();
+}
+
+bool CodeSaver::planPatch(const QList<CodeBlock *> &heads,
+                          const QByteArray &from,
+                          const QByteArray &to,
+                          QPoint shift,
+                          ProgramPatch *patch,
+                          const DocumentOutline *outline)
+{
+    if (outline && planPatchInOneChain(heads, from, to, *outline, shift, patch))
+        return true;
+    const JsonDocument was(from.constData(), from.size());
+    const JsonDocument will(to.constData(), to.size());
+    const ProjectParts wasParts = projectParts(was.root());
+    const ProjectParts willParts = projectParts(will.root());
+    // Variables and functions change the palette as well: those changes are
+    // read whole.
+    if (!wasParts.heads.isArray() || !willParts.heads.isArray() ||
+        wasParts.variables.rawText() != willParts.variables.rawText() ||
+        wasParts.functionHeaders.rawText() != willParts.functionHeaders.rawText() ||
+        heads.contains(nullptr)) {
+        return false;
+    }
+    const QVector<JsonView> wasChains = elementsOf(wasParts.heads);
+    const QVector<JsonView> willChains = elementsOf(willParts.heads);
+    if (wasChains.size() != heads.size())
+        return false;
+    patch->discard();
+    if (!planChains(heads, wasChains, willChains, shift, patch)) {
         patch->discard();
         return false;
     }

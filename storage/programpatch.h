@@ -1,14 +1,17 @@
 #pragma once
 
+#include <QSet>
 #include <QVector>
 
 class CodeBlock;
 
 // What an undo or a redo changes on the canvas when most of the program
-// stays: runs of statements that go from chains, with the statements read to
-// stand in their place, and the list of chain heads after the change. The
-// blocks read are not linked into the program until the patch is applied;
-// otherwise they are deleted with the patch.
+// stays: runs of statements that go from chains, with the statements that
+// stand in their place, and the list of chain heads after the change. A
+// statement that stands somewhere is read from the document, or, when it is
+// written like one that goes, is that one, moved: a chain pulled off another
+// and put back is not read again. Blocks read are not linked into the
+// program until the patch is applied; otherwise they are deleted with it.
 struct ProgramPatch
 {
     ProgramPatch() = default;
@@ -22,14 +25,17 @@ struct ProgramPatch
         CodeBlock *before = nullptr;    // the kept statement that follows the run; null: the end
         CodeBlock *firstGone = nullptr; // the statements that go, first and last; null: none
         CodeBlock *lastGone = nullptr;
-        QVector<CodeBlock *> added; // read in the order they stand, not linked to each other
+        // In the order they stand, not linked to each other. With neither
+        // after nor before nor statements that go, they are a new chain.
+        QVector<CodeBlock *> added;
     };
     QVector<Run> runs;
-    QVector<CodeBlock *> goneChains;
+    // Every statement that leaves the program, of runs and of whole chains.
+    QVector<CodeBlock *> gone;
+    // Those of them that stand again in a run.
+    QSet<CodeBlock *> moved;
     // Every head afterwards, in order: kept ones and those the patch brings.
     QVector<CodeBlock *> heads;
-    // Chains read whole, already linked; among heads.
-    QVector<CodeBlock *> addedChains;
 
     // Deletes the blocks read and not applied.
     void discard();

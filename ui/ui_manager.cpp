@@ -737,9 +737,11 @@ void UI_Manager::leaveEditingForHistory()
 
 void UI_Manager::repaintProgram()
 {
-    // Twice: block sizes follow their arguments one paint later.
+    // Again when a block's size still followed its arguments' in the first
+    // frame: the second shows every block where it settled.
     redraw();
-    redraw();
+    if (codeRenderer != nullptr && !codeRenderer->isEveryChainSettled())
+        redraw();
     renderPixmaps();
 }
 
