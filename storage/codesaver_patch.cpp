@@ -12,6 +12,7 @@
 #include "storage/programpatch.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -33,39 +34,124 @@ struct Alignment
     int sameAtEnd = 0;
 };
 
-Alignment align(const QVector<JsonView> &was, const QVector<JsonView> &will)
+Alignment align(const QVector<QByteArray> &was, const QVector<JsonView> &will)
 {
     Alignment alignment;
     const int shorter = qMin(was.size(), will.size());
-    while (alignment.same < shorter &&
-           was[alignment.same].rawText() == will[alignment.same].rawText()) {
+    while (alignment.same < shorter && was[alignment.same] == will[alignment.same].rawText())
         ++alignment.same;
-    }
     const auto alikeFromEnd = [&](int i) {
-        return was[was.size() - 1 - i].rawText() == will[will.size() - 1 - i].rawText();
+        return was[was.size() - 1 - i] == will[will.size() - 1 - i].rawText();
     };
     while (alignment.sameAtEnd < shorter - alignment.same && alikeFromEnd(alignment.sameAtEnd))
         ++alignment.sameAtEnd;
     return alignment;
 }
 
+bool isSeparator(char c)
+{
+    return c == ',' || c == ' ' || c == '\n';
+}
+
+// How statement k of the chain is written in the document of the outline.
+QByteArray statementText(const QByteArray &document,
+                         const DocumentOutline::Chain &chain,
+                         const int *ends,
+                         int k)
+{
+    int start = k > 0 ? ends[k - 1] : chain.open + 1;
+    while (start < ends[k] && isSeparator(document[start]))
+        ++start;
+    return QByteArray::fromRawData(document.constData() + start, ends[k] - start);
+}
+
+// The chains of the document the program was last written to, as text:
+// located by the writer's outline when there is one, so that the document
+// need not be read, or read from it.
+class WrittenChains
+{
+public:
+    WrittenChains(const QByteArray &document, const DocumentOutline &outline)
+        : document(&document), outline(&outline)
+    {}
+    explicit WrittenChains(QVector<JsonView> chains) : parsed(std::move(chains)) {}
+
+    int size() const { return outline ? outline->chains.size() : parsed.size(); }
+
+    QByteArray text(int j) const
+    {
+        if (!outline)
+            return parsed[j].rawText();
+        const DocumentOutline::Chain &chain = outline->chains[j];
+        return QByteArray::fromRawData(document->constData() + chain.open,
+                                       chain.close + 1 - chain.open);
+    }
+
+    QVector<QByteArray> statements(int j) const
+    {
+        QVector<QByteArray> texts;
+        if (!outline) {
+            for (JsonView element = parsed[j].firstElement(); !element.isUndefined();
+                 element = element.nextElement()) {
+                texts.append(element.rawText());
+            }
+            return texts;
+        }
+        const DocumentOutline::Chain &chain = outline->chains[j];
+        const int *ends = outline->statementEnds.constData() + chain.firstStatement;
+        texts.reserve(chain.statementCount);
+        for (int k = 0; k < chain.statementCount; ++k)
+            texts.append(statementText(*document, chain, ends, k));
+        return texts;
+    }
+
+    QByteArray firstStatement(int j) const
+    {
+        if (!outline)
+            return parsed[j].firstElement().rawText();
+        const DocumentOutline::Chain &chain = outline->chains[j];
+        if (chain.statementCount == 0)
+            return QByteArray();
+        return statementText(
+            *document, chain, outline->statementEnds.constData() + chain.firstStatement, 0);
+    }
+
+private:
+    const QByteArray *document = nullptr;
+    const DocumentOutline *outline = nullptr;
+    QVector<JsonView> parsed;
+};
+
+// A key that tells most texts apart without reading them whole: a chain
+// thousands of statements long is hashed by its length and its two ends.
+quint64 textKey(const QByteArray &text)
+{
+    const int piece = qMin(64, text.size());
+    const uint start = qHashBits(text.constData(), size_t(piece));
+    const uint end = qHashBits(text.constData() + text.size() - piece, size_t(piece));
+    return (quint64(uint(text.size()) ^ start) << 32) | end;
+}
+
 // For each chain of will, the chain of was written alike that it keeps, or -1.
-QVector<int> keptChains(const QVector<JsonView> &was, const QVector<JsonView> &will)
+QVector<int> keptChains(const WrittenChains &was, const QVector<JsonView> &will)
 {
     QVector<int> kept(will.size(), -1);
-    const Alignment alignment = align(was, will);
-    for (int i = 0; i < alignment.same; ++i)
-        kept[i] = i;
-    for (int i = 0; i < alignment.sameAtEnd; ++i)
-        kept[will.size() - 1 - i] = was.size() - 1 - i;
-    // Between them, chains that only changed places in the list.
-    QHash<QByteArray, QVector<int>> wasByText;
-    for (int j = was.size() - alignment.sameAtEnd - 1; j >= alignment.same; --j)
-        wasByText[was[j].rawText()].append(j);
-    for (int i = alignment.same; i < will.size() - alignment.sameAtEnd; ++i) {
-        const auto found = wasByText.find(will[i].rawText());
-        if (found != wasByText.end() && !found->isEmpty())
-            kept[i] = found->takeLast();
+    QHash<quint64, QVector<int>> wasByKey;
+    for (int j = was.size() - 1; j >= 0; --j)
+        wasByKey[textKey(was.text(j))].append(j);
+    for (int i = 0; i < will.size(); ++i) {
+        const QByteArray text = will[i].rawText();
+        const auto found = wasByKey.find(textKey(text));
+        if (found == wasByKey.end())
+            continue;
+        for (int c = found->size() - 1; c >= 0; --c) {
+            const int j = found->at(c);
+            if (was.text(j) == text) {
+                kept[i] = j;
+                found->remove(c);
+                break;
+            }
+        }
     }
     return kept;
 }
@@ -160,11 +246,6 @@ bool planRun(const QVector<CodeBlock *> &statements,
 
 // The statements between two kept ones, as the document has them (with the
 // separators around them), made a JSON array of their own.
-bool isSeparator(char c)
-{
-    return c == ',' || c == ' ' || c == '\n';
-}
-
 QByteArray listOf(const QByteArray &between)
 {
     int first = 0;
@@ -179,18 +260,6 @@ QByteArray listOf(const QByteArray &between)
     list.append(between.constData() + first, end - first);
     list.append(']');
     return list;
-}
-
-// How statement k of the chain is written in the document of the outline.
-QByteArray statementText(const QByteArray &document,
-                         const DocumentOutline::Chain &chain,
-                         const int *ends,
-                         int k)
-{
-    int start = k > 0 ? ends[k - 1] : chain.open + 1;
-    while (start < ends[k] && isSeparator(document[start]))
-        ++start;
-    return QByteArray::fromRawData(document.constData() + start, ends[k] - start);
 }
 
 // What the patch makes of a chain of the new document: keeps an old one,
@@ -276,7 +345,7 @@ bool planPatchInOneChain(const QList<CodeBlock *> &heads,
 }
 
 bool planChains(const QList<CodeBlock *> &heads,
-                const QVector<JsonView> &wasChains,
+                const WrittenChains &wasChains,
                 const QVector<JsonView> &willChains,
                 QPoint shift,
                 ProgramPatch *patch)
@@ -294,13 +363,13 @@ bool planChains(const QList<CodeBlock *> &heads,
     QHash<QByteArray, QVector<int>> byFirstStatement;
     for (int j = wasChains.size() - 1; j >= 0; --j) {
         if (!wasTaken[j])
-            byFirstStatement[wasChains[j].firstElement().rawText()].append(j);
+            byFirstStatement[wasChains.firstStatement(j)].append(j);
     }
     GoneStatements pool(patch);
     const auto leave =
-        [&](const QVector<JsonView> &was, const QVector<CodeBlock *> &statements, Stretch gone) {
+        [&](const QVector<QByteArray> &was, const QVector<CodeBlock *> &statements, Stretch gone) {
             for (int k = gone.first; k < gone.end; ++k)
-                pool.add(was[k].rawText(), statements[k]);
+                pool.add(was[k], statements[k]);
         };
     QVector<ChainPlan> plans(willChains.size());
     for (int i = 0; i < willChains.size(); ++i) {
@@ -318,7 +387,7 @@ bool planChains(const QList<CodeBlock *> &heads,
             continue;
         const int j = paired->takeLast();
         wasTaken[j] = true;
-        const QVector<JsonView> was = elementsOf(wasChains[j]);
+        const QVector<QByteArray> was = wasChains.statements(j);
         plan.statements = statementsOf(heads[j], was.size());
         if (plan.statements.size() != was.size())
             return false;
@@ -330,7 +399,7 @@ bool planChains(const QList<CodeBlock *> &heads,
     for (int j = 0; j < wasChains.size(); ++j) {
         if (wasTaken[j])
             continue;
-        const QVector<JsonView> was = elementsOf(wasChains[j]);
+        const QVector<QByteArray> was = wasChains.statements(j);
         const QVector<CodeBlock *> statements = statementsOf(heads[j], was.size());
         if (statements.size() != was.size())
             return false;
@@ -382,26 +451,44 @@ bool CodeSaver::planPatch(const QList<CodeBlock *> &heads,
 {
     if (outline && planPatchInOneChain(heads, from, to, *outline, shift, patch))
         return true;
-    const JsonDocument was(from.constData(), from.size());
+    if (heads.contains(nullptr))
+        return false;
     const JsonDocument will(to.constData(), to.size());
-    const ProjectParts wasParts = projectParts(was.root());
     const ProjectParts willParts = projectParts(will.root());
-    // Variables and functions change the palette as well: those changes are
-    // read whole.
-    if (!wasParts.heads.isArray() || !willParts.heads.isArray() ||
-        wasParts.variables.rawText() != willParts.variables.rawText() ||
-        wasParts.functionHeaders.rawText() != willParts.functionHeaders.rawText() ||
-        heads.contains(nullptr)) {
+    if (!willParts.heads.isArray())
         return false;
-    }
-    const QVector<JsonView> wasChains = elementsOf(wasParts.heads);
     const QVector<JsonView> willChains = elementsOf(willParts.heads);
-    if (wasChains.size() != heads.size())
-        return false;
     patch->discard();
-    if (!planChains(heads, wasChains, willChains, shift, patch)) {
-        patch->discard();
-        return false;
+    bool planned = false;
+    if (outline) {
+        // Variables and functions change the palette as well: those changes
+        // are read whole. Everything around the chains must be alike.
+        const QByteArray willHeads = willParts.heads.rawText();
+        const int open = int(willHeads.constData() - to.constData());
+        const int end = open + willHeads.size();
+        const int wasTail = from.size() - outline->headsEnd;
+        if (open != outline->headsOpen || to.size() - end != wasTail ||
+            memcmp(from.constData(), to.constData(), size_t(open)) != 0 ||
+            memcmp(from.constData() + outline->headsEnd, to.constData() + end, size_t(wasTail)) !=
+                0 ||
+            outline->chains.size() != heads.size()) {
+            return false;
+        }
+        planned = planChains(heads, WrittenChains(from, *outline), willChains, shift, patch);
+    } else {
+        const JsonDocument was(from.constData(), from.size());
+        const ProjectParts wasParts = projectParts(was.root());
+        if (!wasParts.heads.isArray() ||
+            wasParts.variables.rawText() != willParts.variables.rawText() ||
+            wasParts.functionHeaders.rawText() != willParts.functionHeaders.rawText()) {
+            return false;
+        }
+        const QVector<JsonView> wasChains = elementsOf(wasParts.heads);
+        if (wasChains.size() != heads.size())
+            return false;
+        planned = planChains(heads, WrittenChains(wasChains), willChains, shift, patch);
     }
-    return true;
+    if (!planned)
+        patch->discard();
+    return planned;
 }

@@ -106,7 +106,7 @@ void writeChain(JsonWriter &writer, CodeBlock *head, int limit, DocumentOutline 
 {
     writer.beginArray();
     DocumentOutline::Chain chain;
-    chain.open = writer.size() - 1;
+    chain.open = writer.openedAt();
     int count = distinctChainLength(head);
     if (limit > 0)
         count = qMin(count, limit);
@@ -162,6 +162,8 @@ QByteArray projectDocument(QList<CodeBlock *> *heads,
 
     writer.key(ProjectKeys::heads);
     writer.beginArray();
+    if (outline)
+        outline->headsOpen = writer.openedAt();
     if (heads) {
         for (int i = 0; i < heads->size(); ++i) {
             CodeBlock *head = heads->at(i);
@@ -170,6 +172,8 @@ QByteArray projectDocument(QList<CodeBlock *> *heads,
         }
     }
     writer.endArray();
+    if (outline)
+        outline->headsEnd = writer.size();
 
     writer.key(ProjectKeys::studioVersion);
     writer.value(PreferencesManager::studioVersion);

@@ -31,6 +31,9 @@ public:
 
     // Bytes written so far: where the next one goes.
     int size() const { return out.size(); }
+    // Where the bracket of the array or object just begun stands: a newline
+    // follows it.
+    int openedAt() const { return out.size() - 2; }
 
 private:
     void beforeValue();

@@ -57,10 +57,15 @@ struct DocumentOutline
     QVector<Chain> chains;
     // The byte after each statement's '}', chain after chain.
     QVector<int> statementEnds;
+    // The heads array: its '[' and the byte after its ']'.
+    int headsOpen = 0;
+    int headsEnd = 0;
 
     void clear()
     {
         chains.clear();
         statementEnds.clear();
+        headsOpen = 0;
+        headsEnd = 0;
     }
 };

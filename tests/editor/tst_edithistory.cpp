@@ -8,6 +8,7 @@
 #include "editor/edithistory.h"
 #include "library/blockslibrary.h"
 #include "storage/codesaver.h"
+#include "storage/programpatch.h"
 #include "support/programfactory.h"
 #include "support/programinvariant.h"
 #include "support/workspacefixture.h"
@@ -178,6 +179,8 @@ private slots:
     void initTestCase();
     void everyStepIsUndoneAndRedoneByteForByte_data();
     void everyStepIsUndoneAndRedoneByteForByte();
+    void aPatchBringsBackTheProgramOfTheDocument_data();
+    void aPatchBringsBackTheProgramOfTheDocument();
     void aFewChangedStatementsKeepTheRestOfTheProgram_data();
     void aFewChangedStatementsKeepTheRestOfTheProgram();
 
@@ -233,6 +236,42 @@ void tst_EditHistory::everyStepIsUndoneAndRedoneByteForByte()
         QCOMPARE(ProgramInvariant::brokenEditorRule(studio.heads()), QString());
     }
     QVERIFY(!history.canRedo());
+}
+
+// Each random edit taken back by a patch alone, planned from where the
+// writer noted the statements or from the documents read: the program is the
+// one of the document before the edit, byte for byte.
+void tst_EditHistory::aPatchBringsBackTheProgramOfTheDocument_data()
+{
+    QTest::addColumn<bool>("outlined");
+    QTest::newRow("from the writer's outline") << true;
+    QTest::newRow("from the documents read") << false;
+}
+
+void tst_EditHistory::aPatchBringsBackTheProgramOfTheDocument()
+{
+    QFETCH(bool, outlined);
+    StudioField studio;
+    ProgramFactory(studio.field.get()).buildFlightScript(300);
+    CodeSaver saver(dir.path() + "/", "sketch");
+    RandomEditor editor(studio, 77);
+    int patched = 0;
+    for (int step = 0; step < 80; ++step) {
+        const QByteArray before = programBytes(studio);
+        editor.edit();
+        DocumentOutline outline;
+        const QByteArray after = CodeSaver::projectBytes(studio.field.get(), &outline);
+        ProgramPatch patch;
+        if (!saver.planPatch(
+                studio.heads(), after, before, QPoint(), &patch, outlined ? &outline : nullptr)) {
+            continue; // the palette changed: such a step is read whole
+        }
+        studio.field->applyPatch(patch);
+        ++patched;
+        QVERIFY2(programBytes(studio) == before, qPrintable(QStringLiteral("step %1").arg(step)));
+        QCOMPARE(ProgramInvariant::brokenEditorRule(studio.heads()), QString());
+    }
+    QVERIFY(patched > 50);
 }
 
 // A slot typed into anywhere in a long chain, or the chain moved: undo and
