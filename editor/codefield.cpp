@@ -183,7 +183,7 @@ void CodeField::applyPatch(ProgramPatch &patch)
     }
     forgetAllBlocks();
     *codeBlocks = patch.heads.toList();
-    for (CodeBlock *head : qAsConst(*codeBlocks))
+    for (CodeBlock *head : qAsConst(patch.changedHeads))
         CodeBlock::matchBars(head);
     for (CodeBlock *block : qAsConst(patch.gone)) {
         if (!patch.moved.contains(block))
@@ -193,6 +193,7 @@ void CodeField::applyPatch(ProgramPatch &patch)
     patch.runs.clear();
     patch.gone.clear();
     patch.moved.clear();
+    patch.changedHeads.clear();
     resetState();
 }
 

@@ -183,17 +183,23 @@ public:
     void add(const QByteArray &text, CodeBlock *block)
     {
         patch->gone.append(block);
-        byText[text].append(block);
+        byKey[textKey(text)].append({text, block});
     }
 
     // The statement of the element: one that goes, moved, or one read.
     CodeBlock *take(const JsonView &element, BlockJson::ReadBudget &budget)
     {
-        const auto found = byText.find(element.rawText());
-        if (found != byText.end() && !found->isEmpty()) {
-            CodeBlock *block = found->takeLast();
-            patch->moved.insert(block);
-            return block;
+        const QByteArray text = element.rawText();
+        const auto found = byKey.find(textKey(text));
+        if (found != byKey.end()) {
+            for (int i = found->size() - 1; i >= 0; --i) {
+                if (found->at(i).text == text) {
+                    CodeBlock *block = found->at(i).block;
+                    found->remove(i);
+                    patch->moved.insert(block);
+                    return block;
+                }
+            }
         }
         auto *block = new CodeBlock();
         BlockJson::readBlock(block, element, budget);
@@ -201,8 +207,13 @@ public:
     }
 
 private:
+    struct Entry
+    {
+        QByteArray text;
+        CodeBlock *block;
+    };
     ProgramPatch *patch;
-    QHash<QByteArray, QVector<CodeBlock *>> byText;
+    QHash<quint64, QVector<Entry>> byKey;
 };
 
 // Plans the statements gone of a chain (none for a new chain) to give way to
@@ -337,6 +348,7 @@ bool planPatchInOneChain(const QList<CodeBlock *> &heads,
         planRun(statements, gone, will, {0, will.size()}, shift, budget, pool, patch, &head);
     patch->heads = heads.toVector();
     patch->heads[index] = head;
+    patch->changedHeads.append(head);
     if (!planned || budget.losses.any()) {
         patch->discard();
         return false;
@@ -409,16 +421,19 @@ bool planChains(const QList<CodeBlock *> &heads,
     BlockJson::ReadBudget budget;
     for (const ChainPlan &plan : qAsConst(plans)) {
         CodeBlock *head = plan.kept;
-        if (!head && !planRun(plan.statements,
-                              plan.gone,
-                              plan.will,
-                              plan.read,
-                              shift,
-                              budget,
-                              pool,
-                              patch,
-                              &head)) {
-            return false;
+        if (!head) {
+            if (!planRun(plan.statements,
+                         plan.gone,
+                         plan.will,
+                         plan.read,
+                         shift,
+                         budget,
+                         pool,
+                         patch,
+                         &head)) {
+                return false;
+            }
+            patch->changedHeads.append(head);
         }
         patch->heads.append(head);
     }
@@ -440,6 +455,7 @@ void ProgramPatch::discard()
     gone.clear();
     moved.clear();
     heads.clear();
+    changedHeads.clear();
 }
 
 bool CodeSaver::planPatch(const QList<CodeBlock *> &heads,

@@ -36,6 +36,9 @@ struct ProgramPatch
     QSet<CodeBlock *> moved;
     // Every head afterwards, in order: kept ones and those the patch brings.
     QVector<CodeBlock *> heads;
+    // The heads of the chains a run changes or builds: only their bars need
+    // matching again.
+    QVector<CodeBlock *> changedHeads;
 
     // Deletes the blocks read and not applied.
     void discard();
