@@ -306,35 +306,47 @@ public:
         }
         report.add(redo);
 
-        // A chain split in two: the change spans two chains, so the documents
-        // are lined up chain by chain instead.
-        Figure split(QStringLiteral("history: undo or redo a chain split"),
-                     chainBlocks,
-                     QStringLiteral("ms"));
-        CodeBlock *start = field()->getStartBlock();
-        if (CodeBlock *point = cutPointPastTheMiddle(start)) {
-            CodeBlock *rest = point->cutAfter();
-            rest->position = start->position + QPoint(1200, 0);
-            field()->codeBlocks->append(rest);
-            history->record();
-            for (int i = 0; i < (options.quick ? 4 : 10); ++i) {
-                QElapsedTimer timer;
-                timer.start();
-                if (i % 2 == 0)
-                    history->undo();
-                else
-                    history->redo();
-                split.add(msSince(timer));
-            }
-            report.add(split);
-        }
+        // Statements pulled off the Start chain into a chain of their own,
+        // the most common drag: the change spans two chains, so the documents
+        // are lined up chain by chain. The last few, and the whole second half.
+        measurePull(QStringLiteral("history: undo or redo pulling off the last statements"),
+                    chainBlocks,
+                    0.998);
+        measurePull(
+            QStringLiteral("history: undo or redo pulling off half the chain"), chainBlocks, 0.5);
         history->reset(true);
     }
 
-    // The first statement past the middle of the chain after which no opener
-    // waits for its bar, so that cutting there keeps every bar with its
-    // opener; null when there is none.
-    static CodeBlock *cutPointPastTheMiddle(CodeBlock *head)
+    void measurePull(const QString &name, int chainBlocks, double from)
+    {
+        EditHistory *history = ui()->history;
+        Figure pull(name, chainBlocks, QStringLiteral("ms"));
+        CodeBlock *start = field()->getStartBlock();
+        CodeBlock *point = cutPointPast(start, from);
+        if (!point)
+            return;
+        CodeBlock *rest = point->cutAfter();
+        rest->position = start->position + QPoint(1200, 0);
+        field()->codeBlocks->append(rest);
+        history->record();
+        for (int i = 0; i < (options.quick ? 4 : 10); ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            if (i % 2 == 0)
+                history->undo();
+            else
+                history->redo();
+            pull.add(msSince(timer));
+        }
+        report.add(pull);
+        // Back together for the next figure.
+        history->undo();
+    }
+
+    // The first statement past the given share of the chain after which no
+    // opener waits for its bar, so that cutting there keeps every bar with
+    // its opener; null when there is none.
+    static CodeBlock *cutPointPast(CodeBlock *head, double share)
     {
         int length = 0;
         for (CodeBlock *block = head; block; block = block->next)
@@ -346,7 +358,7 @@ public:
                 ++open;
             else if (block->type == EndBlock)
                 --open;
-            if (open == 0 && index >= length / 2 && block->next->type != ElseBlock &&
+            if (open == 0 && index >= int(length * share) && block->next->type != ElseBlock &&
                 block->next->type != EndBlock)
                 return block;
         }
