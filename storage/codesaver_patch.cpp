@@ -183,19 +183,25 @@ public:
     void add(const QByteArray &text, CodeBlock *block)
     {
         patch->gone.append(block);
-        byKey[textKey(text)].append({text, block});
+        byKey[textKey(text)].entries.append({text, block});
     }
 
-    // The statement of the element: one that goes, moved, or one read.
+    // The statement of the element: one that goes, moved, or one read. Of
+    // statements written alike (end bars, say) the first to go is the first
+    // taken, so a run moved whole keeps its blocks in their order.
     CodeBlock *take(const JsonView &element, BlockJson::ReadBudget &budget)
     {
         const QByteArray text = element.rawText();
         const auto found = byKey.find(textKey(text));
         if (found != byKey.end()) {
-            for (int i = found->size() - 1; i >= 0; --i) {
-                if (found->at(i).text == text) {
-                    CodeBlock *block = found->at(i).block;
-                    found->remove(i);
+            Bucket &bucket = *found;
+            while (bucket.first < bucket.entries.size() && !bucket.entries[bucket.first].block)
+                ++bucket.first;
+            for (int i = bucket.first; i < bucket.entries.size(); ++i) {
+                Entry &entry = bucket.entries[i];
+                if (entry.block && entry.text == text) {
+                    CodeBlock *block = entry.block;
+                    entry.block = nullptr;
                     patch->moved.insert(block);
                     return block;
                 }
@@ -210,10 +216,15 @@ private:
     struct Entry
     {
         QByteArray text;
-        CodeBlock *block;
+        CodeBlock *block; // null once taken
+    };
+    struct Bucket
+    {
+        QVector<Entry> entries;
+        int first = 0; // no entry before it is left
     };
     ProgramPatch *patch;
-    QHash<quint64, QVector<Entry>> byKey;
+    QHash<quint64, Bucket> byKey;
 };
 
 // Plans the statements gone of a chain (none for a new chain) to give way to

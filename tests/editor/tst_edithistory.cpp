@@ -181,6 +181,7 @@ private slots:
     void everyStepIsUndoneAndRedoneByteForByte();
     void aPatchBringsBackTheProgramOfTheDocument_data();
     void aPatchBringsBackTheProgramOfTheDocument();
+    void aChainPulledOffAndPutBackKeepsItsBlocks();
     void aFewChangedStatementsKeepTheRestOfTheProgram_data();
     void aFewChangedStatementsKeepTheRestOfTheProgram();
 
@@ -272,6 +273,51 @@ void tst_EditHistory::aPatchBringsBackTheProgramOfTheDocument()
         QCOMPARE(ProgramInvariant::brokenEditorRule(studio.heads()), QString());
     }
     QVERIFY(patched > 50);
+}
+
+// The second half of a long chain pulled off into a chain of its own, then
+// undone and redone: the statements are moved, not read again. Only the
+// statement that heads the pulled chain (it holds the chain's position) is
+// read each way.
+void tst_EditHistory::aChainPulledOffAndPutBackKeepsItsBlocks()
+{
+    StudioField studio;
+    ProgramFactory(studio.field.get()).buildFlightScript(400);
+    CodeSaver saver(dir.path() + "/", "sketch");
+    EditHistory history(studio.field.get(), &saver);
+    history.reset(true);
+    history.record();
+    CodeBlock *start = studio.field->getStartBlock();
+    const QVector<CodeBlock *> points = cutPoints(start);
+    QVERIFY(points.size() > 10);
+    CodeBlock *point = points.at(points.size() / 2);
+    const auto blocksOf = [](CodeBlock *head) {
+        QSet<CodeBlock *> blocks;
+        for (CodeBlock *block = head; block; block = block->next)
+            blocks.insert(block);
+        return blocks;
+    };
+    const QSet<CodeBlock *> statements = blocksOf(start);
+    const QByteArray whole = programBytes(studio);
+    CodeBlock *rest = point->cutAfter();
+    rest->position = start->position + QPoint(900, 0);
+    studio.heads().append(rest);
+    QVERIFY(history.record());
+    const QByteArray pulled = programBytes(studio);
+
+    QVERIFY(history.undo());
+    QVERIFY(programBytes(studio) == whole);
+    const QSet<CodeBlock *> joined = blocksOf(studio.field->getStartBlock());
+    QCOMPARE(joined.size(), statements.size());
+    QCOMPARE(QSet<CodeBlock *>(joined).subtract(statements).size(), 1);
+
+    QVERIFY(history.redo());
+    QVERIFY(programBytes(studio) == pulled);
+    const QSet<CodeBlock *> apart =
+        blocksOf(studio.field->getStartBlock()).unite(blocksOf(studio.heads().last()));
+    QCOMPARE(apart.size(), statements.size());
+    QCOMPARE(QSet<CodeBlock *>(apart).subtract(joined).size(), 1);
+    QCOMPARE(ProgramInvariant::brokenEditorRule(studio.heads()), QString());
 }
 
 // A slot typed into anywhere in a long chain, or the chain moved: undo and
