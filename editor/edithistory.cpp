@@ -58,8 +58,8 @@ EditHistory::EditHistory(CodeField *field, CodeSaver *saver, QObject *parent)
 QByteArray EditHistory::programDocument()
 {
     shiftHeads(field, -field->panTotal);
+    // Moving the spare room in leaves spare empty.
     const QByteArray document = CodeSaver::projectBytes(field, &outline, std::move(spare));
-    spare.clear();
     shiftHeads(field, field->panTotal);
     return document;
 }
@@ -157,13 +157,13 @@ qint64 EditHistory::heldBytes() const
     return bytes;
 }
 
-bool EditHistory::restore(const QByteArray &document)
+void EditHistory::restore(const QByteArray &document)
 {
     const DocumentOutline *known = outlineHolds ? &outline : nullptr;
     outlineHolds = false;
     if (document.isNull()) {
         broken = true;
-        return false;
+        return;
     }
     restoring = true;
     const QPoint pan = field->panTotal;
@@ -180,7 +180,6 @@ bool EditHistory::restore(const QByteArray &document)
     takeCurrent(document);
     restoring = false;
     emit restored();
-    return true;
 }
 
 bool EditHistory::followRestore()

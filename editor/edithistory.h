@@ -65,9 +65,9 @@ private:
     QByteArray programDocument();
     // Makes the program the one of the document, which becomes the current
     // one: reading and writing give back the bytes a document was written
-    // with, so it is not written again. False, with nothing changed, when the
-    // document could not be made: the history no longer matches the program.
-    bool restore(const QByteArray &document);
+    // with, so it is not written again. A null document, one a step could
+    // not make, changes nothing and marks the history broken.
+    void restore(const QByteArray &document);
     void takeCurrent(const QByteArray &document);
     // After a step was undone or redone: the modified state follows, or a
     // step that found the history apart from the program starts it anew.

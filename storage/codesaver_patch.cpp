@@ -91,10 +91,8 @@ public:
     {
         QVector<QByteArray> texts;
         if (!outline) {
-            for (JsonView element = parsed[j].firstElement(); !element.isUndefined();
-                 element = element.nextElement()) {
+            for (const JsonView &element : elementsOf(parsed[j]))
                 texts.append(element.rawText());
-            }
             return texts;
         }
         const DocumentOutline::Chain &chain = outline->chains[j];
@@ -132,27 +130,62 @@ quint64 textKey(const QByteArray &text)
     return (quint64(uint(text.size()) ^ start) << 32) | end;
 }
 
+// Values filed under the texts they stand for, found by the text's key and
+// then compared. Of values filed under texts written alike (end bars, say),
+// the first filed is the first taken.
+template <typename Value>
+class TextIndex
+{
+public:
+    void add(const QByteArray &text, Value value)
+    {
+        byKey[textKey(text)].entries.append({text, value, false});
+    }
+
+    // The first value filed under text and not taken yet; false when none is.
+    bool take(const QByteArray &text, Value *value)
+    {
+        const auto found = byKey.find(textKey(text));
+        if (found == byKey.end())
+            return false;
+        Bucket &bucket = *found;
+        while (bucket.first < bucket.entries.size() && bucket.entries[bucket.first].taken)
+            ++bucket.first;
+        for (int i = bucket.first; i < bucket.entries.size(); ++i) {
+            Entry &entry = bucket.entries[i];
+            if (!entry.taken && entry.text == text) {
+                entry.taken = true;
+                *value = entry.value;
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    struct Entry
+    {
+        QByteArray text;
+        Value value;
+        bool taken;
+    };
+    struct Bucket
+    {
+        QVector<Entry> entries;
+        int first = 0; // no entry before it is left
+    };
+    QHash<quint64, Bucket> byKey;
+};
+
 // For each chain of will, the chain of was written alike that it keeps, or -1.
 QVector<int> keptChains(const WrittenChains &was, const QVector<JsonView> &will)
 {
+    TextIndex<int> wasChains;
+    for (int j = 0; j < was.size(); ++j)
+        wasChains.add(was.text(j), j);
     QVector<int> kept(will.size(), -1);
-    QHash<quint64, QVector<int>> wasByKey;
-    for (int j = was.size() - 1; j >= 0; --j)
-        wasByKey[textKey(was.text(j))].append(j);
-    for (int i = 0; i < will.size(); ++i) {
-        const QByteArray text = will[i].rawText();
-        const auto found = wasByKey.find(textKey(text));
-        if (found == wasByKey.end())
-            continue;
-        for (int c = found->size() - 1; c >= 0; --c) {
-            const int j = found->at(c);
-            if (was.text(j) == text) {
-                kept[i] = j;
-                found->remove(c);
-                break;
-            }
-        }
-    }
+    for (int i = 0; i < will.size(); ++i)
+        wasChains.take(will[i].rawText(), &kept[i]);
     return kept;
 }
 
@@ -174,7 +207,8 @@ struct Stretch
 };
 
 // The statements that leave the program, by how each is written: a statement
-// to stand elsewhere that is written like one of them is that one, moved.
+// to stand elsewhere that is written like one of them is that one, moved, so
+// a run moved whole keeps its blocks in their order.
 class GoneStatements
 {
 public:
@@ -183,48 +217,25 @@ public:
     void add(const QByteArray &text, CodeBlock *block)
     {
         patch->gone.append(block);
-        byKey[textKey(text)].entries.append({text, block});
+        index.add(text, block);
     }
 
-    // The statement of the element: one that goes, moved, or one read. Of
-    // statements written alike (end bars, say) the first to go is the first
-    // taken, so a run moved whole keeps its blocks in their order.
+    // The statement of the element: one that goes, moved, or one read.
     CodeBlock *take(const JsonView &element, BlockJson::ReadBudget &budget)
     {
-        const QByteArray text = element.rawText();
-        const auto found = byKey.find(textKey(text));
-        if (found != byKey.end()) {
-            Bucket &bucket = *found;
-            while (bucket.first < bucket.entries.size() && !bucket.entries[bucket.first].block)
-                ++bucket.first;
-            for (int i = bucket.first; i < bucket.entries.size(); ++i) {
-                Entry &entry = bucket.entries[i];
-                if (entry.block && entry.text == text) {
-                    CodeBlock *block = entry.block;
-                    entry.block = nullptr;
-                    patch->moved.insert(block);
-                    return block;
-                }
-            }
+        CodeBlock *block = nullptr;
+        if (index.take(element.rawText(), &block)) {
+            patch->moved.insert(block);
+            return block;
         }
-        auto *block = new CodeBlock();
+        block = new CodeBlock();
         BlockJson::readBlock(block, element, budget);
         return block;
     }
 
 private:
-    struct Entry
-    {
-        QByteArray text;
-        CodeBlock *block; // null once taken
-    };
-    struct Bucket
-    {
-        QVector<Entry> entries;
-        int first = 0; // no entry before it is left
-    };
     ProgramPatch *patch;
-    QHash<quint64, Bucket> byKey;
+    TextIndex<CodeBlock *> index;
 };
 
 // Plans the statements gone of a chain (none for a new chain) to give way to
@@ -304,16 +315,16 @@ bool planPatchInOneChain(const QList<CodeBlock *> &heads,
                          QPoint shift,
                          ProgramPatch *patch)
 {
-    if (outline.chains.size() != heads.size() || heads.contains(nullptr))
+    if (outline.chains.size() != heads.size())
         return false;
-    const int prefix = commonStart(from, to);
-    const int suffix = commonEnd(from, to, qMin(from.size(), to.size()) - prefix);
+    const AlikeEnds alike = alikeEnds(from, to);
+    const int prefix = alike.start;
     patch->discard();
     if (prefix == from.size() && from.size() == to.size()) {
         patch->heads = heads.toVector();
         return true;
     }
-    const int changeEnd = from.size() - suffix;
+    const int changeEnd = from.size() - alike.end;
     const auto after = std::upper_bound(
         outline.chains.begin(),
         outline.chains.end(),
@@ -383,10 +394,10 @@ bool planChains(const QList<CodeBlock *> &heads,
         if (j >= 0)
             wasTaken[j] = true;
     }
-    QHash<QByteArray, QVector<int>> byFirstStatement;
-    for (int j = wasChains.size() - 1; j >= 0; --j) {
+    TextIndex<int> byFirstStatement;
+    for (int j = 0; j < wasChains.size(); ++j) {
         if (!wasTaken[j])
-            byFirstStatement[wasChains.firstStatement(j)].append(j);
+            byFirstStatement.add(wasChains.firstStatement(j), j);
     }
     GoneStatements pool(patch);
     const auto leave =
@@ -405,10 +416,9 @@ bool planChains(const QList<CodeBlock *> &heads,
         if (plan.will.isEmpty())
             return false;
         plan.read = {0, plan.will.size()};
-        const auto paired = byFirstStatement.find(plan.will.first().rawText());
-        if (paired == byFirstStatement.end() || paired->isEmpty())
+        int j = -1;
+        if (!byFirstStatement.take(plan.will.first().rawText(), &j))
             continue;
-        const int j = paired->takeLast();
         wasTaken[j] = true;
         const QVector<QByteArray> was = wasChains.statements(j);
         plan.statements = statementsOf(heads[j], was.size());
@@ -476,10 +486,10 @@ bool CodeSaver::planPatch(const QList<CodeBlock *> &heads,
                           ProgramPatch *patch,
                           const DocumentOutline *outline)
 {
-    if (outline && planPatchInOneChain(heads, from, to, *outline, shift, patch))
-        return true;
     if (heads.contains(nullptr))
         return false;
+    if (outline && planPatchInOneChain(heads, from, to, *outline, shift, patch))
+        return true;
     const JsonDocument will(to.constData(), to.size());
     const ProjectParts willParts = projectParts(will.root());
     if (!willParts.heads.isArray())

@@ -11,8 +11,6 @@ const int packedFrom = 4096;
 // Fast compression: a change is taken after every release.
 const int compressionLevel = 1;
 
-} // namespace
-
 int commonStart(const QByteArray &a, const QByteArray &b)
 {
     const int size = qMin(a.size(), b.size());
@@ -40,12 +38,22 @@ int commonEnd(const QByteArray &a, const QByteArray &b, int limit)
     return alike;
 }
 
+} // namespace
+
+AlikeEnds alikeEnds(const QByteArray &a, const QByteArray &b)
+{
+    AlikeEnds alike;
+    alike.start = commonStart(a, b);
+    alike.end = commonEnd(a, b, qMin(a.size(), b.size()) - alike.start);
+    return alike;
+}
+
 DocumentChange::DocumentChange(const QByteArray &before, const QByteArray &after)
 {
-    start = commonStart(before, after);
-    const int end = commonEnd(before, after, qMin(before.size(), after.size()) - start);
-    was = sideOf(before, start, before.size() - end);
-    will = sideOf(after, start, after.size() - end);
+    const AlikeEnds alike = alikeEnds(before, after);
+    start = alike.start;
+    was = sideOf(before, start, before.size() - alike.end);
+    will = sideOf(after, start, after.size() - alike.end);
 }
 
 DocumentChange::Side DocumentChange::sideOf(const QByteArray &document, int start, int end)

@@ -2,10 +2,14 @@
 
 #include <QByteArray>
 
-// How many bytes a and b have alike from the start.
-int commonStart(const QByteArray &a, const QByteArray &b);
-// How many bytes a and b have alike at the end, at most limit.
-int commonEnd(const QByteArray &a, const QByteArray &b, int limit);
+// How many bytes two texts have alike at the start and, of what is left of
+// the shorter, at the end: the bytes between differ.
+struct AlikeEnds
+{
+    int start = 0;
+    int end = 0;
+};
+AlikeEnds alikeEnds(const QByteArray &a, const QByteArray &b);
 
 // What one edit did to a document: the bytes between a start and an end that
 // the documents before and after it share, as each had them. An edit to a

@@ -169,6 +169,31 @@ QByteArray programBytes(StudioField &studio)
     return CodeSaver::projectBytes(studio.field.get());
 }
 
+// The statements of the chain from head, in order.
+QVector<CodeBlock *> chainOf(CodeBlock *head)
+{
+    QVector<CodeBlock *> statements;
+    for (CodeBlock *block = head; block; block = block->next)
+        statements.append(block);
+    return statements;
+}
+
+// A flight script of the given size, with a history that starts at it.
+struct ScriptWithHistory
+{
+    ScriptWithHistory(const QString &folder, int blocks)
+        : saver(folder + "/", "sketch"), history(studio.field.get(), &saver)
+    {
+        ProgramFactory(studio.field.get()).buildFlightScript(blocks);
+        history.reset(true);
+        history.record(); // the program the steps start from
+    }
+
+    StudioField studio;
+    CodeSaver saver;
+    EditHistory history;
+};
+
 } // namespace
 
 class tst_EditHistory : public QObject
@@ -206,12 +231,9 @@ void tst_EditHistory::everyStepIsUndoneAndRedoneByteForByte_data()
 void tst_EditHistory::everyStepIsUndoneAndRedoneByteForByte()
 {
     QFETCH(quint32, seed);
-    StudioField studio;
-    ProgramFactory(studio.field.get()).buildFlightScript(400);
-    CodeSaver saver(dir.path() + "/", "sketch");
-    EditHistory history(studio.field.get(), &saver);
-    history.reset(true);
-    history.record(); // the program the steps start from
+    ScriptWithHistory script(dir.path(), 400);
+    StudioField &studio = script.studio;
+    EditHistory &history = script.history;
     QVector<QByteArray> states{programBytes(studio)};
 
     RandomEditor editor(studio, seed);
@@ -281,21 +303,16 @@ void tst_EditHistory::aPatchBringsBackTheProgramOfTheDocument()
 // read each way.
 void tst_EditHistory::aChainPulledOffAndPutBackKeepsItsBlocks()
 {
-    StudioField studio;
-    ProgramFactory(studio.field.get()).buildFlightScript(400);
-    CodeSaver saver(dir.path() + "/", "sketch");
-    EditHistory history(studio.field.get(), &saver);
-    history.reset(true);
-    history.record();
+    ScriptWithHistory script(dir.path(), 400);
+    StudioField &studio = script.studio;
+    EditHistory &history = script.history;
     CodeBlock *start = studio.field->getStartBlock();
     const QVector<CodeBlock *> points = cutPoints(start);
     QVERIFY(points.size() > 10);
     CodeBlock *point = points.at(points.size() / 2);
     const auto blocksOf = [](CodeBlock *head) {
-        QSet<CodeBlock *> blocks;
-        for (CodeBlock *block = head; block; block = block->next)
-            blocks.insert(block);
-        return blocks;
+        const QVector<CodeBlock *> statements = chainOf(head);
+        return QSet<CodeBlock *>(statements.begin(), statements.end());
     };
     const QSet<CodeBlock *> statements = blocksOf(start);
     const QByteArray whole = programBytes(studio);
@@ -336,17 +353,12 @@ void tst_EditHistory::aFewChangedStatementsKeepTheRestOfTheProgram()
 {
     QFETCH(int, typedFrom);
     QFETCH(bool, searchForward);
-    StudioField studio;
-    ProgramFactory(studio.field.get()).buildFlightScript(400);
-    CodeSaver saver(dir.path() + "/", "sketch");
-    EditHistory history(studio.field.get(), &saver);
-    history.reset(true);
-    history.record();
+    ScriptWithHistory script(dir.path(), 400);
+    StudioField &studio = script.studio;
+    EditHistory &history = script.history;
     const QByteArray before = programBytes(studio);
 
-    QVector<CodeBlock *> statements;
-    for (CodeBlock *block = studio.field->getStartBlock(); block; block = block->next)
-        statements.append(block);
+    QVector<CodeBlock *> statements = chainOf(studio.field->getStartBlock());
     const auto hasTypedSlot = [](CodeBlock *block) {
         return block->getArgsCount() > 0 && block->getArgBlock(0)->type == ArgSlotBlock;
     };
@@ -366,16 +378,14 @@ void tst_EditHistory::aFewChangedStatementsKeepTheRestOfTheProgram()
     for (const bool undoing : {true, false}) {
         // Taken anew before each step: a block the undo deleted may lend its
         // address to one the redo reads.
-        statements.clear();
-        for (CodeBlock *block = studio.field->getStartBlock(); block; block = block->next)
-            statements.append(block);
+        statements = chainOf(studio.field->getStartBlock());
         QVERIFY(undoing ? history.undo() : history.redo());
         QVERIFY(programBytes(studio) == (undoing ? before : after));
+        const QVector<CodeBlock *> now = chainOf(studio.field->getStartBlock());
         int kept = 0;
-        int index = 0;
-        for (CodeBlock *block = studio.field->getStartBlock(); block; block = block->next)
-            kept += block == statements.value(index++) ? 1 : 0;
-        QCOMPARE(index, statements.size());
+        for (int i = 0; i < now.size(); ++i)
+            kept += now[i] == statements.value(i) ? 1 : 0;
+        QCOMPARE(now.size(), statements.size());
         QCOMPARE(kept, statements.size() - 1);
         QCOMPARE(ProgramInvariant::brokenEditorRule(studio.heads()), QString());
     }
