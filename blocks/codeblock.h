@@ -100,6 +100,9 @@ public:
     static void settleChanges();
     // Grows with every change to any block, creation and release included.
     static quint64 changeCount();
+    // Grows with every change to a chain, a slot or a slot's text, and with
+    // every release; not with layouts or new revisions.
+    static quint64 contentChangeCount();
     // Grows when no cached layout may be trusted any more.
     static quint64 layoutEpoch();
     static void invalidateAllLayouts();

@@ -13,6 +13,7 @@ const int maxHeadSteps = 1 << 22;
 
 quint64 lastRevision = 0;
 quint64 changes = 0;
+quint64 contentChanges = 0;
 quint64 epoch = 0;
 bool everythingChanged = false;
 QSet<CodeBlock *> &changedBlocks()
@@ -26,6 +27,7 @@ QSet<CodeBlock *> &changedBlocks()
 void CodeBlock::forgetChanges(CodeBlock *block)
 {
     ++changes;
+    ++contentChanges;
     if (!changedBlocks().isEmpty())
         changedBlocks().remove(block);
 }
@@ -39,6 +41,7 @@ quint64 CodeBlock::newRevision()
 void CodeBlock::recordChange(CodeBlock *block)
 {
     ++changes;
+    ++contentChanges;
     if (!block || everythingChanged)
         return;
     QSet<CodeBlock *> &blocks = changedBlocks();
@@ -100,6 +103,11 @@ void CodeBlock::settleChanges()
 quint64 CodeBlock::changeCount()
 {
     return changes;
+}
+
+quint64 CodeBlock::contentChangeCount()
+{
+    return contentChanges;
 }
 
 quint64 CodeBlock::layoutEpoch()

@@ -1,7 +1,9 @@
 #include "editor/edithistory.h"
 
 #include "blocks/codeblock.h"
+#include "blocks/variable.h"
 #include "editor/codefield.h"
+#include "library/blockslibrary.h"
 #include "storage/codesaver.h"
 #include "storage/documentchange.h"
 #include "storage/programpatch.h"
@@ -49,6 +51,8 @@ void shiftHeads(CodeField *field, QPoint delta)
 
 } // namespace
 
+bool EditHistory::checkUnwrittenRecords = false;
+
 EditHistory::EditHistory(CodeField *field, CodeSaver *saver, QObject *parent)
     : QObject(parent), field(field), saver(saver)
 {
@@ -90,21 +94,67 @@ void EditHistory::reset(bool saved)
 bool EditHistory::record()
 {
     recordPending = false;
-    // The outline holds for the program only right after it was written.
-    outlineHolds = false;
     if (restoring || field->editedSlot)
         return false;
     if (takeBaseline())
         return false;
+    if (programUnchanged())
+        return false;
     const QByteArray document = programDocument();
+    stamp = programStamp();
+    outlineHolds = true;
     if (document == current) {
-        outlineHolds = true;
         spare = document;
         return false;
     }
     stack.push(new EditStep(this, current, document));
     takeCurrent(document);
-    outlineHolds = true;
+    return true;
+}
+
+EditHistory::Stamp EditHistory::programStamp() const
+{
+    Stamp stamp;
+    stamp.blockChanges = CodeBlock::contentChangeCount();
+    stamp.pan = field->panTotal;
+    const QList<CodeBlock *> &heads = *field->codeBlocks;
+    stamp.heads.reserve(heads.size());
+    stamp.positions.reserve(heads.size());
+    for (const CodeBlock *head : heads) {
+        stamp.heads.append(head);
+        stamp.positions.append(head ? head->position : QPoint());
+    }
+    if (field->library) {
+        for (const Variable *variable : qAsConst(field->library->variables)) {
+            Stamp::Variable kept;
+            kept.record = variable;
+            if (variable) {
+                kept.name = variable->name;
+                kept.type = int(variable->type);
+                kept.color = variable->color.rgba();
+            }
+            stamp.variables.append(kept);
+        }
+    }
+    return stamp;
+}
+
+bool EditHistory::programUnchanged()
+{
+    // Writing a large program costs milliseconds, and a record follows every
+    // release of a button or key: most change nothing.
+    if (!outlineHolds || current.isNull() || !(programStamp() == stamp))
+        return false;
+    if (checkUnwrittenRecords) {
+        const DocumentOutline followed = outline;
+        const QByteArray document = programDocument();
+        if (document != current)
+            qFatal("EditHistory: the program changed without its stamp, from byte %d",
+                   alikeEnds(current, document).start);
+        if (outline != followed)
+            qFatal("EditHistory: the outline followed through the undo is not the program's");
+        spare = document;
+    }
     return true;
 }
 
@@ -159,7 +209,7 @@ qint64 EditHistory::heldBytes() const
 
 void EditHistory::restore(const QByteArray &document)
 {
-    const DocumentOutline *known = outlineHolds ? &outline : nullptr;
+    const bool known = outlineHolds;
     outlineHolds = false;
     if (document.isNull()) {
         broken = true;
@@ -170,10 +220,27 @@ void EditHistory::restore(const QByteArray &document)
     // Most steps change a few statements: only those are read, the rest of
     // the program stays as it is.
     ProgramPatch patch;
-    if (saver->planPatch(*field->codeBlocks, current, document, pan, &patch, known))
+    DocumentOutline next = outline;
+    const bool followed =
+        known && next.follow(document, current.size(), alikeEnds(current, document));
+    bool made = saver->planPatch(*field->codeBlocks,
+                                 current,
+                                 document,
+                                 pan,
+                                 &patch,
+                                 known ? &outline : nullptr,
+                                 followed ? &next : nullptr);
+    if (made)
         field->applyPatch(patch);
-    else if (saver->restoreProject(field, document))
+    else if ((made = saver->restoreProject(field, document)))
         shiftHeads(field, pan);
+    // A program made from the document writes it again: the next record
+    // need not write it to know. One that was not made is written.
+    if (made && followed) {
+        outline = std::move(next);
+        outlineHolds = true;
+        stamp = programStamp();
+    }
     // Taken even when it could not be read, so that the steps still lead
     // from one document to the next: the next record finds what the program
     // holds instead.
@@ -208,6 +275,7 @@ bool EditHistory::takeBaseline()
         return false;
     baselinePending = false;
     takeCurrent(programDocument());
+    stamp = programStamp();
     outlineHolds = true;
     return true;
 }

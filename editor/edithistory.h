@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QObject>
 #include <QPoint>
 #include <QUndoStack>
+#include <QVector>
 
 #include "storage/programpatch.h"
 
+class CodeBlock;
 class CodeField;
 class CodeSaver;
 
@@ -49,6 +52,12 @@ public:
     // the next one.
     qint64 heldBytes() const;
 
+    // A record that finds the program's stamp as it was takes it as
+    // unchanged without writing it. Set, it writes it anyway and stops the
+    // program if the document or its outline differ from the ones kept: for
+    // the tests and the random-event driver.
+    static bool checkUnwrittenRecords;
+
 signals:
     // The program was replaced by an undo or a redo.
     void restored();
@@ -76,6 +85,40 @@ private:
     // from, if reset left that for later; true when it did.
     bool takeBaseline();
     void followCleanState();
+    // What a record checks before writing the program: all that can change
+    // its document without a block operation (heads, positions, the pan,
+    // variables), and the count of block operations.
+    // Kept whole, not hashed: a few hundred heads at most are compared.
+    struct Stamp
+    {
+        struct Variable
+        {
+            const void *record = nullptr;
+            QString name;
+            int type = 0;
+            QRgb color = 0;
+
+            bool operator==(const Variable &other) const
+            {
+                return record == other.record && name == other.name && type == other.type &&
+                       color == other.color;
+            }
+        };
+        quint64 blockChanges = 0;
+        QVector<const CodeBlock *> heads;
+        QVector<QPoint> positions;
+        QVector<Variable> variables;
+        QPoint pan;
+
+        bool operator==(const Stamp &other) const
+        {
+            return blockChanges == other.blockChanges && pan == other.pan && heads == other.heads &&
+                   positions == other.positions && variables == other.variables;
+        }
+    };
+    Stamp programStamp() const;
+    // True when the program is the one of current, as the stamp tells.
+    bool programUnchanged();
 
     CodeField *field;
     CodeSaver *saver;
@@ -84,11 +127,13 @@ private:
     // finds no change (one after every release) costs writing the document
     // and one compare.
     QByteArray current;
-    // Where the statements of current lie, when it holds: it does right
-    // after a record wrote the program, and tells the undo that follows what
-    // a change touched.
+    // Where the statements of current lie, when it holds: it does after a
+    // record wrote the program and is followed through each undo and redo,
+    // and tells them what a change touched.
     DocumentOutline outline;
     bool outlineHolds = false;
+    // The program's stamp when current was taken or restored.
+    Stamp stamp;
     // A document no longer needed, whose room the next one is written in.
     QByteArray spare;
     // Set by a step that found the history apart from the program.

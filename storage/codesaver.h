@@ -84,13 +84,15 @@ public:
     // nothing read, when the two cannot be matched that way (the variables
     // or functions differ, the program is not the one of from): the caller
     // then restores the document whole. With the outline of from, a change
-    // within one chain is found from the bytes that differ alone.
+    // within one chain is found from the bytes that differ alone; with the
+    // outline of to as well, only the statements read are parsed.
     bool planPatch(const QList<CodeBlock *> &heads,
                    const QByteArray &from,
                    const QByteArray &to,
                    QPoint shift,
                    ProgramPatch *patch,
-                   const DocumentOutline *outline = nullptr);
+                   const DocumentOutline *outline = nullptr,
+                   const DocumentOutline *toOutline = nullptr);
 
     // The chains of a project document's heads array, appended to heads.
     bool parseCodeBlocks(QList<CodeBlock *> *heads,

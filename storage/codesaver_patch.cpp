@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -34,14 +36,14 @@ struct Alignment
     int sameAtEnd = 0;
 };
 
-Alignment align(const QVector<QByteArray> &was, const QVector<JsonView> &will)
+Alignment align(const QVector<QByteArray> &was, const QVector<QByteArray> &will)
 {
     Alignment alignment;
     const int shorter = qMin(was.size(), will.size());
-    while (alignment.same < shorter && was[alignment.same] == will[alignment.same].rawText())
+    while (alignment.same < shorter && was[alignment.same] == will[alignment.same])
         ++alignment.same;
     const auto alikeFromEnd = [&](int i) {
-        return was[was.size() - 1 - i] == will[will.size() - 1 - i].rawText();
+        return was[was.size() - 1 - i] == will[will.size() - 1 - i];
     };
     while (alignment.sameAtEnd < shorter - alignment.same && alikeFromEnd(alignment.sameAtEnd))
         ++alignment.sameAtEnd;
@@ -65,9 +67,53 @@ QByteArray statementText(const QByteArray &document,
     return QByteArray::fromRawData(document.constData() + start, ends[k] - start);
 }
 
-// The chains of the document the program was last written to, as text:
-// located by the writer's outline when there is one, so that the document
-// need not be read, or read from it.
+// Statements [first, end) of a chain, or elements of a list.
+struct Stretch
+{
+    int first = 0;
+    int end = 0;
+};
+
+// The statements between two kept ones, as the document has them (with the
+// separators around them), made a JSON array of their own.
+QByteArray listOf(const QByteArray &between)
+{
+    int first = 0;
+    int end = between.size();
+    while (first < end && isSeparator(between[first]))
+        ++first;
+    while (end > first && isSeparator(between[end - 1]))
+        --end;
+    QByteArray list;
+    list.reserve(end - first + 2);
+    list.append('[');
+    list.append(between.constData() + first, end - first);
+    list.append(']');
+    return list;
+}
+
+// Lists of statements parsed on their own, kept while their views are used.
+class ParsedLists
+{
+public:
+    QVector<JsonView> parse(const QByteArray &between)
+    {
+        texts.append(listOf(between));
+        const QByteArray &text = texts.last();
+        documents.emplace_back(new JsonDocument(text.constData(), text.size()));
+        const JsonView root = documents.back()->root();
+        return root.isArray() ? elementsOf(root) : QVector<JsonView>();
+    }
+
+private:
+    // A QByteArray's bytes stay where they are when the list grows.
+    QVector<QByteArray> texts;
+    std::vector<std::unique_ptr<JsonDocument>> documents;
+};
+
+// The chains of a project document as text: located by the writer's
+// outline when there is one, so that the document need not be read, or read
+// from it.
 class WrittenChains
 {
 public:
@@ -101,6 +147,21 @@ public:
         for (int k = 0; k < chain.statementCount; ++k)
             texts.append(statementText(*document, chain, ends, k));
         return texts;
+    }
+
+    // Statements [read.first, read.end) of chain j, to be read: views of the
+    // parsed document, or of the stretch's text parsed alone, kept in lists.
+    QVector<JsonView> elements(int j, Stretch read, ParsedLists &lists) const
+    {
+        if (!outline)
+            return elementsOf(parsed[j]).mid(read.first, read.end - read.first);
+        if (read.first >= read.end)
+            return {};
+        const DocumentOutline::Chain &chain = outline->chains[j];
+        const int *ends = outline->statementEnds.constData() + chain.firstStatement;
+        const int start = read.first > 0 ? ends[read.first - 1] : chain.open + 1;
+        return lists.parse(
+            QByteArray::fromRawData(document->constData() + start, ends[read.end - 1] - start));
     }
 
     QByteArray firstStatement(int j) const
@@ -178,14 +239,14 @@ private:
 };
 
 // For each chain of will, the chain of was written alike that it keeps, or -1.
-QVector<int> keptChains(const WrittenChains &was, const QVector<JsonView> &will)
+QVector<int> keptChains(const WrittenChains &was, const WrittenChains &will)
 {
     TextIndex<int> wasChains;
     for (int j = 0; j < was.size(); ++j)
         wasChains.add(was.text(j), j);
     QVector<int> kept(will.size(), -1);
     for (int i = 0; i < will.size(); ++i)
-        wasChains.take(will[i].rawText(), &kept[i]);
+        wasChains.take(will.text(i), &kept[i]);
     return kept;
 }
 
@@ -198,13 +259,6 @@ QVector<CodeBlock *> statementsOf(CodeBlock *head, int expected)
         statements.append(block);
     return statements;
 }
-
-// Statements [first, end) of a chain, or elements of a list.
-struct Stretch
-{
-    int first = 0;
-    int end = 0;
-};
 
 // The statements that leave the program, by how each is written: a statement
 // to stand elsewhere that is written like one of them is that one, moved, so
@@ -277,24 +331,6 @@ bool planRun(const QVector<CodeBlock *> &statements,
     return *newHead && !isBarType((*newHead)->type);
 }
 
-// The statements between two kept ones, as the document has them (with the
-// separators around them), made a JSON array of their own.
-QByteArray listOf(const QByteArray &between)
-{
-    int first = 0;
-    int end = between.size();
-    while (first < end && isSeparator(between[first]))
-        ++first;
-    while (end > first && isSeparator(between[end - 1]))
-        --end;
-    QByteArray list;
-    list.reserve(end - first + 2);
-    list.append('[');
-    list.append(between.constData() + first, end - first);
-    list.append(']');
-    return list;
-}
-
 // What the patch makes of a chain of the new document: keeps an old one,
 // patches an old one statement by statement, or builds a new one.
 struct ChainPlan
@@ -302,8 +338,7 @@ struct ChainPlan
     CodeBlock *kept = nullptr;
     QVector<CodeBlock *> statements; // of the chain patched; none for a new chain
     Stretch gone;
-    QVector<JsonView> will;
-    Stretch read;
+    Stretch read; // of the chain's statements in the new document
 };
 
 // A change inside one chain, found from the bytes that differ: the bytes
@@ -380,7 +415,7 @@ bool planPatchInOneChain(const QList<CodeBlock *> &heads,
 
 bool planChains(const QList<CodeBlock *> &heads,
                 const WrittenChains &wasChains,
-                const QVector<JsonView> &willChains,
+                const WrittenChains &willChains,
                 QPoint shift,
                 ProgramPatch *patch)
 {
@@ -412,21 +447,21 @@ bool planChains(const QList<CodeBlock *> &heads,
             plan.kept = heads[kept[i]];
             continue;
         }
-        plan.will = elementsOf(willChains[i]);
-        if (plan.will.isEmpty())
+        const QVector<QByteArray> will = willChains.statements(i);
+        if (will.isEmpty())
             return false;
-        plan.read = {0, plan.will.size()};
+        plan.read = {0, will.size()};
         int j = -1;
-        if (!byFirstStatement.take(plan.will.first().rawText(), &j))
+        if (!byFirstStatement.take(will.first(), &j))
             continue;
         wasTaken[j] = true;
         const QVector<QByteArray> was = wasChains.statements(j);
         plan.statements = statementsOf(heads[j], was.size());
         if (plan.statements.size() != was.size())
             return false;
-        const Alignment alignment = align(was, plan.will);
+        const Alignment alignment = align(was, will);
         plan.gone = {alignment.same, was.size() - alignment.sameAtEnd};
-        plan.read = {alignment.same, plan.will.size() - alignment.sameAtEnd};
+        plan.read = {alignment.same, will.size() - alignment.sameAtEnd};
         leave(was, plan.statements, plan.gone);
     }
     for (int j = 0; j < wasChains.size(); ++j) {
@@ -440,13 +475,18 @@ bool planChains(const QList<CodeBlock *> &heads,
     }
 
     BlockJson::ReadBudget budget;
-    for (const ChainPlan &plan : qAsConst(plans)) {
+    ParsedLists lists;
+    for (int i = 0; i < plans.size(); ++i) {
+        const ChainPlan &plan = plans[i];
         CodeBlock *head = plan.kept;
         if (!head) {
+            const QVector<JsonView> read = willChains.elements(i, plan.read, lists);
+            if (read.size() != plan.read.end - plan.read.first)
+                return false;
             if (!planRun(plan.statements,
                          plan.gone,
-                         plan.will,
-                         plan.read,
+                         read,
+                         {0, read.size()},
                          shift,
                          budget,
                          pool,
@@ -459,6 +499,29 @@ bool planChains(const QList<CodeBlock *> &heads,
         patch->heads.append(head);
     }
     return !budget.losses.any();
+}
+
+// The bytes of from before and after its heads (as its outline has them)
+// are those of to before open and from end.
+bool alikeAroundHeads(
+    const QByteArray &from, const DocumentOutline &outline, const QByteArray &to, int open, int end)
+{
+    const int wasTail = from.size() - outline.headsEnd;
+    return open == outline.headsOpen && to.size() - end == wasTail &&
+           memcmp(from.constData(), to.constData(), size_t(open)) == 0 &&
+           memcmp(from.constData() + outline.headsEnd, to.constData() + end, size_t(wasTail)) == 0;
+}
+
+bool planOrDiscard(const QList<CodeBlock *> &heads,
+                   const WrittenChains &was,
+                   const WrittenChains &will,
+                   QPoint shift,
+                   ProgramPatch *patch)
+{
+    if (planChains(heads, was, will, shift, patch))
+        return true;
+    patch->discard();
+    return false;
 }
 
 } // namespace
@@ -484,48 +547,47 @@ bool CodeSaver::planPatch(const QList<CodeBlock *> &heads,
                           const QByteArray &to,
                           QPoint shift,
                           ProgramPatch *patch,
-                          const DocumentOutline *outline)
+                          const DocumentOutline *outline,
+                          const DocumentOutline *toOutline)
 {
     if (heads.contains(nullptr))
         return false;
     if (outline && planPatchInOneChain(heads, from, to, *outline, shift, patch))
         return true;
+    patch->discard();
+    if (outline && toOutline) {
+        // Variables and functions change the palette as well: those changes
+        // are read whole. Everything around the chains must be alike.
+        if (!alikeAroundHeads(from, *outline, to, toOutline->headsOpen, toOutline->headsEnd) ||
+            outline->chains.size() != heads.size()) {
+            return false;
+        }
+        return planOrDiscard(
+            heads, WrittenChains(from, *outline), WrittenChains(to, *toOutline), shift, patch);
+    }
     const JsonDocument will(to.constData(), to.size());
     const ProjectParts willParts = projectParts(will.root());
     if (!willParts.heads.isArray())
         return false;
-    const QVector<JsonView> willChains = elementsOf(willParts.heads);
-    patch->discard();
-    bool planned = false;
+    const WrittenChains willChains(elementsOf(willParts.heads));
     if (outline) {
-        // Variables and functions change the palette as well: those changes
-        // are read whole. Everything around the chains must be alike.
         const QByteArray willHeads = willParts.heads.rawText();
         const int open = int(willHeads.constData() - to.constData());
-        const int end = open + willHeads.size();
-        const int wasTail = from.size() - outline->headsEnd;
-        if (open != outline->headsOpen || to.size() - end != wasTail ||
-            memcmp(from.constData(), to.constData(), size_t(open)) != 0 ||
-            memcmp(from.constData() + outline->headsEnd, to.constData() + end, size_t(wasTail)) !=
-                0 ||
+        if (!alikeAroundHeads(from, *outline, to, open, open + willHeads.size()) ||
             outline->chains.size() != heads.size()) {
             return false;
         }
-        planned = planChains(heads, WrittenChains(from, *outline), willChains, shift, patch);
-    } else {
-        const JsonDocument was(from.constData(), from.size());
-        const ProjectParts wasParts = projectParts(was.root());
-        if (!wasParts.heads.isArray() ||
-            wasParts.variables.rawText() != willParts.variables.rawText() ||
-            wasParts.functionHeaders.rawText() != willParts.functionHeaders.rawText()) {
-            return false;
-        }
-        const QVector<JsonView> wasChains = elementsOf(wasParts.heads);
-        if (wasChains.size() != heads.size())
-            return false;
-        planned = planChains(heads, WrittenChains(wasChains), willChains, shift, patch);
+        return planOrDiscard(heads, WrittenChains(from, *outline), willChains, shift, patch);
     }
-    if (!planned)
-        patch->discard();
-    return planned;
+    const JsonDocument was(from.constData(), from.size());
+    const ProjectParts wasParts = projectParts(was.root());
+    if (!wasParts.heads.isArray() ||
+        wasParts.variables.rawText() != willParts.variables.rawText() ||
+        wasParts.functionHeaders.rawText() != willParts.functionHeaders.rawText()) {
+        return false;
+    }
+    const WrittenChains wasChains(elementsOf(wasParts.heads));
+    if (wasChains.size() != heads.size())
+        return false;
+    return planOrDiscard(heads, wasChains, willChains, shift, patch);
 }

@@ -3,6 +3,8 @@
 #include <QSet>
 #include <QVector>
 
+#include "storage/documentoutline.h"
+
 class CodeBlock;
 
 // What an undo or a redo changes on the canvas when most of the program
@@ -42,33 +44,4 @@ struct ProgramPatch
 
     // Deletes the blocks read and not applied.
     void discard();
-};
-
-// Where the chains and statements of a project document lie, noted by its
-// writer: an undo finds the statements a change touched from the bytes that
-// differ, without reading the rest of the document.
-struct DocumentOutline
-{
-    struct Chain
-    {
-        int open = 0;  // the chain's '['
-        int close = 0; // its ']'
-        int firstStatement = 0;
-        int statementCount = 0;
-    };
-    // In the order the heads were written.
-    QVector<Chain> chains;
-    // The byte after each statement's '}', chain after chain.
-    QVector<int> statementEnds;
-    // The heads array: its '[' and the byte after its ']'.
-    int headsOpen = 0;
-    int headsEnd = 0;
-
-    void clear()
-    {
-        chains.clear();
-        statementEnds.clear();
-        headsOpen = 0;
-        headsEnd = 0;
-    }
 };

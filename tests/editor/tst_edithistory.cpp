@@ -216,6 +216,7 @@ private:
 
 void tst_EditHistory::initTestCase()
 {
+    EditHistory::checkUnwrittenRecords = true;
     CodeBlocksDrawTheme::computeThemeSizes(10);
     BlocksLibrary::initUISizes(1.0f);
     QVERIFY(dir.isValid());

@@ -9,6 +9,7 @@
 #include "editor/arglineedit.h"
 #include "editor/codefield.h"
 #include "editor/codefieldrenderer.h"
+#include "editor/edithistory.h"
 #include "library/blockslibrary.h"
 #include "storage/codesaver.h"
 #include "support/messagesink.h"
@@ -251,6 +252,8 @@ class Session
 public:
     Session()
     {
+        // A change the history's stamp missed stops the run at once.
+        EditHistory::checkUnwrittenRecords = true;
         windowdriver::startAfresh();
         window.reset(new MainWindow(QString()));
         windowdriver::showWindow(window.get());

@@ -62,6 +62,7 @@ private:
 
 void tst_Undo::init()
 {
+    EditHistory::checkUnwrittenRecords = true;
     windowdriver::startAfresh();
 }
 
@@ -251,7 +252,7 @@ void tst_Undo::atLeastTwoHundredStepsAreKept()
     QVERIFY(forward);
     CodeBlock *slot = forward->getArgBlock(0);
     for (int i = 1; i <= 230; ++i) {
-        slot->lineEditText = QString::number(i);
+        slot->lineEditUpdated(slot->size, QString::number(i));
         QVERIFY(ui()->history->record());
     }
     QVERIFY(ui()->history->count() >= 200);
