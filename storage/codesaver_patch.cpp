@@ -13,8 +13,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
-#include <vector>
 
 namespace {
 
@@ -92,25 +90,6 @@ QByteArray listOf(const QByteArray &between)
     return list;
 }
 
-// Lists of statements parsed on their own, kept while their views are used.
-class ParsedLists
-{
-public:
-    QVector<JsonView> parse(const QByteArray &between)
-    {
-        texts.append(listOf(between));
-        const QByteArray &text = texts.last();
-        documents.emplace_back(new JsonDocument(text.constData(), text.size()));
-        const JsonView root = documents.back()->root();
-        return root.isArray() ? elementsOf(root) : QVector<JsonView>();
-    }
-
-private:
-    // A QByteArray's bytes stay where they are when the list grows.
-    QVector<QByteArray> texts;
-    std::vector<std::unique_ptr<JsonDocument>> documents;
-};
-
 // The chains of a project document as text: located by the writer's
 // outline when there is one, so that the document need not be read, or read
 // from it.
@@ -147,21 +126,6 @@ public:
         for (int k = 0; k < chain.statementCount; ++k)
             texts.append(statementText(*document, chain, ends, k));
         return texts;
-    }
-
-    // Statements [read.first, read.end) of chain j, to be read: views of the
-    // parsed document, or of the stretch's text parsed alone, kept in lists.
-    QVector<JsonView> elements(int j, Stretch read, ParsedLists &lists) const
-    {
-        if (!outline)
-            return elementsOf(parsed[j]).mid(read.first, read.end - read.first);
-        if (read.first >= read.end)
-            return {};
-        const DocumentOutline::Chain &chain = outline->chains[j];
-        const int *ends = outline->statementEnds.constData() + chain.firstStatement;
-        const int start = read.first > 0 ? ends[read.first - 1] : chain.open + 1;
-        return lists.parse(
-            QByteArray::fromRawData(document->constData() + start, ends[read.end - 1] - start));
     }
 
     QByteArray firstStatement(int j) const
@@ -274,16 +238,20 @@ public:
         index.add(text, block);
     }
 
-    // The statement of the element: one that goes, moved, or one read.
-    CodeBlock *take(const JsonView &element, BlockJson::ReadBudget &budget)
+    // The statement written as text: one that goes, moved, or one read
+    // (only then is the text parsed); null when the text is no object.
+    CodeBlock *take(const QByteArray &text, BlockJson::ReadBudget &budget)
     {
         CodeBlock *block = nullptr;
-        if (index.take(element.rawText(), &block)) {
+        if (index.take(text, &block)) {
             patch->moved.insert(block);
             return block;
         }
+        const JsonDocument json(text.constData(), text.size());
+        if (!json.root().isObject())
+            return nullptr;
         block = new CodeBlock();
-        BlockJson::readBlock(block, element, budget);
+        BlockJson::readBlock(block, json.root(), budget);
         return block;
     }
 
@@ -293,10 +261,10 @@ private:
 };
 
 // Plans the statements gone of a chain (none for a new chain) to give way to
-// the elements read of will; newHead is the chain's head afterwards.
+// the statements read of will; newHead is the chain's head afterwards.
 bool planRun(const QVector<CodeBlock *> &statements,
              Stretch gone,
-             const QVector<JsonView> &will,
+             const QVector<QByteArray> &will,
              Stretch read,
              QPoint shift,
              BlockJson::ReadBudget &budget,
@@ -315,9 +283,10 @@ bool planRun(const QVector<CodeBlock *> &statements,
         run.lastGone = statements[gone.end - 1];
     }
     for (int i = read.first; i < read.end; ++i) {
-        if (!will[i].isObject())
+        CodeBlock *block = pool.take(will[i], budget);
+        if (!block)
             return false;
-        run.added.append(pool.take(will[i], budget));
+        run.added.append(block);
     }
     if (!run.after) {
         // The chain starts anew: with a statement that holds the chain's
@@ -338,7 +307,8 @@ struct ChainPlan
     CodeBlock *kept = nullptr;
     QVector<CodeBlock *> statements; // of the chain patched; none for a new chain
     Stretch gone;
-    Stretch read; // of the chain's statements in the new document
+    QVector<QByteArray> will; // the chain's statements in the new document
+    Stretch read;
 };
 
 // A change inside one chain, found from the bytes that differ: the bytes
@@ -389,7 +359,9 @@ bool planPatchInOneChain(const QList<CodeBlock *> &heads,
     const JsonDocument document(statementList.constData(), statementList.size());
     if (!document.root().isArray())
         return false;
-    const QVector<JsonView> will = elementsOf(document.root());
+    QVector<QByteArray> will;
+    for (const JsonView &element : elementsOf(document.root()))
+        will.append(element.rawText());
 
     const int index = int(&chain - outline.chains.constData());
     const QVector<CodeBlock *> statements = statementsOf(heads[index], count);
@@ -447,7 +419,8 @@ bool planChains(const QList<CodeBlock *> &heads,
             plan.kept = heads[kept[i]];
             continue;
         }
-        const QVector<QByteArray> will = willChains.statements(i);
+        plan.will = willChains.statements(i);
+        const QVector<QByteArray> &will = plan.will;
         if (will.isEmpty())
             return false;
         plan.read = {0, will.size()};
@@ -475,18 +448,13 @@ bool planChains(const QList<CodeBlock *> &heads,
     }
 
     BlockJson::ReadBudget budget;
-    ParsedLists lists;
-    for (int i = 0; i < plans.size(); ++i) {
-        const ChainPlan &plan = plans[i];
+    for (const ChainPlan &plan : qAsConst(plans)) {
         CodeBlock *head = plan.kept;
         if (!head) {
-            const QVector<JsonView> read = willChains.elements(i, plan.read, lists);
-            if (read.size() != plan.read.end - plan.read.first)
-                return false;
             if (!planRun(plan.statements,
                          plan.gone,
-                         read,
-                         {0, read.size()},
+                         plan.will,
+                         plan.read,
                          shift,
                          budget,
                          pool,

@@ -3,6 +3,7 @@
 #include "storage/documentchange.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -12,25 +13,38 @@ bool isSpacing(char c)
 }
 
 // The byte after the object or array that opens at `at`; -1 when the text
-// ends first.
+// ends first. Strings are passed with memchr: most of a statement is text.
 int valueEnd(const QByteArray &text, int at)
 {
     const char *bytes = text.constData();
-    const int size = text.size();
+    const char *end = bytes + text.size();
     int depth = 0;
-    for (int i = at; i < size; ++i) {
-        const char c = bytes[i];
-        if (c == '"') {
-            for (++i; i < size && bytes[i] != '"'; ++i) {
-                if (bytes[i] == '\\')
-                    ++i;
+    for (const char *p = bytes + at; p < end; ++p) {
+        switch (*p) {
+        case '"':
+            // To the first quote no backslash escapes.
+            for (;;) {
+                p = static_cast<const char *>(memchr(p + 1, '"', size_t(end - p - 1)));
+                if (!p)
+                    return -1;
+                int backslashes = 0;
+                for (const char *q = p - 1; *q == '\\'; --q)
+                    ++backslashes;
+                if (backslashes % 2 == 0)
+                    break;
             }
-            if (i >= size)
-                return -1;
-        } else if (c == '{' || c == '[') {
+            break;
+        case '{':
+        case '[':
             ++depth;
-        } else if ((c == '}' || c == ']') && --depth == 0) {
-            return i + 1;
+            break;
+        case '}':
+        case ']':
+            if (--depth == 0)
+                return int(p - bytes) + 1;
+            break;
+        default:
+            break;
         }
     }
     return -1;

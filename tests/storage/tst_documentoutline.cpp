@@ -100,6 +100,9 @@ void tst_DocumentOutline::followsTheChangeOfADocument_data()
     QTest::newRow("brackets and quotes inside a text")
         << document({{a, statement("q", "]\\\"}{["), c}})
         << document({{a, statement("q", "[\\\"}]}"), c}}) << true;
+    QTest::newRow("a backslash before a closing quote")
+        << document({{a, statement("q", "\\\\"), c}}) << document({{a, statement("q", "}\\\\"), c}})
+        << true;
     QTest::newRow("only the variables changed")
         << document(two) << document(two, "[{\"Name\": \"v\"}]") << true;
     QTest::newRow("the function headers changed: read whole")
