@@ -126,7 +126,7 @@ EditHistory::Stamp EditHistory::programStamp() const
     }
     if (field->library) {
         for (const Variable *variable : qAsConst(field->library->variables)) {
-            Stamp::Variable kept;
+            Stamp::KeptVariable kept;
             kept.record = variable;
             if (variable) {
                 kept.name = variable->name;

@@ -91,14 +91,14 @@ private:
     // Kept whole, not hashed: a few hundred heads at most are compared.
     struct Stamp
     {
-        struct Variable
+        struct KeptVariable
         {
             const void *record = nullptr;
             QString name;
             int type = 0;
             QRgb color = 0;
 
-            bool operator==(const Variable &other) const
+            bool operator==(const KeptVariable &other) const
             {
                 return record == other.record && name == other.name && type == other.type &&
                        color == other.color;
@@ -107,7 +107,7 @@ private:
         quint64 blockChanges = 0;
         QVector<const CodeBlock *> heads;
         QVector<QPoint> positions;
-        QVector<Variable> variables;
+        QVector<KeptVariable> variables;
         QPoint pan;
 
         bool operator==(const Stamp &other) const
