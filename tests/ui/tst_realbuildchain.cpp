@@ -174,10 +174,10 @@ void tst_RealBuildChain::errorInAnOwnFunctionIsListedAndMarked()
     CodeBlock *product = giveBack->args->at(0);
     QVERIFY(product->args && product->args->size() == 2);
     CodeBlock *two = product->args->at(1);
-    windowdriver::click(window.get(),
-                        windowdriver::canvasToWindow(window.get(),
-                                                     two->position + QPoint(two->size.width() / 2,
-                                                                            two->size.height() / 2)));
+    windowdriver::click(
+        window.get(),
+        windowdriver::canvasToWindow(
+            window.get(), two->position + QPoint(two->size.width() / 2, two->size.height() / 2)));
     QWidget *edit = QApplication::focusWidget();
     QVERIFY(edit && edit->isVisible());
     QTest::keyClick(edit, Qt::Key_End);
