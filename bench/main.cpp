@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -314,7 +315,32 @@ public:
                     0.998);
         measurePull(
             QStringLiteral("history: undo or redo pulling off half the chain"), chainBlocks, 0.5);
+        measureFunctionStep(chainBlocks);
         history->reset(true);
+    }
+
+    // A function's definition put on the canvas changes both ends of the
+    // document: its header at the top, its chain at the end of the heads.
+    void measureFunctionStep(int chainBlocks)
+    {
+        EditHistory *history = ui()->history;
+        BlocksLibrary *library = field()->library;
+        library->funcNameEdit->setText(QStringLiteral("benchStep"));
+        library->createFunctionBtnClick();
+        const QList<CodeBlock *> &functions = library->tabBlocks[BlocksLibrary::userBlocksTabIndex];
+        if (functions.isEmpty())
+            return;
+        history->record();
+        auto *header = new CodeBlock(*functions.last(), FunctionHeaderBlock);
+        header->position = field()->getStartBlock()->position + QPoint(2400, 0);
+        field()->addNewCodeBlock(header);
+        if (!history->record())
+            return;
+        report.add(Figure::single(QStringLiteral("history: a function added, held by its step"),
+                                  chainBlocks,
+                                  double(history->newestStepBytes()) / 1024.0,
+                                  QStringLiteral("KB")));
+        history->undo();
     }
 
     void measurePull(const QString &name, int chainBlocks, double from)

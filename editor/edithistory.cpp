@@ -17,8 +17,12 @@
 class EditStep : public QUndoCommand
 {
 public:
-    EditStep(EditHistory *history, const QByteArray &before, const QByteArray &after)
-        : history(history), change(before, after)
+    EditStep(EditHistory *history,
+             const QByteArray &before,
+             const QByteArray &after,
+             const QVector<int> &beforeCuts,
+             const QVector<int> &afterCuts)
+        : history(history), change(before, after, beforeCuts, afterCuts)
     {}
 
     void undo() override
@@ -100,6 +104,7 @@ bool EditHistory::record()
         return false;
     if (programUnchanged())
         return false;
+    const QVector<int> currentCuts = outlineHolds ? headsCuts() : QVector<int>();
     const QByteArray document = programDocument();
     stamp = programStamp();
     outlineHolds = true;
@@ -107,9 +112,17 @@ bool EditHistory::record()
         spare = document;
         return false;
     }
-    stack.push(new EditStep(this, current, document));
+    stack.push(new EditStep(this, current, document, currentCuts, headsCuts()));
     takeCurrent(document);
     return true;
+}
+
+QVector<int> EditHistory::headsCuts() const
+{
+    // The heads apart from what lies before them (the function headers) and
+    // after them (the variables): a function added changes the headers and
+    // the last chains, and the chains between stay out of the step.
+    return {outline.headsOpen, outline.headsEnd};
 }
 
 EditHistory::Stamp EditHistory::programStamp() const
@@ -205,6 +218,13 @@ qint64 EditHistory::heldBytes() const
     for (int i = 0; i < stack.count(); ++i)
         bytes += static_cast<const EditStep *>(stack.command(i))->change.heldBytes();
     return bytes;
+}
+
+qint64 EditHistory::newestStepBytes() const
+{
+    if (stack.count() == 0)
+        return 0;
+    return static_cast<const EditStep *>(stack.command(stack.count() - 1))->change.heldBytes();
 }
 
 void EditHistory::restore(const QByteArray &document)

@@ -51,6 +51,8 @@ public:
     // Bytes held by the steps, the current document and the room kept for
     // the next one.
     qint64 heldBytes() const;
+    // Bytes held by the newest step; 0 when there is none.
+    qint64 newestStepBytes() const;
 
     // A record that finds the program's stamp as it was takes it as
     // unchanged without writing it. Set, it writes it anyway and stops the
@@ -78,6 +80,8 @@ private:
     // not make, changes nothing and marks the history broken.
     void restore(const QByteArray &document);
     void takeCurrent(const QByteArray &document);
+    // Where the outline's document is cut into parts that change on their own.
+    QVector<int> headsCuts() const;
     // After a step was undone or redone: the modified state follows, or a
     // step that found the history apart from the program starts it anew.
     bool followRestore();

@@ -1,6 +1,7 @@
 #include "storage/documentchange.h"
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -48,12 +49,56 @@ AlikeEnds alikeEnds(const QByteArray &a, const QByteArray &b)
     return alike;
 }
 
-DocumentChange::DocumentChange(const QByteArray &before, const QByteArray &after)
+namespace {
+
+// Cuts that split a document of size bytes into parts: ascending, within it.
+bool cutsFit(const QVector<int> &cuts, int size)
+{
+    int last = 0;
+    for (const int cut : cuts) {
+        if (cut < last || cut > size)
+            return false;
+        last = cut;
+    }
+    return true;
+}
+
+QByteArray piece(const QByteArray &document, int start, int end)
+{
+    return QByteArray::fromRawData(document.constData() + start, end - start);
+}
+
+} // namespace
+
+DocumentChange::DocumentChange(const QByteArray &before,
+                               const QByteArray &after,
+                               const QVector<int> &beforeCuts,
+                               const QVector<int> &afterCuts)
+{
+    if (beforeCuts.size() != afterCuts.size() || !cutsFit(beforeCuts, before.size()) ||
+        !cutsFit(afterCuts, after.size())) {
+        parts.append(partOf(before, after));
+        return;
+    }
+    int wasStart = 0;
+    int willStart = 0;
+    for (int i = 0; i <= beforeCuts.size(); ++i) {
+        const int wasEnd = i < beforeCuts.size() ? beforeCuts[i] : before.size();
+        const int willEnd = i < afterCuts.size() ? afterCuts[i] : after.size();
+        parts.append(partOf(piece(before, wasStart, wasEnd), piece(after, willStart, willEnd)));
+        wasStart = wasEnd;
+        willStart = willEnd;
+    }
+}
+
+DocumentChange::Part DocumentChange::partOf(const QByteArray &before, const QByteArray &after)
 {
     const AlikeEnds alike = alikeEnds(before, after);
-    start = alike.start;
-    was = sideOf(before, start, before.size() - alike.end);
-    will = sideOf(after, start, after.size() - alike.end);
+    Part part;
+    part.start = alike.start;
+    part.was = sideOf(before, part.start, before.size() - alike.end);
+    part.will = sideOf(after, part.start, after.size() - alike.end);
+    return part;
 }
 
 DocumentChange::Side DocumentChange::sideOf(const QByteArray &document, int start, int end)
@@ -62,41 +107,60 @@ DocumentChange::Side DocumentChange::sideOf(const QByteArray &document, int star
     side.size = end - start;
     side.total = document.size();
     side.packed = side.size > packedFrom;
-    const QByteArray changed = document.mid(start, side.size);
-    side.bytes = side.packed ? qCompress(changed, compressionLevel) : changed;
+    const QByteArray changed = piece(document, start, end);
+    side.bytes = side.packed ? qCompress(changed, compressionLevel)
+                             : QByteArray(changed.constData(), changed.size());
     return side;
+}
+
+qint64 DocumentChange::heldBytes() const
+{
+    qint64 bytes = 0;
+    for (const Part &part : parts)
+        bytes += part.was.bytes.size() + part.will.bytes.size();
+    return bytes;
 }
 
 QByteArray DocumentChange::before(const QByteArray &after, QByteArray reuse) const
 {
-    return made(after, will, was, std::move(reuse));
+    return made(after, false, std::move(reuse));
 }
 
 QByteArray DocumentChange::after(const QByteArray &before, QByteArray reuse) const
 {
-    return made(before, was, will, std::move(reuse));
+    return made(before, true, std::move(reuse));
 }
 
-QByteArray DocumentChange::made(const QByteArray &from,
-                                const Side &fromSide,
-                                const Side &toSide,
-                                QByteArray reuse) const
+QByteArray DocumentChange::made(const QByteArray &from, bool forward, QByteArray reuse) const
 {
-    if (from.size() != fromSide.total)
+    qint64 fromTotal = 0;
+    qint64 toTotal = 0;
+    for (const Part &part : parts) {
+        fromTotal += (forward ? part.was : part.will).total;
+        toTotal += (forward ? part.will : part.was).total;
+    }
+    if (from.size() != fromTotal || toTotal > std::numeric_limits<int>::max())
         return QByteArray();
-    const QByteArray changed = toSide.packed ? qUncompress(toSide.bytes) : toSide.bytes;
-    if (changed.size() != toSide.size)
-        return QByteArray();
-    const int end = fromSide.total - start - fromSide.size;
     QByteArray document = std::move(reuse);
     if (!document.isDetached())
         document = QByteArray();
     // Written over in place when it is this history's own: its pages are
     // already there, and a new document would fault every one of them in.
-    document.resize(toSide.total);
+    document.resize(int(toTotal));
     char *to = document.data();
-    memcpy(to, from.constData(), size_t(start));
-    memcpy(to + start, changed.constData(), size_t(toSide.size));
-    memcpy(to + start + toSide.size, from.constData() + from.size() - end, size_t(end));
+    const char *in = from.constData();
+    for (const Part &part : parts) {
+        const Side &fromSide = forward ? part.was : part.will;
+        const Side &toSide = forward ? part.will : part.was;
+        const QByteArray changed = toSide.packed ? qUncompress(toSide.bytes) : toSide.bytes;
+        if (changed.size() != toSide.size)
+            return QByteArray();
+        const int end = fromSide.total - part.start - fromSide.size;
+        memcpy(to, in, size_t(part.start));
+        memcpy(to + part.start, changed.constData(), size_t(toSide.size));
+        memcpy(to + part.start + toSide.size, in + fromSide.total - end, size_t(end));
+        in += fromSide.total;
+        to += toSide.total;
+    }
     return document;
 }

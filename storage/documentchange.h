@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QVector>
 
 // How many bytes two texts have alike at the start and, of what is left of
 // the shorter, at the end: the bytes between differ.
@@ -16,11 +17,21 @@ AlikeEnds alikeEnds(const QByteArray &a, const QByteArray &b);
 // large program usually touches a few hundred bytes of it, so a history of
 // changes costs a fraction of one of whole documents, and going a step back
 // or forth copies one document instead of unpacking it.
+//
+// Documents can be cut into parts that change each on its own: a function
+// added puts its header at the top of a project and its chain at the end of
+// the heads, and the megabytes between stay out of the step.
 class DocumentChange
 {
 public:
     DocumentChange() = default;
-    DocumentChange(const QByteArray &before, const QByteArray &after);
+    // beforeCuts and afterCuts: where each document is cut into parts, in
+    // ascending order, as many for one as for the other (none: one part).
+    // Cuts that do not fit the documents are ignored.
+    DocumentChange(const QByteArray &before,
+                   const QByteArray &after,
+                   const QVector<int> &beforeCuts = {},
+                   const QVector<int> &afterCuts = {});
 
     // The document before (or after) the change, made from the one after (or
     // before) it; written into reuse when nothing else holds it. Null when
@@ -29,23 +40,27 @@ public:
     QByteArray after(const QByteArray &before, QByteArray reuse = QByteArray()) const;
 
     // Bytes the change holds.
-    qint64 heldBytes() const { return was.bytes.size() + will.bytes.size(); }
+    qint64 heldBytes() const;
 
 private:
-    // The changed bytes of one side: compressed when long (a chain pasted
-    // or removed, a variable added at the top and its uses at the end).
+    // The changed bytes of one side of a part: compressed when long (a chain
+    // pasted or removed).
     struct Side
     {
         QByteArray bytes;
         int size = 0;  // of the changed bytes, unpacked
-        int total = 0; // of the side's whole document
+        int total = 0; // of the side's whole part
         bool packed = false;
     };
+    struct Part
+    {
+        int start = 0; // bytes alike at the start of the part
+        Side was;
+        Side will;
+    };
+    static Part partOf(const QByteArray &before, const QByteArray &after);
     static Side sideOf(const QByteArray &document, int start, int end);
-    QByteArray
-    made(const QByteArray &from, const Side &fromSide, const Side &toSide, QByteArray reuse) const;
+    QByteArray made(const QByteArray &from, bool forward, QByteArray reuse) const;
 
-    int start = 0; // bytes alike at the start
-    Side was;
-    Side will;
+    QVector<Part> parts;
 };

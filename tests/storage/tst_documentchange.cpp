@@ -29,6 +29,8 @@ private slots:
     void eachSideIsMadeFromTheOther();
     void aDocumentItWasNotTakenFromIsRefused();
     void aDocumentHeldElsewhereIsNotWrittenOver();
+    void partsChangeEachOnTheirOwn_data();
+    void partsChangeEachOnTheirOwn();
 };
 
 void tst_DocumentChange::eachSideIsMadeFromTheOther_data()
@@ -89,6 +91,53 @@ void tst_DocumentChange::aDocumentHeldElsewhereIsNotWrittenOver()
     const QByteArray shared = kept;
     QCOMPARE(change.after(before, shared), after);
     QCOMPARE(kept, QByteArray("kept elsewhere"));
+}
+
+void tst_DocumentChange::partsChangeEachOnTheirOwn_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QVector<int>>("beforeCuts");
+    QTest::addColumn<QVector<int>>("afterCuts");
+    QTest::addColumn<bool>("compact");
+
+    // A project with a function added: its header at the top, its chain at
+    // the end of the heads, a long run of chains between.
+    const QByteArray chains = noise(200000, 7);
+    const QByteArray head = "{\"headers\": [], \"heads\": ";
+    const QByteArray header = "{\"headers\": [{\"f\": 1}], \"heads\": ";
+    const QByteArray tail = ", \"variables\": []}";
+    const QByteArray before = head + "[" + chains + "]" + tail;
+    const QByteArray after = header + "[" + chains + ", [f]]" + tail;
+    const QVector<int> beforeCuts = {head.size(), before.size() - tail.size()};
+    const QVector<int> afterCuts = {header.size(), after.size() - tail.size()};
+    QTest::newRow("a header at the top and a chain at the end")
+        << before << after << beforeCuts << afterCuts << true;
+    QTest::newRow("parts left empty") << before << after << QVector<int>{0, before.size()}
+                                      << QVector<int>{0, after.size()} << false;
+    QTest::newRow("cuts out of order: one part")
+        << before << after << QVector<int>{10, 5} << QVector<int>{5, 10} << false;
+    QTest::newRow("cuts past the end: one part")
+        << before << after << QVector<int>{before.size() + 1} << QVector<int>{3} << false;
+    QTest::newRow("as many cuts for each or none")
+        << before << after << QVector<int>{5} << QVector<int>{} << false;
+}
+
+void tst_DocumentChange::partsChangeEachOnTheirOwn()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(QVector<int>, beforeCuts);
+    QFETCH(QVector<int>, afterCuts);
+    QFETCH(bool, compact);
+
+    const DocumentChange change(before, after, beforeCuts, afterCuts);
+    QCOMPARE(change.after(before), after);
+    QCOMPARE(change.before(after), before);
+    QCOMPARE(change.before(after, noise(100, 8)), before);
+    QVERIFY(change.after(after).isNull());
+    if (compact)
+        QVERIFY2(change.heldBytes() < 200, qPrintable(QString::number(change.heldBytes())));
 }
 
 QTEST_MAIN(tst_DocumentChange)
