@@ -102,11 +102,12 @@ bool EditHistory::record()
         return false;
     if (takeBaseline())
         return false;
-    if (programUnchanged())
+    Stamp now = programStamp();
+    if (programUnchanged(now))
         return false;
     const QVector<int> currentCuts = outlineHolds ? headsCuts() : QVector<int>();
     const QByteArray document = programDocument();
-    stamp = programStamp();
+    stamp = std::move(now);
     outlineHolds = true;
     if (document == current) {
         spare = document;
@@ -152,11 +153,11 @@ EditHistory::Stamp EditHistory::programStamp() const
     return stamp;
 }
 
-bool EditHistory::programUnchanged()
+bool EditHistory::programUnchanged(const Stamp &now)
 {
     // Writing a large program costs milliseconds, and a record follows every
     // release of a button or key: most change nothing.
-    if (!outlineHolds || current.isNull() || !(programStamp() == stamp))
+    if (!outlineHolds || current.isNull() || !(now == stamp))
         return false;
     if (checkUnwrittenRecords) {
         const DocumentOutline followed = outline;
@@ -216,15 +217,18 @@ qint64 EditHistory::heldBytes() const
     if (!spare.isSharedWith(current))
         bytes += spare.capacity();
     for (int i = 0; i < stack.count(); ++i)
-        bytes += static_cast<const EditStep *>(stack.command(i))->change.heldBytes();
+        bytes += stepBytes(i);
     return bytes;
 }
 
 qint64 EditHistory::newestStepBytes() const
 {
-    if (stack.count() == 0)
-        return 0;
-    return static_cast<const EditStep *>(stack.command(stack.count() - 1))->change.heldBytes();
+    return stack.count() > 0 ? stepBytes(stack.count() - 1) : 0;
+}
+
+qint64 EditHistory::stepBytes(int index) const
+{
+    return static_cast<const EditStep *>(stack.command(index))->change.heldBytes();
 }
 
 void EditHistory::restore(const QByteArray &document)
@@ -240,23 +244,24 @@ void EditHistory::restore(const QByteArray &document)
     // Most steps change a few statements: only those are read, the rest of
     // the program stays as it is.
     ProgramPatch patch;
-    DocumentOutline next = outline;
-    const bool followed =
-        known && next.follow(document, current.size(), alikeEnds(current, document));
-    bool made = saver->planPatch(*field->codeBlocks,
-                                 current,
-                                 document,
-                                 pan,
-                                 &patch,
-                                 known ? &outline : nullptr,
-                                 followed ? &next : nullptr);
+    KnownDocuments documents;
+    DocumentOutline next;
+    if (known) {
+        documents.from = &outline;
+        documents.alike = alikeEnds(current, document);
+        next = outline;
+        if (next.follow(document, current.size(), documents.alike))
+            documents.to = &next;
+    }
+    bool made = saver->planPatch(
+        *field->codeBlocks, current, document, pan, &patch, known ? &documents : nullptr);
     if (made)
         field->applyPatch(patch);
     else if ((made = saver->restoreProject(field, document)))
         shiftHeads(field, pan);
     // A program made from the document writes it again: the next record
     // need not write it to know. One that was not made is written.
-    if (made && followed) {
+    if (made && documents.to) {
         outline = std::move(next);
         outlineHolds = true;
         stamp = programStamp();

@@ -121,15 +121,14 @@ private:
         }
     };
     Stamp programStamp() const;
-    // True when the program is the one of current, as the stamp tells.
-    bool programUnchanged();
+    // True when the program, whose stamp is now, is the one of current.
+    bool programUnchanged(const Stamp &now);
+    qint64 stepBytes(int index) const;
 
     CodeField *field;
     CodeSaver *saver;
     QUndoStack stack;
-    // The program's document at the last record or restore: a record that
-    // finds no change (one after every release) costs writing the document
-    // and one compare.
+    // The program's document at the last record or restore.
     QByteArray current;
     // Where the statements of current lie, when it holds: it does after a
     // record wrote the program and is followed through each undo and redo,

@@ -17,6 +17,7 @@ class CodeBlock;
 class CodeField;
 class ProjectText;
 struct DocumentOutline;
+struct KnownDocuments;
 struct ProgramPatch;
 class QSaveFile;
 struct Variable;
@@ -83,16 +84,15 @@ public:
     // both write alike; heads read anew are moved by shift. False, with
     // nothing read, when the two cannot be matched that way (the variables
     // or functions differ, the program is not the one of from): the caller
-    // then restores the document whole. With the outline of from, a change
-    // within one chain is found from the bytes that differ alone; with the
-    // outline of to as well, only the statements read are parsed.
+    // then restores the document whole. Knowing the outline of from, a
+    // change within one chain is found from the bytes that differ alone;
+    // knowing the outline of to as well, only the statements read are parsed.
     bool planPatch(const QList<CodeBlock *> &heads,
                    const QByteArray &from,
                    const QByteArray &to,
                    QPoint shift,
                    ProgramPatch *patch,
-                   const DocumentOutline *outline = nullptr,
-                   const DocumentOutline *toOutline = nullptr);
+                   const KnownDocuments *known = nullptr);
 
     // The chains of a project document's heads array, appended to heads.
     bool parseCodeBlocks(QList<CodeBlock *> *heads,

@@ -317,12 +317,10 @@ bool planPatchInOneChain(const QList<CodeBlock *> &heads,
                          const QByteArray &from,
                          const QByteArray &to,
                          const DocumentOutline &outline,
+                         AlikeEnds alike,
                          QPoint shift,
                          ProgramPatch *patch)
 {
-    if (outline.chains.size() != heads.size())
-        return false;
-    const AlikeEnds alike = alikeEnds(from, to);
     const int prefix = alike.start;
     patch->discard();
     if (prefix == from.size() && from.size() == to.size()) {
@@ -515,23 +513,25 @@ bool CodeSaver::planPatch(const QList<CodeBlock *> &heads,
                           const QByteArray &to,
                           QPoint shift,
                           ProgramPatch *patch,
-                          const DocumentOutline *outline,
-                          const DocumentOutline *toOutline)
+                          const KnownDocuments *known)
 {
+    patch->discard();
     if (heads.contains(nullptr))
         return false;
-    if (outline && planPatchInOneChain(heads, from, to, *outline, shift, patch))
-        return true;
-    patch->discard();
-    if (outline && toOutline) {
-        // Variables and functions change the palette as well: those changes
-        // are read whole. Everything around the chains must be alike.
-        if (!alikeAroundHeads(from, *outline, to, toOutline->headsOpen, toOutline->headsEnd) ||
-            outline->chains.size() != heads.size()) {
+    const DocumentOutline *outline = known ? known->from : nullptr;
+    if (outline) {
+        if (outline->chains.size() != heads.size())
             return false;
-        }
+        if (planPatchInOneChain(heads, from, to, *outline, known->alike, shift, patch))
+            return true;
+    }
+    // Variables and functions change the palette as well: those changes are
+    // read whole. Everything around the chains must be alike.
+    if (outline && known->to) {
+        if (!alikeAroundHeads(from, *outline, to, known->to->headsOpen, known->to->headsEnd))
+            return false;
         return planOrDiscard(
-            heads, WrittenChains(from, *outline), WrittenChains(to, *toOutline), shift, patch);
+            heads, WrittenChains(from, *outline), WrittenChains(to, *known->to), shift, patch);
     }
     const JsonDocument will(to.constData(), to.size());
     const ProjectParts willParts = projectParts(will.root());
@@ -541,10 +541,8 @@ bool CodeSaver::planPatch(const QList<CodeBlock *> &heads,
     if (outline) {
         const QByteArray willHeads = willParts.heads.rawText();
         const int open = int(willHeads.constData() - to.constData());
-        if (!alikeAroundHeads(from, *outline, to, open, open + willHeads.size()) ||
-            outline->chains.size() != heads.size()) {
+        if (!alikeAroundHeads(from, *outline, to, open, open + willHeads.size()))
             return false;
-        }
         return planOrDiscard(heads, WrittenChains(from, *outline), willChains, shift, patch);
     }
     const JsonDocument was(from.constData(), from.size());

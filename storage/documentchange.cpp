@@ -39,18 +39,6 @@ int commonEnd(const QByteArray &a, const QByteArray &b, int limit)
     return alike;
 }
 
-} // namespace
-
-AlikeEnds alikeEnds(const QByteArray &a, const QByteArray &b)
-{
-    AlikeEnds alike;
-    alike.start = commonStart(a, b);
-    alike.end = commonEnd(a, b, qMin(a.size(), b.size()) - alike.start);
-    return alike;
-}
-
-namespace {
-
 // Cuts that split a document of size bytes into parts: ascending, within it.
 bool cutsFit(const QVector<int> &cuts, int size)
 {
@@ -69,6 +57,14 @@ QByteArray piece(const QByteArray &document, int start, int end)
 }
 
 } // namespace
+
+AlikeEnds alikeEnds(const QByteArray &a, const QByteArray &b)
+{
+    AlikeEnds alike;
+    alike.start = commonStart(a, b);
+    alike.end = commonEnd(a, b, qMin(a.size(), b.size()) - alike.start);
+    return alike;
+}
 
 DocumentChange::DocumentChange(const QByteArray &before,
                                const QByteArray &after,

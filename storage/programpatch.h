@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QVector>
 
+#include "storage/documentchange.h"
 #include "storage/documentoutline.h"
 
 class CodeBlock;
@@ -44,4 +45,14 @@ struct ProgramPatch
 
     // Deletes the blocks read and not applied.
     void discard();
+};
+
+// What the caller knows of the two documents a patch goes between: where the
+// statements of from lie (and of to, when that outline could be followed
+// there), and how many bytes the two share at each end.
+struct KnownDocuments
+{
+    const DocumentOutline *from = nullptr;
+    const DocumentOutline *to = nullptr;
+    AlikeEnds alike;
 };

@@ -286,8 +286,11 @@ void tst_EditHistory::aPatchBringsBackTheProgramOfTheDocument()
         DocumentOutline outline;
         const QByteArray after = CodeSaver::projectBytes(studio.field.get(), &outline);
         ProgramPatch patch;
+        KnownDocuments known;
+        known.from = &outline;
+        known.alike = alikeEnds(after, before);
         if (!saver.planPatch(
-                studio.heads(), after, before, QPoint(), &patch, outlined ? &outline : nullptr)) {
+                studio.heads(), after, before, QPoint(), &patch, outlined ? &known : nullptr)) {
             continue; // the palette changed: such a step is read whole
         }
         studio.field->applyPatch(patch);
