@@ -36,6 +36,8 @@ private slots:
 
     void dragIsUndoneAndRedone_data();
     void dragIsUndoneAndRedone();
+    void chainDroppedOnThePaletteComesBackWhereItWas_data();
+    void chainDroppedOnThePaletteComesBackWhereItWas();
     void undoToTheSavedStateSavesTheSameBytes();
     void finishedSlotEditIsOneStep_data();
     void finishedSlotEditIsOneStep();
@@ -44,6 +46,7 @@ private slots:
     void openingStartsANewHistory();
     void atLeastTwoHundredStepsAreKept();
     void removedVariableComesBack();
+    void variableRemovedWithItsBlocksComesBackWithThem();
 
 private:
     MainWindow *openWindow(const QString &projectPath = QString());
@@ -55,6 +58,10 @@ private:
         QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     }
     QString copyOfWorkedExample();
+    QByteArray projectBytes() const { return CodeSaver::projectBytes(ui()->codeField); }
+    void dragBlock(CodeBlock *block, QPoint windowPoint);
+    void selectChain(CodeBlock *first);
+    CodeBlock *addVariableWithItsCross(const QString &name);
 
     std::unique_ptr<MainWindow> window;
     QTemporaryDir dir;
@@ -74,6 +81,55 @@ void tst_Undo::cleanup()
 MainWindow *tst_Undo::openWindow(const QString &projectPath)
 {
     return windowdriver::reopen(window, projectPath);
+}
+
+// Selects the chain from first to its end with a rubber band drawn from just
+// above its first block's left edge, where the canvas is empty.
+void tst_Undo::selectChain(CodeBlock *first)
+{
+    QRect around(first->position, first->size);
+    for (CodeBlock *block = first->next; block; block = block->next)
+        around |= QRect(block->position, block->size);
+    around.adjust(-4, -2, 4, 4);
+    windowdriver::drag(window.get(),
+                       {canvasToWindow(window.get(), around.topLeft()),
+                        canvasToWindow(window.get(), around.center()),
+                        canvasToWindow(window.get(), around.bottomRight())});
+}
+
+// Takes the block by its left edge, where no slot lies, and lets go of it
+// with that point at windowPoint.
+void tst_Undo::dragBlock(CodeBlock *block, QPoint windowPoint)
+{
+    const QPoint grip(8, block->size.height() / 2);
+    const QPoint from = canvasToWindow(window.get(), block->position + grip);
+    windowdriver::drag(window.get(), {from, (from + windowPoint) / 2, windowPoint});
+}
+
+// Adds the variable as the Math tab's create button does (pressed, added,
+// released: one step) and shows the Math tab; returns the variable's palette
+// entry, or null when any of it did not happen.
+CodeBlock *tst_Undo::addVariableWithItsCross(const QString &name)
+{
+    window->resize(900, 1000); // the whole Math column in view
+    if (!QTest::qWaitFor([this] { return window->height() == 1000; }))
+        return nullptr;
+    BlocksLibrary *library = ui()->codeField->library;
+    const int mathTab = BlocksLibrary::mathTabIndex;
+    const int steps = ui()->history->count();
+    QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    if (!library->addVariable(name, SlotType::Int, QColor(98, 178, 175)))
+        return nullptr;
+    QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    if (!QTest::qWaitFor([&] { return ui()->history->count() == steps + 1; }))
+        return nullptr;
+    windowdriver::click(
+        window.get(),
+        QPoint(BlocksLibrary::tabsWidth / 2,
+               library->tabNamePos[mathTab].y() - library->tabSize[mathTab].height() / 2));
+    if (library->selectedTab != mathTab)
+        return nullptr;
+    return library->tabBlocks[mathTab].last();
 }
 
 QString tst_Undo::copyOfWorkedExample()
@@ -113,6 +169,55 @@ void tst_Undo::dragIsUndoneAndRedone()
     QCOMPARE(windowdriver::sketchText(window.get()), withBlock);
 }
 
+void tst_Undo::chainDroppedOnThePaletteComesBackWhereItWas_data()
+{
+    QTest::addColumn<bool>("loose");
+    QTest::newRow("chain under Start") << false;
+    QTest::newRow("loose chain") << true;
+}
+
+void tst_Undo::chainDroppedOnThePaletteComesBackWhereItWas()
+{
+    QFETCH(bool, loose);
+    openWindow(copyOfWorkedExample());
+    // Start, then a new block with a typed slot, then the example's own block.
+    CodeBlock *added = windowdriver::dragForwardBlockBelowStart(window.get());
+    QVERIFY(added && added->next);
+    windowdriver::typeIntoSlot(window.get(), added->getArgBlock(0), QStringLiteral("30"));
+    if (loose) {
+        selectChain(added);
+        dragBlock(added, canvasToWindow(window.get(), QPoint(300, 300)));
+        QCOMPARE(ui()->codeField->codeBlocks->size(), 2);
+        QVERIFY(!start()->next);
+    }
+    const QByteArray before = projectBytes();
+    const QPoint where = added->position;
+    const int blocks = ui()->codeField->codeBlocks->size();
+    const int steps = ui()->history->count();
+
+    // Let go of the chain over the palette: it is deleted, one step.
+    selectChain(added);
+    QVERIFY(added->selected && added->next->selected && !start()->selected);
+    dragBlock(added, QPoint(ui()->codeField->library->librarySize.width() / 2, 300));
+    QCOMPARE(ui()->history->count(), steps + 1);
+    QCOMPARE(ui()->codeField->codeBlocks->size(), loose ? 1 : blocks);
+    QVERIFY(!start()->next);
+
+    undo();
+    QCOMPARE(projectBytes(), before);
+    QCOMPARE(ui()->codeField->codeBlocks->size(), blocks);
+    CodeBlock *back = loose ? ui()->codeField->codeBlocks->last() : start()->next;
+    QVERIFY(back && back->next);
+    QCOMPARE(back->position, where);
+    QVERIFY(!back->selected && !back->next->selected);
+    QCOMPARE(back->getArgBlock(0)->lineEditText, QStringLiteral("30"));
+    QCOMPARE(back->next->getArgBlock(0)->lineEditText, QStringLiteral("50"));
+
+    redo();
+    QCOMPARE(ui()->codeField->codeBlocks->size(), loose ? 1 : blocks);
+    QVERIFY(!start()->next);
+}
+
 void tst_Undo::undoToTheSavedStateSavesTheSameBytes()
 {
     const QString path = copyOfWorkedExample();
@@ -148,6 +253,13 @@ void tst_Undo::undoToTheSavedStateSavesTheSameBytes()
     RecordingMessageSink user(UserMessages::Answer::Cancel);
     QVERIFY(!window->close());
     QCOMPARE(user.questions.size(), 1);
+
+    // Undoing back to it again: closing asks nothing.
+    undo();
+    QVERIFY(!ui()->isCodeModified());
+    user.clear();
+    QVERIFY(window->close());
+    QVERIFY(user.questions.isEmpty());
 }
 
 void tst_Undo::finishedSlotEditIsOneStep_data()
@@ -264,23 +376,11 @@ void tst_Undo::atLeastTwoHundredStepsAreKept()
 void tst_Undo::removedVariableComesBack()
 {
     openWindow();
-    window->resize(900, 1000); // the whole Math column in view
-    QTRY_COMPARE(window->height(), 1000);
     BlocksLibrary *library = ui()->codeField->library;
     const int mathTab = BlocksLibrary::mathTabIndex;
-    // Made as the palette's create button makes it: pressed, added, released.
-    QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    QVERIFY(library->addVariable("скорость", SlotType::Int, QColor(98, 178, 175)));
-    QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    QTRY_COMPARE(ui()->history->count(), 1);
-
-    // Math tab, then the cross beside the variable.
-    windowdriver::click(
-        window.get(),
-        QPoint(BlocksLibrary::tabsWidth / 2,
-               library->tabNamePos[mathTab].y() - library->tabSize[mathTab].height() / 2));
-    QCOMPARE(library->selectedTab, mathTab);
-    const CodeBlock *entry = library->tabBlocks[mathTab].last();
+    const CodeBlock *entry = addVariableWithItsCross(QStringLiteral("скорость"));
+    QVERIFY(entry);
+    QCOMPARE(ui()->history->count(), 1);
     const QPoint cross(library->librarySize.width() - 20, entry->position.y() + 5);
     windowdriver::hover(window.get(), cross);
     QCOMPARE(library->removeMarkIndex, library->tabBlocks[mathTab].size() - 1);
@@ -299,6 +399,59 @@ void tst_Undo::removedVariableComesBack()
     QVERIFY(!library->varNameCheckExist("скорость"));
     undo();
     QVERIFY(library->varNameCheckExist("скорость"));
+}
+
+void tst_Undo::variableRemovedWithItsBlocksComesBackWithThem()
+{
+    openWindow();
+    CodeBlock *forward = windowdriver::dragForwardBlockBelowStart(window.get());
+    QVERIFY(forward);
+    BlocksLibrary *library = ui()->codeField->library;
+    CodeBlock *entry = addVariableWithItsCross(QStringLiteral("скорость"));
+    QVERIFY(entry);
+
+    // One use in the forward block's slot, one on its own.
+    CodeBlock *slot = forward->getArgBlock(0);
+    const QPoint grip(8, entry->size.height() / 2);
+    windowdriver::drag(window.get(),
+                       {entry->position + grip,
+                        canvasToWindow(window.get(), QPoint(420, 200)),
+                        canvasToWindow(window.get(), slot->position + grip + QPoint(2, 1)),
+                        canvasToWindow(window.get(), slot->position + grip)});
+    QCOMPARE(forward->getArgBlock(0)->signature, QStringLiteral("int:скорость"));
+    windowdriver::drag(window.get(),
+                       {entry->position + grip,
+                        canvasToWindow(window.get(), QPoint(400, 350)),
+                        canvasToWindow(window.get(), QPoint(420, 360))});
+    QCOMPARE(ui()->codeField->codeBlocks->size(), 2);
+    const QByteArray before = projectBytes();
+    const QString sketchBefore = windowdriver::sketchText(window.get());
+    const int steps = ui()->history->count();
+
+    // The cross, and Yes to taking its two blocks with it.
+    const QPoint cross(library->librarySize.width() - 20, entry->position.y() + 5);
+    windowdriver::hover(window.get(), cross);
+    RecordingMessageSink user;
+    user.answers.enqueue(UserMessages::Answer::Yes);
+    windowdriver::click(window.get(), cross);
+    QCOMPARE(user.questions.size(), 1);
+    QVERIFY(!library->varNameCheckExist("скорость"));
+    QCOMPARE(ui()->codeField->codeBlocks->size(), 1);
+    QCOMPARE(forward->getArgBlock(0)->signature, QStringLiteral("int:"));
+    QCOMPARE(ui()->history->count(), steps + 1);
+
+    undo();
+    QVERIFY(library->varNameCheckExist("скорость"));
+    QCOMPARE(library->tabBlocks[BlocksLibrary::mathTabIndex].last()->signature,
+             QStringLiteral("int:скорость"));
+    QCOMPARE(ui()->codeField->codeBlocks->size(), 2);
+    QCOMPARE(start()->next->getArgBlock(0)->signature, QStringLiteral("int:скорость"));
+    QCOMPARE(projectBytes(), before);
+    QCOMPARE(windowdriver::sketchText(window.get()), sketchBefore);
+
+    redo();
+    QVERIFY(!library->varNameCheckExist("скорость"));
+    QCOMPARE(ui()->codeField->codeBlocks->size(), 1);
 }
 
 QTEST_MAIN(tst_Undo)
