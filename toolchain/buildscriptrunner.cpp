@@ -65,6 +65,10 @@ BuildScriptRunner::~BuildScriptRunner()
 {
     // The derived part is gone already: no more output may reach the slots.
     process.disconnect(this);
+    // Until the script has started, the child is still a copy of this program,
+    // and the signal would run this program's handlers instead of ending the script.
+    if (process.state() == QProcess::Starting)
+        process.waitForStarted(3000);
     if (process.state() != QProcess::NotRunning) {
         process.terminate();
         if (!process.waitForFinished(3000)) {
