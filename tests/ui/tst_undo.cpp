@@ -13,6 +13,7 @@
 #include "storage/codesaver.h"
 #include "support/messagesink.h"
 #include "support/windowdriver.h"
+#include "toolchain/sourcecodeerror.h"
 #include "ui/autosaver.h"
 #include "ui/saveloadpanel.h"
 #include "ui/surface.h"
@@ -47,6 +48,7 @@ private slots:
     void atLeastTwoHundredStepsAreKept();
     void removedVariableComesBack();
     void variableRemovedWithItsBlocksComesBackWithThem();
+    void errorMarksGoWithAnUndoOrRedo();
 
 private:
     MainWindow *openWindow(const QString &projectPath = QString());
@@ -452,6 +454,37 @@ void tst_Undo::variableRemovedWithItsBlocksComesBackWithThem()
     redo();
     QVERIFY(!library->varNameCheckExist("скорость"));
     QCOMPARE(ui()->codeField->codeBlocks->size(), 1);
+}
+
+// The line numbers of the last failed run no longer hold once the program
+// has changed back or forth.
+void tst_Undo::errorMarksGoWithAnUndoOrRedo()
+{
+    openWindow();
+    QVERIFY(windowdriver::dragForwardBlockBelowStart(window.get()));
+    CodeBlock *marked = windowdriver::dragForwardBlockBelowStart(window.get());
+    QVERIFY(marked && marked->next);
+    windowdriver::typeIntoSlot(window.get(), marked->next->getArgBlock(0), QStringLiteral("30"));
+    // The first block's line is marked; the steps change only the block below it.
+    auto markFirst = [this] {
+        CodeBlock *block = start()->next;
+        QList<SourceCodeError> errors{{QStringLiteral("sketch.ino"),
+                                       block->getSourceCodeLine(),
+                                       5,
+                                       QString(),
+                                       QStringLiteral("error: bad")}};
+        ui()->codeField->markBlocksWithErrors(errors);
+        return block->codeError != nullptr;
+    };
+
+    QVERIFY(markFirst());
+    undo();
+    QCOMPARE(start()->next, marked);
+    QVERIFY(!marked->codeError);
+    QVERIFY(markFirst());
+    redo();
+    QCOMPARE(start()->next, marked);
+    QVERIFY(!marked->codeError);
 }
 
 QTEST_MAIN(tst_Undo)
