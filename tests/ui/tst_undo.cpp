@@ -43,6 +43,8 @@ private slots:
     void finishedSlotEditIsOneStep_data();
     void finishedSlotEditIsOneStep();
     void panIsNoStepAndUndoKeepsThePan();
+    void gestureThatChangesNoProgramIsNoStep_data();
+    void gestureThatChangesNoProgramIsNoStep();
     void newChangeDropsTheRedoSteps();
     void openingStartsANewHistory();
     void atLeastTwoHundredStepsAreKept();
@@ -323,6 +325,56 @@ void tst_Undo::panIsNoStepAndUndoKeepsThePan()
     undo();
     QVERIFY(!start()->next);
     QCOMPARE(start()->position, panned);
+}
+
+void tst_Undo::gestureThatChangesNoProgramIsNoStep_data()
+{
+    QTest::addColumn<QString>("gesture");
+    QTest::newRow("wheel scroll over the canvas") << QStringLiteral("wheel");
+    QTest::newRow("rubber-band selection") << QStringLiteral("select");
+    QTest::newRow("panel opened and closed") << QStringLiteral("panel");
+    QTest::newRow("click on a block") << QStringLiteral("click");
+    QTest::newRow("palette tab chosen") << QStringLiteral("tab");
+}
+
+void tst_Undo::gestureThatChangesNoProgramIsNoStep()
+{
+    QFETCH(QString, gesture);
+    openWindow();
+    CodeBlock *forward = windowdriver::dragForwardBlockBelowStart(window.get());
+    QVERIFY(forward);
+    const int steps = ui()->history->count();
+
+    if (gesture == "wheel") {
+        const QPoint startWas = start()->position;
+        windowdriver::wheel(window.get(), canvasToWindow(window.get(), QPoint(300, 300)), -240);
+        QTRY_VERIFY(start()->position != startWas);
+    } else if (gesture == "select") {
+        selectChain(forward);
+        QVERIFY(forward->selected);
+    } else if (gesture == "panel") {
+        windowdriver::click(window.get(), windowdriver::ticketCentre(window.get(), 1));
+        windowdriver::click(window.get(), windowdriver::ticketCentre(window.get(), 1));
+    } else if (gesture == "click") {
+        windowdriver::click(window.get(),
+                            canvasToWindow(window.get(), forward->position + QPoint(8, 8)));
+    } else if (gesture == "tab") {
+        const BlocksLibrary *library = ui()->codeField->library;
+        const int tab = BlocksLibrary::mathTabIndex;
+        windowdriver::click(
+            window.get(),
+            QPoint(BlocksLibrary::tabsWidth / 2,
+                   library->tabNamePos[tab].y() - library->tabSize[tab].height() / 2));
+        QCOMPARE(library->selectedTab, tab);
+    }
+    QCOMPARE(ui()->history->count(), steps);
+    const QByteArray after = projectBytes();
+
+    // Ctrl+Z takes back the drag before it; a scroll, like a pan, stays.
+    undo();
+    QVERIFY(!start()->next);
+    redo();
+    QCOMPARE(projectBytes(), after);
 }
 
 void tst_Undo::newChangeDropsTheRedoSteps()
