@@ -125,6 +125,21 @@ inline QPoint ticketCentre(MainWindow *window, int panel)
            QPoint(p->ticketX + p->ticketWidth / 2, p->ticketTop + p->ticketHeight / 2);
 }
 
+// The middle of a palette tab's name; palette coordinates are window coordinates.
+inline QPoint tabCentre(MainWindow *window, int tab)
+{
+    const BlocksLibrary *library = window->uiManager->codeField->library;
+    return QPoint(BlocksLibrary::tabsWidth / 2,
+                  library->tabNamePos[tab].y() - library->tabSize[tab].height() / 2);
+}
+
+// The removal cross beside a variable or function entry of the palette.
+inline QPoint removalCross(MainWindow *window, const CodeBlock *entry)
+{
+    const BlocksLibrary *library = window->uiManager->codeField->library;
+    return QPoint(library->librarySize.width() - 20, entry->position.y() + 5);
+}
+
 // The palette entry of the tab with exactly this signature, or null.
 inline CodeBlock *paletteEntry(MainWindow *window, int tab, const QString &signature)
 {

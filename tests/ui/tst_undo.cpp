@@ -127,10 +127,7 @@ CodeBlock *tst_Undo::addVariableWithItsCross(const QString &name)
     QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     if (!QTest::qWaitFor([&] { return ui()->history->count() == steps + 1; }))
         return nullptr;
-    windowdriver::click(
-        window.get(),
-        QPoint(BlocksLibrary::tabsWidth / 2,
-               library->tabNamePos[mathTab].y() - library->tabSize[mathTab].height() / 2));
+    windowdriver::click(window.get(), windowdriver::tabCentre(window.get(), mathTab));
     if (library->selectedTab != mathTab)
         return nullptr;
     return library->tabBlocks[mathTab].last();
@@ -359,13 +356,9 @@ void tst_Undo::gestureThatChangesNoProgramIsNoStep()
         windowdriver::click(window.get(),
                             canvasToWindow(window.get(), forward->position + QPoint(8, 8)));
     } else if (gesture == "tab") {
-        const BlocksLibrary *library = ui()->codeField->library;
         const int tab = BlocksLibrary::mathTabIndex;
-        windowdriver::click(
-            window.get(),
-            QPoint(BlocksLibrary::tabsWidth / 2,
-                   library->tabNamePos[tab].y() - library->tabSize[tab].height() / 2));
-        QCOMPARE(library->selectedTab, tab);
+        windowdriver::click(window.get(), windowdriver::tabCentre(window.get(), tab));
+        QCOMPARE(ui()->codeField->library->selectedTab, tab);
     }
     QCOMPARE(ui()->history->count(), steps);
     const QByteArray after = projectBytes();
@@ -435,7 +428,7 @@ void tst_Undo::removedVariableComesBack()
     const CodeBlock *entry = addVariableWithItsCross(QStringLiteral("скорость"));
     QVERIFY(entry);
     QCOMPARE(ui()->history->count(), 1);
-    const QPoint cross(library->librarySize.width() - 20, entry->position.y() + 5);
+    const QPoint cross = windowdriver::removalCross(window.get(), entry);
     windowdriver::hover(window.get(), cross);
     QCOMPARE(library->removeMarkIndex, library->tabBlocks[mathTab].size() - 1);
     windowdriver::click(window.get(), cross);
@@ -483,7 +476,7 @@ void tst_Undo::variableRemovedWithItsBlocksComesBackWithThem()
     const int steps = ui()->history->count();
 
     // The cross, and Yes to taking its two blocks with it.
-    const QPoint cross(library->librarySize.width() - 20, entry->position.y() + 5);
+    const QPoint cross = windowdriver::removalCross(window.get(), entry);
     windowdriver::hover(window.get(), cross);
     RecordingMessageSink user;
     user.answers.enqueue(UserMessages::Answer::Yes);
