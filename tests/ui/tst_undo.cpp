@@ -65,7 +65,7 @@ private:
     QByteArray projectBytes() const { return CodeSaver::projectBytes(ui()->codeField); }
     void dragBlock(CodeBlock *block, QPoint windowPoint);
     void selectChain(CodeBlock *first);
-    CodeBlock *addVariableWithItsCross(const QString &name);
+    CodeBlock *addVariableOnTheMathTab(const QString &name);
 
     std::unique_ptr<MainWindow> window;
     QTemporaryDir dir;
@@ -113,7 +113,7 @@ void tst_Undo::dragBlock(CodeBlock *block, QPoint windowPoint)
 // Adds the variable as the Math tab's create button does (pressed, added,
 // released: one step) and shows the Math tab; returns the variable's palette
 // entry, or null when any of it did not happen.
-CodeBlock *tst_Undo::addVariableWithItsCross(const QString &name)
+CodeBlock *tst_Undo::addVariableOnTheMathTab(const QString &name)
 {
     window->resize(900, 1000); // the whole Math column in view
     if (!QTest::qWaitFor([this] { return window->height() == 1000; }))
@@ -425,7 +425,7 @@ void tst_Undo::removedVariableComesBack()
     openWindow();
     BlocksLibrary *library = ui()->codeField->library;
     const int mathTab = BlocksLibrary::mathTabIndex;
-    const CodeBlock *entry = addVariableWithItsCross(QStringLiteral("скорость"));
+    const CodeBlock *entry = addVariableOnTheMathTab(QStringLiteral("скорость"));
     QVERIFY(entry);
     QCOMPARE(ui()->history->count(), 1);
     const QPoint cross = windowdriver::removalCross(window.get(), entry);
@@ -454,7 +454,7 @@ void tst_Undo::variableRemovedWithItsBlocksComesBackWithThem()
     CodeBlock *forward = windowdriver::dragForwardBlockBelowStart(window.get());
     QVERIFY(forward);
     BlocksLibrary *library = ui()->codeField->library;
-    CodeBlock *entry = addVariableWithItsCross(QStringLiteral("скорость"));
+    CodeBlock *entry = addVariableOnTheMathTab(QStringLiteral("скорость"));
     QVERIFY(entry);
 
     // One use in the forward block's slot, one on its own.
