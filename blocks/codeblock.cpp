@@ -40,6 +40,22 @@ void appendSlotBlocks(const CodeBlock *block, QVector<CodeBlock *> &pending)
 
 CodeBlock::CodeBlock() = default;
 
+namespace {
+quint32 nextBlockId = 1;
+} // namespace
+
+quint32 CodeBlock::takeNextId()
+{
+    return nextBlockId++;
+}
+
+void CodeBlock::setId(quint32 id)
+{
+    blockId = id;
+    if (id >= nextBlockId)
+        nextBlockId = id + 1;
+}
+
 CodeBlock::CodeBlock(
     ObjectType type, QPoint position, QString signature, QString codeCall, QColor color)
 {

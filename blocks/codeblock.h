@@ -107,6 +107,15 @@ public:
     static quint64 layoutEpoch();
     static void invalidateAllLayouts();
 
+    // A number that names this block for as long as the program holds it:
+    // caches, marks and results keep it instead of a pointer, and look the
+    // block up again when they need it. Every new block, copies included,
+    // takes the next free id; restoring a program may give blocks back the
+    // ids they had.
+    quint32 id() const { return blockId; }
+    void setId(quint32 id);
+    static quint32 takeNextId();
+
     void setSourceCodeLine(int line);
     int getSourceCodeLine() const;
     void setCodeError(SourceCodeError error);
@@ -169,6 +178,8 @@ public:
     quint64 chainRevision = newRevision();
 
 private:
+    quint32 blockId = takeNextId();
+
     static quint64 newRevision();
     // A released block no longer waits for its change to be settled.
     static void forgetChanges(CodeBlock *block);
