@@ -13,6 +13,7 @@
 #include "app/preferencesmanager.h"
 #include "app/resources.h"
 #include "support/messagesink.h"
+#include "support/wholefile.h"
 #include "ui/autosaver.h"
 #include "ui/saveloadpanel.h"
 
@@ -36,12 +37,6 @@ const char *modifiedMark = "CANVAS MODIFIED";
 // Longest wait for the child's start-up and first autosave; it normally takes
 // about two seconds.
 const int childWaitMs = 60000;
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 bool writeFile(const QString &path, const QByteArray &data)
 {
@@ -118,7 +113,8 @@ void tst_Recovery::killedStudioComesBackAsAutosaved()
     QByteArray savedProject;
     if (withProject) {
         project = home.filePath(QStringLiteral("flight.kvsp"));
-        savedProject = fileBytes(QStringLiteral(KIVORA_TEST_DATA "/storage/worked_example.kvsp"));
+        savedProject =
+            readWholeFile(QStringLiteral(KIVORA_TEST_DATA "/storage/worked_example.kvsp"));
         QVERIFY(writeFile(project, savedProject));
         QFile file(project);
         QVERIFY(file.open(QIODevice::ReadWrite));
@@ -159,8 +155,8 @@ void tst_Recovery::killedStudioComesBackAsAutosaved()
     QVERIFY(QFile::exists(recovery));
     QVERIFY(QFile::exists(recoveryLock));
     if (withProject)
-        QCOMPARE(fileBytes(project), savedProject);
-    const QString sketchBeforeKill = QString::fromUtf8(fileBytes(sketchPath));
+        QCOMPARE(readWholeFile(project), savedProject);
+    const QString sketchBeforeKill = QString::fromUtf8(readWholeFile(sketchPath));
     QVERIFY(sketchBeforeKill.contains(QLatin1String("vantor.moveForward(")));
 
     // The next start, in this process, finds the copy and offers it.
@@ -183,7 +179,7 @@ void tst_Recovery::killedStudioComesBackAsAutosaved()
             QCOMPARE(window.windowTitle(), window.baseTitle + " [" + project + "]");
             // Ctrl+S now puts the recovered program into its project.
             QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
-            QVERIFY(fileBytes(project) != savedProject);
+            QVERIFY(readWholeFile(project) != savedProject);
             QVERIFY(!QFile::exists(recovery));
         } else {
             QCOMPARE(window.windowTitle(), window.baseTitle);

@@ -5,8 +5,8 @@
 #include "editor/codeblocksdrawtheme.h"
 #include "library/blockslibrary.h"
 #include "support/programfactory.h"
+#include "support/wholefile.h"
 
-#include <QFile>
 #include <QtTest>
 
 using namespace ProgramParts;
@@ -15,10 +15,7 @@ namespace {
 
 QString golden(const QString &name)
 {
-    QFile file(QStringLiteral(KIVORA_TEST_DATA) + "/codegen/" + name);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.readAll());
+    return QString::fromUtf8(readWholeFile(QStringLiteral(KIVORA_TEST_DATA) + "/codegen/" + name));
 }
 
 Variable *makeVariable(const QString &name, SlotObjectType type)

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "support/groundstation.h"
+#include "support/wholefile.h"
 
 namespace {
 
@@ -62,12 +63,6 @@ bool writeFile(const QString &path, const QByteArray &content)
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
            file.write(content) == content.size();
-}
-
-QString readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 struct Run
@@ -184,7 +179,7 @@ void tst_Platform::buildSucceeds_data()
     QTest::addColumn<QByteArray>("text");
     const QString allCalls =
         QString(KIVORA_SOURCE_DIR) + "/tests/platform/sketches/all_catalogue_calls.ino";
-    QTest::newRow("every palette template compiles") << readFile(allCalls).toUtf8();
+    QTest::newRow("every palette template compiles") << readWholeFile(allCalls);
     QTest::newRow("worked example on the v7 board") << sketch("VANTOR_V7", workedExample());
     QTest::newRow("empty program") << sketch("VANTOR_V8", {});
     QTest::newRow("unknown board macro") << sketch("SOME_OTHER", {"vantor.takeoff();"});
@@ -409,11 +404,11 @@ void tst_Platform::upload()
     if (failureMark.isEmpty()) {
         QVERIFY2(run.exitCode == 0, qPrintable(run.output));
         QVERIFY(!run.output.contains("error code:"));
-        QVERIFY(readFile(stationLog).contains("flashed"));
+        QVERIFY(readWholeFile(stationLog).contains("flashed"));
     } else {
         QVERIFY(run.exitCode != 0);
         QVERIFY2(run.output.contains(failureMark), qPrintable(run.output));
-        QVERIFY(!readFile(stationLog).contains("flashed"));
+        QVERIFY(!readWholeFile(stationLog).contains("flashed"));
     }
 }
 
@@ -432,7 +427,7 @@ void tst_Platform::uploadOfBrokenSketchStopsBeforeStation()
     QVERIFY(run.output.contains("error code: 1"));
     QVERIFY(!run.output.contains("start_upload_firmware"));
     QCOMPARE(run.lines().last(), QString("upload_script_finished"));
-    QVERIFY(!readFile(stationLog).contains("connection from"));
+    QVERIFY(!readWholeFile(stationLog).contains("connection from"));
 }
 
 void tst_Platform::uploadFindsStudioSketch_data()

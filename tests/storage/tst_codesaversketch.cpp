@@ -1,18 +1,11 @@
 #include "storage/codesaver.h"
 #include "support/messagesink.h"
+#include "support/wholefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
-
-static QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return file.readAll();
-}
 
 class tst_CodeSaverSketch : public QObject
 {
@@ -50,7 +43,7 @@ void tst_CodeSaverSketch::writesTheSketchTextAsUtf8()
 
     CodeSaver saver(folder, "sketch");
     QVERIFY(saver.saveInoCode(code, QString(), QString()));
-    QCOMPARE(readAll(folder + "sketch.ino"), code.toUtf8());
+    QCOMPARE(readWholeFile(folder + "sketch.ino"), code.toUtf8());
 }
 
 void tst_CodeSaverSketch::nonEmptyArgumentsReplaceTheStoredFolderAndName()
@@ -60,10 +53,10 @@ void tst_CodeSaverSketch::nonEmptyArgumentsReplaceTheStoredFolderAndName()
     CodeSaver saver(first.path() + "/", "sketch");
 
     QVERIFY(saver.saveInoCode("one", second.path() + "/", "flight"));
-    QCOMPARE(readAll(second.path() + "/flight.ino"), QByteArray("one"));
+    QCOMPARE(readWholeFile(second.path() + "/flight.ino"), QByteArray("one"));
 
     QVERIFY(saver.saveInoCode("two", QString(), QString()));
-    QCOMPARE(readAll(second.path() + "/flight.ino"), QByteArray("two"));
+    QCOMPARE(readWholeFile(second.path() + "/flight.ino"), QByteArray("two"));
     QVERIFY(!QFile::exists(first.path() + "/sketch.ino"));
     QCOMPARE(saver.getSketchFolder(), second.path() + "/");
     QCOMPARE(saver.getSketchName(), QStringLiteral("flight"));
@@ -75,7 +68,7 @@ void tst_CodeSaverSketch::createsAMissingBuildFolder()
     const QString folder = dir.path() + "/build/";
     CodeSaver saver(folder, "sketch");
     QVERIFY(saver.saveInoCode("void setup() {}", QString(), QString()));
-    QCOMPARE(readAll(folder + "sketch.ino"), QByteArray("void setup() {}"));
+    QCOMPARE(readWholeFile(folder + "sketch.ino"), QByteArray("void setup() {}"));
 }
 
 void tst_CodeSaverSketch::unwritableSketchIsReported_data()

@@ -140,7 +140,7 @@ void tst_DamagedProject::damagedFileOpensWithoutHarm()
     StudioField reopened;
     QVERIFY(saver.loadCode(reopened.field.get(), copy));
     QVERIFY(saver.saveCode(reopened.field.get(), again));
-    QCOMPARE(readBytes(again), readBytes(copy));
+    QCOMPARE(readWholeFile(again), readWholeFile(copy));
     QVERIFY(saver.load(reopened.field.get(), reopened.field->codeBlocks, path, QPoint(5, 5)));
     QCOMPARE(ProgramInvariant::brokenRule(reopened.heads()), QString());
 }

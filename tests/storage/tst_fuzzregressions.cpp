@@ -102,7 +102,7 @@ void tst_FuzzRegressions::inputOpensAsProjectWithoutHarm()
     StudioField reopened;
     QVERIFY(saver.loadCode(reopened.field.get(), copy));
     QVERIFY(saver.saveCode(reopened.field.get(), again));
-    QCOMPARE(readBytes(again), readBytes(copy));
+    QCOMPARE(readWholeFile(again), readWholeFile(copy));
 }
 
 void tst_FuzzRegressions::inputPastesAsClipboardWithoutHarm_data()

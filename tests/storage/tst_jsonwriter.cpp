@@ -209,10 +209,10 @@ void tst_JsonWriter::goldenProjectsAreSavedAsQtWouldWriteThem()
     compareEveryBlock(studio.field.get());
 
     QVERIFY(saver.saveCode(studio.field.get(), dir.filePath("again.kvsp")));
-    const QByteArray saved = readBytes(dir.filePath("again.kvsp"));
+    const QByteArray saved = readWholeFile(dir.filePath("again.kvsp"));
     QVERIFY(!saved.isEmpty());
     QCOMPARE(saved, qtIndented(saved));
-    QCOMPARE(qtIndented(saved), qtIndented(readBytes(golden)));
+    QCOMPARE(qtIndented(saved), qtIndented(readWholeFile(golden)));
 }
 
 void tst_JsonWriter::generatedProgramsAreWrittenAsQtWouldWriteThem_data()
@@ -250,7 +250,7 @@ void tst_JsonWriter::generatedProgramsAreWrittenAsQtWouldWriteThem()
     QTemporaryDir dir;
     CodeSaver saver(dir.path() + "/", "sketch");
     QVERIFY(saver.saveCode(studio.field.get(), dir.filePath("generated.kvsp")));
-    const QByteArray saved = readBytes(dir.filePath("generated.kvsp"));
+    const QByteArray saved = readWholeFile(dir.filePath("generated.kvsp"));
     QCOMPARE(saved, qtIndented(saved));
     const QJsonObject root = QJsonDocument::fromJson(saved).object();
     QCOMPARE(root.value("heads").toArray().size(), studio.heads().size());
@@ -263,7 +263,7 @@ void tst_JsonWriter::emptyProjectIsWrittenAsQtWouldWriteIt()
     QTemporaryDir dir;
     CodeSaver saver(dir.path() + "/", "sketch");
     QVERIFY(saver.saveCode(studio.field.get(), dir.filePath("empty.kvsp")));
-    const QByteArray saved = readBytes(dir.filePath("empty.kvsp"));
+    const QByteArray saved = readWholeFile(dir.filePath("empty.kvsp"));
     QVERIFY(!saved.isEmpty());
     QCOMPARE(saved, qtIndented(saved));
 }

@@ -1,4 +1,5 @@
-#include <QFile>
+#include "support/wholefile.h"
+
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,12 +16,6 @@ const QString program = QStringLiteral(KIVORA_BINARY_DIR "/tools/kivora-sketch/k
 QString dataPath(const QString &name)
 {
     return QStringLiteral(KIVORA_TEST_DATA) + "/" + name;
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 struct Run
@@ -103,7 +98,7 @@ void tst_KivoraSketch::printsTheSketchOfTheWorkedExample()
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(QString::fromUtf8(run.out),
-             QString::fromUtf8(readBytes(dataPath("codegen/worked_example.ino"))));
+             QString::fromUtf8(readWholeFile(dataPath("codegen/worked_example.ino"))));
 }
 
 void tst_KivoraSketch::boardSelectsTheDefine_data()
@@ -195,7 +190,7 @@ void tst_KivoraSketch::pictureFollowsTheBlocks()
     QVERIFY(largeImage.height() > smallImage.height());
     // Twice the canvas size: the SVG's view box is the canvas size.
     const QRegularExpression viewBox(R"re(viewBox="0 0 (\d+) (\d+)")re");
-    const QRegularExpressionMatch match = viewBox.match(QString::fromUtf8(readBytes(vector)));
+    const QRegularExpressionMatch match = viewBox.match(QString::fromUtf8(readWholeFile(vector)));
     QVERIFY(match.hasMatch());
     QCOMPARE(smallImage.size(), QSize(match.captured(1).toInt(), match.captured(2).toInt()) * 2);
     // White around the blocks.

@@ -20,7 +20,7 @@ QString dataPath(const QString &name)
 
 QJsonObject readRoot(const QString &path)
 {
-    return QJsonDocument::fromJson(readBytes(path)).object();
+    return QJsonDocument::fromJson(readWholeFile(path)).object();
 }
 
 // The worked example: the start block at (100, 100) with "forward 50" below it.
@@ -221,9 +221,9 @@ void tst_ProjectFile::workedExampleIsWrittenAsTheGoldenFile()
 
     QVERIFY(saver.saveCode(studio.field.get(), dir.filePath("worked")));
 
-    const QByteArray written = readBytes(dir.filePath("worked.kvsp"));
+    const QByteArray written = readWholeFile(dir.filePath("worked.kvsp"));
     QCOMPARE(QString::fromUtf8(written),
-             QString::fromUtf8(readBytes(dataPath("worked_example.kvsp"))));
+             QString::fromUtf8(readWholeFile(dataPath("worked_example.kvsp"))));
     QVERIFY(written.contains("Вперед на")); // characters, not \u escapes
 }
 
@@ -254,7 +254,8 @@ void tst_ProjectFile::workedExampleOpensAndWritesBackUnchanged()
     QVERIFY(studio.sketch().contains("    vantor.moveForward(50 * 0.01f);\n"));
 
     QVERIFY(saver.saveCode(studio.field.get(), dir.filePath("again.kvsp")));
-    QCOMPARE(readBytes(dir.filePath("again.kvsp")), readBytes(dataPath("worked_example.kvsp")));
+    QCOMPARE(readWholeFile(dir.filePath("again.kvsp")),
+             readWholeFile(dataPath("worked_example.kvsp")));
 }
 
 void tst_ProjectFile::roundTripKeepsProgramVariablesFunctionsAndSketch()
@@ -282,7 +283,7 @@ void tst_ProjectFile::roundTripKeepsProgramVariablesFunctionsAndSketch()
 
     // Saving what was opened gives the same bytes.
     QVERIFY(saver.saveCode(reopened.field.get(), dir.filePath("rich2.kvsp")));
-    QCOMPARE(readBytes(dir.filePath("rich2.kvsp")), readBytes(dir.filePath("rich.kvsp")));
+    QCOMPARE(readWholeFile(dir.filePath("rich2.kvsp")), readWholeFile(dir.filePath("rich.kvsp")));
 }
 
 void tst_ProjectFile::functionHeaderIsWrittenTwiceWithPositionOnlyInTheChain()

@@ -75,7 +75,7 @@ void tst_ProjectSaveFailure::unopenablePathIsReportedAndWritesNothing()
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              before);
     QVERIFY(QDir(dir.filePath("folder.kvsp")).isEmpty());
-    QCOMPARE(readBytes(dir.filePath("old.kvsp")), previousProject);
+    QCOMPARE(readWholeFile(dir.filePath("old.kvsp")), previousProject);
 }
 
 void tst_ProjectSaveFailure::writeFailingPartWayKeepsThePreviousFile_data()
@@ -106,7 +106,7 @@ void tst_ProjectSaveFailure::writeFailingPartWayKeepsThePreviousFile()
 
     QVERIFY(!saver.saveCode(studio.field.get(), path));
 
-    QCOMPARE(readBytes(path), previousProject);
+    QCOMPARE(readWholeFile(path), previousProject);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{"project.kvsp"});
     QCOMPARE(messages.titles(), QStringList{"json file open error"});
@@ -124,7 +124,7 @@ void tst_ProjectSaveFailure::successfulSaveReplacesThePreviousFileWithoutLeftove
 
     QVERIFY(saver.saveCode(studio.field.get(), path));
 
-    QVERIFY(readBytes(path).contains("vantor.moveForward"));
+    QVERIFY(readWholeFile(path).contains("vantor.moveForward"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{"project.kvsp"});
     QVERIFY(messages.texts().isEmpty());

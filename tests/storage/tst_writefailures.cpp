@@ -24,7 +24,7 @@ const QString logTitlePrefix = QStringLiteral("Не удается открыт�
 
 QByteArray testData(const QString &relativePath)
 {
-    return readBytes(QStringLiteral(KIVORA_TEST_DATA) + QLatin1Char('/') + relativePath);
+    return readWholeFile(QStringLiteral(KIVORA_TEST_DATA) + QLatin1Char('/') + relativePath);
 }
 
 // The build driver and the uploader with the start of a run open to the test,
@@ -75,7 +75,7 @@ QMap<QString, QByteArray> folderSnapshot(const QString &folder)
         folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        files.insert(QDir(folder).relativeFilePath(path), readBytes(path));
+        files.insert(QDir(folder).relativeFilePath(path), readWholeFile(path));
     }
     return files;
 }
@@ -321,7 +321,7 @@ void tst_WriteFailures::failingAtAnyByteKeepsThePreviousFile()
         for (const QString &name : QDir(bench.dir.path()).entryList({"*_failure_*"}, QDir::Files))
             QVERIFY(QFile::remove(bench.dir.filePath(name)));
     } else {
-        QCOMPARE(readBytes(bench.target), complete);
+        QCOMPARE(readWholeFile(bench.target), complete);
         QVERIFY(writeBytes(bench.target, bench.previous));
     }
     const QMap<QString, QByteArray> before = folderSnapshot(bench.folder);

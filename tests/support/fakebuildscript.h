@@ -4,6 +4,7 @@
 // build script and a recorder for the messages the runners want to show.
 
 #include "support/messagesink.h"
+#include "support/wholefile.h"
 #include "toolchain/buildscriptrunner.h"
 
 #include <QDir>
@@ -15,12 +16,13 @@
 #include <QStringList>
 #include <QtTest>
 
-// Writes a stand-in for run-platformio.py with the given Python statements.
-inline void writeFakeScript(const QString &folder, const QByteArray &statements)
+// Writes a stand-in for run-platformio.py with the given Python statements;
+// false when it could not be written.
+[[nodiscard]] inline bool writeFakeScript(const QString &folder, const QByteArray &statements)
 {
     QFile script(QDir(folder).filePath("run-platformio.py"));
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("import json, os, signal, sys, time\n" + statements);
+    const QByteArray text = "import json, os, signal, sys, time\n" + statements;
+    return script.open(QIODevice::WriteOnly) && script.write(text) == text.size();
 }
 
 // Exits at once without output, so tests can feed the output themselves.
@@ -47,17 +49,9 @@ inline QStringList recordedArguments(const QString &folder)
     return arguments;
 }
 
-inline QByteArray readFileBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing " + path.toUtf8() + ">";
-    return file.readAll();
-}
-
 inline QByteArray readGccFixture(const QString &name)
 {
-    return readFileBytes(QStringLiteral(KIVORA_TEST_DATA "/gcc/") + name);
+    return readWholeFile(QStringLiteral(KIVORA_TEST_DATA "/gcc/") + name);
 }
 
 inline QList<int> intArguments(const QSignalSpy &spy)

@@ -10,6 +10,7 @@
 #include "library/blockslibrary.h"
 #include "storage/codesaver.h"
 #include "support/programfactory.h"
+#include "support/wholefile.h"
 #include "support/workspacefixture.h"
 
 #include <QApplication>
@@ -77,14 +78,6 @@ inline QStringList describeUserBlocks(const BlocksLibrary &library)
                      (block->paramsNames ? QStringList(*block->paramsNames).join(',') : "-");
     }
     return lines;
-}
-
-inline QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return file.readAll();
 }
 
 inline bool writeBytes(const QString &path, const QByteArray &bytes)

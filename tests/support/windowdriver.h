@@ -69,25 +69,34 @@ inline void removeRecoveryCopies()
 
 // Leaves a recovery copy as a studio that ended without a clean exit would:
 // the project bytes, the note naming the project it belongs to (empty: a new
-// canvas) and the time it was written.
-inline void leaveRecoveryCopy(const QString &copyPath,
-                              const QByteArray &project,
-                              const QString &belongsTo,
-                              const QDateTime &written)
+// canvas) and the time it was written. False when a file could not be written.
+[[nodiscard]] inline bool leaveRecoveryCopy(const QString &copyPath,
+                                            const QByteArray &project,
+                                            const QString &belongsTo,
+                                            const QDateTime &written)
 {
     QDir().mkpath(PreferencesManager::appFolderPath());
     QFile copy(copyPath);
-    QVERIFY(copy.open(QIODevice::WriteOnly));
-    copy.write(project);
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(project) != project.size()) {
+        qWarning("leaveRecoveryCopy: cannot write %s", qPrintable(copyPath));
+        return false;
+    }
     copy.close();
     QJsonObject info;
     info.insert(QStringLiteral("project_path"), belongsTo);
     QFile note(Autosaver::infoPathOf(copyPath));
-    QVERIFY(note.open(QIODevice::WriteOnly));
-    note.write(QJsonDocument(info).toJson());
+    const QByteArray noteText = QJsonDocument(info).toJson();
+    if (!note.open(QIODevice::WriteOnly) || note.write(noteText) != noteText.size()) {
+        qWarning("leaveRecoveryCopy: cannot write %s", qPrintable(note.fileName()));
+        return false;
+    }
     note.close();
-    QVERIFY(copy.open(QIODevice::ReadWrite));
-    QVERIFY(copy.setFileTime(written, QFileDevice::FileModificationTime));
+    if (!copy.open(QIODevice::ReadWrite) ||
+        !copy.setFileTime(written, QFileDevice::FileModificationTime)) {
+        qWarning("leaveRecoveryCopy: cannot date %s", qPrintable(copyPath));
+        return false;
+    }
+    return true;
 }
 
 // Nothing an earlier window left carries over: no preferences (the window is
@@ -222,18 +231,29 @@ inline CodeBlock *dragForwardBlockBelowStart(MainWindow *window)
 }
 
 // Clicks the empty slot, types the text into the slot field that opens and
-// ends the edit with a click on empty canvas.
-inline void typeIntoSlot(MainWindow *window, CodeBlock *slot, const QString &text)
+// ends the edit with a click on empty canvas. False when there is no slot or
+// the slot field did not open or close.
+[[nodiscard]] inline bool typeIntoSlot(MainWindow *window, CodeBlock *slot, const QString &text)
 {
-    QVERIFY(slot != nullptr);
+    if (slot == nullptr) {
+        qWarning("typeIntoSlot: no slot");
+        return false;
+    }
     click(window,
           canvasToWindow(window,
                          slot->position + QPoint(slot->size.width() / 2, slot->size.height() / 2)));
     ArgLineEdit *edit = &window->uiManager->codeRenderer->argLineEdit;
-    QVERIFY(edit->isVisible());
+    if (!edit->isVisible()) {
+        qWarning("typeIntoSlot: the slot field did not open");
+        return false;
+    }
     QTest::keyClicks(edit, text);
     click(window, canvasToWindow(window, QPoint(400, 420)));
-    QVERIFY(!edit->isVisible());
+    if (edit->isVisible()) {
+        qWarning("typeIntoSlot: the slot field stayed open");
+        return false;
+    }
+    return true;
 }
 
 inline QString sketchText(MainWindow *window)

@@ -1,6 +1,6 @@
+#include "support/fakebuildscript.h"
 #include "toolchain/errorparsergcc.h"
 
-#include <QFile>
 #include <QtTest>
 
 // Each record flattened to one string so a whole list compares in one step.
@@ -30,14 +30,6 @@ static QStringList describeAll(const QList<SourceCodeError> &errors)
     for (const SourceCodeError &error : errors)
         lines << describe(error);
     return lines;
-}
-
-static QString readFixture(const QString &name)
-{
-    QFile file(QStringLiteral(KIVORA_TEST_DATA "/gcc/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(file.fileName()));
-    return QString::fromUtf8(file.readAll());
 }
 
 class tst_ErrorParserGCC : public QObject
@@ -105,14 +97,14 @@ void tst_ErrorParserGCC::parsesRealCompilerOutput()
     QFETCH(QStringList, expected);
 
     ErrorParserGCC parser;
-    parser.parseErrors(readFixture(fixture));
+    parser.parseErrors(QString::fromUtf8(readGccFixture(fixture)));
     QCOMPARE(describeAll(*parser.getErrorList()), expected);
 }
 
 void tst_ErrorParserGCC::parsingAgainReplacesTheList()
 {
     ErrorParserGCC parser;
-    const QString output = readFixture("two_functions.txt");
+    const QString output = QString::fromUtf8(readGccFixture("two_functions.txt"));
     parser.parseErrors(output);
     const QStringList first = describeAll(*parser.getErrorList());
     parser.parseErrors(output);

@@ -37,11 +37,13 @@ struct BuildBench
     QString buildFolder() const { return dir.path() + "/build/"; }
 
     // Starts a run of a script that prints nothing, so a test can feed the
-    // output chunk by chunk.
-    void startSilentRun()
+    // output chunk by chunk. False when the script could not be written.
+    [[nodiscard]] bool startSilentRun()
     {
-        writeFakeScript(dir.path(), silentScript());
+        if (!writeFakeScript(dir.path(), silentScript()))
+            return false;
         compile();
+        return true;
     }
 
     void compile(ProgramCompiler::ArduinoBoard board = ProgramCompiler::VANTOR_V8)
@@ -109,7 +111,7 @@ void tst_ProgramCompiler::startsTheScriptWithTheBuildArguments()
     QFETCH(QString, boardDefine);
     QFETCH(int, exitCode);
     BuildBench bench;
-    writeFakeScript(bench.dir.path(), argumentRecordingScript(exitCode));
+    QVERIFY(writeFakeScript(bench.dir.path(), argumentRecordingScript(exitCode)));
     QSignalSpy finished(&bench.compiler, &ProgramCompiler::uploadFinished);
 
     bench.compile(ProgramCompiler::ArduinoBoard(board));
@@ -146,8 +148,8 @@ void tst_ProgramCompiler::crashedScriptEndsTheRunAsFailed()
     QFETCH(QByteArray, ending);
     BuildBench bench;
     // The size check arrives first, so a success would already be on show.
-    writeFakeScript(bench.dir.path(),
-                    "print('Checking size', flush=True)\ntime.sleep(0.2)\n" + ending);
+    QVERIFY(writeFakeScript(bench.dir.path(),
+                            "print('Checking size', flush=True)\ntime.sleep(0.2)\n" + ending));
     QSignalSpy progress(&bench.compiler, &ProgramCompiler::progressUpdated);
     QSignalSpy finished(&bench.compiler, &ProgramCompiler::uploadFinished);
 
@@ -179,7 +181,7 @@ void tst_ProgramCompiler::unstartableScriptIsReported()
     QFETCH(QString, namedInMessage);
     BuildBench bench;
     if (writeScript)
-        writeFakeScript(bench.dir.path(), silentScript());
+        QVERIFY(writeFakeScript(bench.dir.path(), silentScript()));
     bench.compiler.setInterpreter(interpreter);
     QSignalSpy progress(&bench.compiler, &ProgramCompiler::progressUpdated);
     QSignalSpy finished(&bench.compiler, &ProgramCompiler::uploadFinished);
@@ -218,7 +220,7 @@ void tst_ProgramCompiler::progressFollowsTheOutput()
     QFETCH(QList<QByteArray>, chunks);
     QFETCH(QList<int>, progress);
     BuildBench bench;
-    bench.startSilentRun();
+    QVERIFY(bench.startSilentRun());
     QSignalSpy spy(&bench.compiler, &ProgramCompiler::progressUpdated);
 
     for (const QByteArray &chunk : chunks)
@@ -230,13 +232,13 @@ void tst_ProgramCompiler::progressFollowsTheOutput()
 void tst_ProgramCompiler::failureIsShownOncePerRun()
 {
     BuildBench bench;
-    bench.startSilentRun();
+    QVERIFY(bench.startSilentRun());
     bench.compiler.parseBuildOutput("sketch.ino:5:3: error: first");
     bench.compiler.parseBuildOutput("sketch.ino:6:3: error: second");
     bench.compiler.parseBuildOutput("exit status 1");
     QCOMPARE(bench.messages.texts(), QStringList{buildFailedText});
 
-    bench.startSilentRun();
+    QVERIFY(bench.startSilentRun());
     bench.compiler.parseBuildOutput("sketch.ino:5:3: error: again");
     QCOMPARE(bench.messages.texts(), (QStringList{buildFailedText, buildFailedText}));
 }
@@ -244,7 +246,7 @@ void tst_ProgramCompiler::failureIsShownOncePerRun()
 void tst_ProgramCompiler::failureIsAPlainMessageWithoutTitle()
 {
     BuildBench bench;
-    bench.startSilentRun();
+    QVERIFY(bench.startSilentRun());
 
     bench.compiler.parseBuildOutput("sketch.ino:5:3: error: 'x' was not declared");
 
@@ -258,12 +260,12 @@ void tst_ProgramCompiler::failureIsAPlainMessageWithoutTitle()
 void tst_ProgramCompiler::parsesOnlyTheCurrentRunsErrors()
 {
     BuildBench bench;
-    bench.startSilentRun();
+    QVERIFY(bench.startSilentRun());
     bench.compiler.parseBuildOutput(readGccFixture("one_function.txt"));
     bench.compiler.parseBuildOutput("*** [firmware.elf] Error 1\nexit status 1\n");
     QCOMPARE(bench.compiler.getErrorList()->size(), 2);
 
-    bench.startSilentRun();
+    QVERIFY(bench.startSilentRun());
     QVERIFY(bench.compiler.getErrorList()->isEmpty());
     bench.compiler.parseBuildOutput(readGccFixture("warnings_and_error.txt"));
     bench.compiler.parseBuildOutput("*** [firmware.elf] Error 1\nexit status 1\n");
@@ -277,7 +279,7 @@ void tst_ProgramCompiler::parsesOnlyTheCurrentRunsErrors()
 void tst_ProgramCompiler::errorListIsReadyWhenTheFailureIsShown()
 {
     BuildBench bench;
-    bench.startSilentRun();
+    QVERIFY(bench.startSilentRun());
     int errorsWhenShown = -1;
     bench.messages.whenShown = [&](const UserMessages::Message &) {
         errorsWhenShown = bench.compiler.getErrorList()->size();
@@ -296,16 +298,16 @@ void tst_ProgramCompiler::logKeepsEveryRunAndFailuresGetACopy()
     const QByteArray arguments = "python.exe arguments: run-platformio.py -i 127.0.0.1 -p 3333 "
                                  "-c 8266 -f " +
                                  bench.buildFolder().toUtf8() + "sketch.ino -b VANTOR_V8 -t build ";
-    bench.startSilentRun();
+    QVERIFY(bench.startSilentRun());
     bench.compiler.parseBuildOutput("Compiling\n");
     bench.compiler.parseBuildOutput("Checking size\n");
     QVERIFY(filesStartingWith(bench.buildFolder(), "compile_failure_").isEmpty());
 
-    bench.startSilentRun();
+    QVERIFY(bench.startSilentRun());
     bench.compiler.parseBuildOutput("sketch.ino:1:1: error: bad\n");
     bench.compiler.flushLogs();
 
-    const QByteArray log = readFileBytes(bench.buildFolder() + "compile_log.txt");
+    const QByteArray log = readWholeFile(bench.buildFolder() + "compile_log.txt");
     QCOMPARE(log,
              arguments + "Compiling\nChecking size\n" + arguments + "sketch.ino:1:1: error: bad\n");
     const QStringList copies = filesStartingWith(bench.buildFolder(), "compile_failure_");
@@ -314,13 +316,13 @@ void tst_ProgramCompiler::logKeepsEveryRunAndFailuresGetACopy()
                  .match(copies.at(0))
                  .hasMatch(),
              qPrintable(copies.at(0)));
-    QCOMPARE(readFileBytes(bench.buildFolder() + copies.at(0)), log);
+    QCOMPARE(readWholeFile(bench.buildFolder() + copies.at(0)), log);
 }
 
 void tst_ProgramCompiler::unwritableLogIsReportedOncePerRun()
 {
     BuildBench bench;
-    writeFakeScript(bench.dir.path(), silentScript());
+    QVERIFY(writeFakeScript(bench.dir.path(), silentScript()));
     const QString missingFolder = bench.dir.path() + "/missing/";
     bench.compiler.compileProgram(
         missingFolder, "sketch", QString(), ProgramCompiler::VANTOR_V8, ProgramCompiler::WIRELESS);
@@ -360,16 +362,16 @@ void tst_ProgramCompiler::logIsWrittenAFewTimesASecondAndWholeAtTheEnd()
 {
     BuildBench bench;
     // About a second of output in three hundred writes, then a failure.
-    writeFakeScript(bench.dir.path(),
-                    "for i in range(300):\n"
-                    "    print('Compiling file %d' % i, flush=True)\n"
-                    "    time.sleep(0.003)\n"
-                    "print('sketch.ino:4:1: error: bad', flush=True)\n"
-                    "for i in range(100):\n"
-                    "    print('note %d' % i, flush=True)\n"
-                    "    time.sleep(0.003)\n"
-                    "print('exit status 1', flush=True)\n"
-                    "sys.exit(1)\n");
+    QVERIFY(writeFakeScript(bench.dir.path(),
+                            "for i in range(300):\n"
+                            "    print('Compiling file %d' % i, flush=True)\n"
+                            "    time.sleep(0.003)\n"
+                            "print('sketch.ino:4:1: error: bad', flush=True)\n"
+                            "for i in range(100):\n"
+                            "    print('note %d' % i, flush=True)\n"
+                            "    time.sleep(0.003)\n"
+                            "print('exit status 1', flush=True)\n"
+                            "sys.exit(1)\n"));
     LogWriteCounter counter;
     QSignalSpy finished(&bench.compiler, &ProgramCompiler::uploadFinished);
     QElapsedTimer clock;
@@ -383,25 +385,25 @@ void tst_ProgramCompiler::logIsWrittenAFewTimesASecondAndWholeAtTheEnd()
     QVERIFY2(counter.writes.value("compile_log.txt") <= allowed,
              qPrintable(QString::number(counter.writes.value("compile_log.txt"))));
     QVERIFY(counter.writes.value("compile_failure") <= allowed);
-    const QByteArray log = readFileBytes(bench.buildFolder() + "compile_log.txt");
+    const QByteArray log = readWholeFile(bench.buildFolder() + "compile_log.txt");
     QVERIFY(log.contains("Compiling file 299\n"));
     QVERIFY(log.endsWith("note 99\nexit status 1\n"));
     const QStringList copies = filesStartingWith(bench.buildFolder(), "compile_failure_");
     QCOMPARE(copies.size(), 1);
-    QCOMPARE(readFileBytes(bench.buildFolder() + copies.at(0)), log);
+    QCOMPARE(readWholeFile(bench.buildFolder() + copies.at(0)), log);
 }
 
 void tst_ProgramCompiler::logFollowsARunThatGoesOn()
 {
     BuildBench bench;
-    writeFakeScript(bench.dir.path(),
-                    "print('Compiling', flush=True)\n"
-                    "time.sleep(20)\n");
+    QVERIFY(writeFakeScript(bench.dir.path(),
+                            "print('Compiling', flush=True)\n"
+                            "time.sleep(20)\n"));
     bench.compile();
 
     // The output is on disk while the script still works.
     QTRY_VERIFY_WITH_TIMEOUT(
-        readFileBytes(bench.buildFolder() + "compile_log.txt").endsWith("Compiling\n"), 10000);
+        readWholeFile(bench.buildFolder() + "compile_log.txt").endsWith("Compiling\n"), 10000);
 }
 
 void tst_ProgramCompiler::failureMessageIsTranslated()
@@ -411,7 +413,7 @@ void tst_ProgramCompiler::failureMessageIsTranslated()
     QVERIFY(english.load(":/Translations/KivoraStudio_en.qm"));
     QCoreApplication::installTranslator(&english);
     BuildBench bench;
-    bench.startSilentRun();
+    QVERIFY(bench.startSilentRun());
 
     bench.compiler.parseBuildOutput("sketch.ino:1:1: error: bad\n");
     QCoreApplication::removeTranslator(&english);

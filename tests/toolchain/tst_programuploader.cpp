@@ -33,23 +33,26 @@ struct UploadBench
     }
 
     // Starts a run of a script that prints nothing, so a test can feed the
-    // output chunk by chunk.
-    void startSilentRun()
+    // output chunk by chunk. False when the script could not be written.
+    [[nodiscard]] bool startSilentRun()
     {
-        writeFakeScript(dir.path(), silentScript());
+        if (!writeFakeScript(dir.path(), silentScript()))
+            return false;
         upload();
+        return true;
     }
 
-    void feed(const QList<QByteArray> &chunks)
+    [[nodiscard]] bool feed(const QList<QByteArray> &chunks)
     {
         for (const QByteArray &chunk : chunks) {
-            if (chunk == newRun)
-                startSilentRun();
-            else
+            if (chunk != newRun)
                 uploader.parseBuildOutput(chunk);
+            else if (!startSilentRun())
+                return false;
         }
         // What a test reads back is on disk, as at the end of a run.
         uploader.flushLogs();
+        return true;
     }
 
     QTemporaryDir dir;
@@ -110,7 +113,7 @@ void tst_ProgramUploader::startsTheScriptWithTheUploadArguments()
     QFETCH(QString, boardDefine);
     QFETCH(int, exitCode);
     UploadBench bench;
-    writeFakeScript(bench.dir.path(), argumentRecordingScript(exitCode));
+    QVERIFY(writeFakeScript(bench.dir.path(), argumentRecordingScript(exitCode)));
     QSignalSpy finished(&bench.uploader, &ProgramUploader::uploadFinished);
 
     bench.upload(ProgramUploader::ArduinoBoard(board));
@@ -153,7 +156,7 @@ void tst_ProgramUploader::crashedOrMissingScriptEndsTheRunAsFailed()
     QFETCH(QStringList, messageParts);
     UploadBench bench;
     if (!script.isEmpty())
-        writeFakeScript(bench.dir.path(), script);
+        QVERIFY(writeFakeScript(bench.dir.path(), script));
     QSignalSpy progress(&bench.uploader, &ProgramUploader::progressUpdated);
     QSignalSpy finished(&bench.uploader, &ProgramUploader::uploadFinished);
 
@@ -201,10 +204,10 @@ void tst_ProgramUploader::progressCountsTheMarks()
     QFETCH(QList<QByteArray>, chunks);
     QFETCH(QList<int>, progress);
     UploadBench bench;
-    bench.startSilentRun();
+    QVERIFY(bench.startSilentRun());
     QSignalSpy spy(&bench.uploader, &ProgramUploader::progressUpdated);
 
-    bench.feed(chunks);
+    QVERIFY(bench.feed(chunks));
 
     QCOMPARE(intArguments(spy), progress);
 }
@@ -275,10 +278,10 @@ void tst_ProgramUploader::failureTextsShowTheirMessage()
     QFETCH(QString, message);
     QFETCH(bool, failed);
     UploadBench bench;
-    bench.startSilentRun();
+    QVERIFY(bench.startSilentRun());
     QSignalSpy progress(&bench.uploader, &ProgramUploader::progressUpdated);
 
-    bench.feed({".*#", chunk, ".*#"});
+    QVERIFY(bench.feed({".*#", chunk, ".*#"}));
 
     QCOMPARE(bench.messages.texts(), message.isEmpty() ? QStringList{} : QStringList{message});
     QCOMPARE(intArguments(progress).last(), failed ? 0 : 2);
@@ -287,25 +290,25 @@ void tst_ProgramUploader::failureTextsShowTheirMessage()
 void tst_ProgramUploader::failureIsShownOncePerRun()
 {
     UploadBench bench;
-    bench.startSilentRun();
-    bench.feed(
-        {"can't open device", "start_upload_firmware .*#", "error code: 6", "error code: 6"});
+    QVERIFY(bench.startSilentRun());
+    QVERIFY(bench.feed(
+        {"can't open device", "start_upload_firmware .*#", "error code: 6", "error code: 6"}));
     QCOMPARE(bench.messages.texts(), QStringList{"Не удается подключиться к плате"});
 
-    bench.feed({newRun, "can't open device"});
+    QVERIFY(bench.feed({newRun, "can't open device"}));
     QCOMPARE(bench.messages.texts().size(), 2);
 }
 
 void tst_ProgramUploader::parsesOnlyTheCurrentRunsErrors()
 {
     UploadBench bench;
-    bench.startSilentRun();
-    bench.feed({readGccFixture("two_functions.txt"), "Upload failed, error code: 1\n"});
+    QVERIFY(bench.startSilentRun());
+    QVERIFY(bench.feed({readGccFixture("two_functions.txt"), "Upload failed, error code: 1\n"}));
     QCOMPARE(bench.uploader.getErrorList()->size(), 2);
 
-    bench.startSilentRun();
+    QVERIFY(bench.startSilentRun());
     QVERIFY(bench.uploader.getErrorList()->isEmpty());
-    bench.feed({readGccFixture("fatal_error.txt"), "Upload failed, error code: 1\n"});
+    QVERIFY(bench.feed({readGccFixture("fatal_error.txt"), "Upload failed, error code: 1\n"}));
 
     QCOMPARE(bench.uploader.getErrorList()->size(), 1);
     QCOMPARE(bench.uploader.getErrorList()->at(0).message,
@@ -315,12 +318,12 @@ void tst_ProgramUploader::parsesOnlyTheCurrentRunsErrors()
 void tst_ProgramUploader::logKeepsEveryRunAsUtf8AndFailuresGetACopy()
 {
     UploadBench bench;
-    bench.startSilentRun();
-    bench.feed({"start_upload_firmware\n", "broken \xff byte\n"});
+    QVERIFY(bench.startSilentRun());
+    QVERIFY(bench.feed({"start_upload_firmware\n", "broken \xff byte\n"}));
     QVERIFY(filesStartingWith(bench.buildFolder(), "upload_failure_").isEmpty());
-    bench.feed({newRun, "brenquist error:-1\n"});
+    QVERIFY(bench.feed({newRun, "brenquist error:-1\n"}));
 
-    const QByteArray log = readFileBytes(bench.buildFolder() + "upload_log.txt");
+    const QByteArray log = readWholeFile(bench.buildFolder() + "upload_log.txt");
     QCOMPARE(log,
              QByteArray("start_upload_firmware\nbroken \xef\xbf\xbd byte\nbrenquist error:-1\n"));
     const QStringList copies = filesStartingWith(bench.buildFolder(), "upload_failure_");
@@ -329,18 +332,18 @@ void tst_ProgramUploader::logKeepsEveryRunAsUtf8AndFailuresGetACopy()
                  .match(copies.at(0))
                  .hasMatch(),
              qPrintable(copies.at(0)));
-    QCOMPARE(readFileBytes(bench.buildFolder() + copies.at(0)), log);
+    QCOMPARE(readWholeFile(bench.buildFolder() + copies.at(0)), log);
 }
 
 void tst_ProgramUploader::failureInTheSameWriteAsTheEndMarkIsShown()
 {
     UploadBench bench;
     QVERIFY(QFile::copy(KIVORA_TEST_DATA "/gcc/two_functions.txt", bench.dir.path() + "/gcc.txt"));
-    writeFakeScript(bench.dir.path(),
-                    "sys.stdout.write(open('gcc.txt').read() + "
-                    "'Upload failed, error code: 1\\nupload_script_finished\\n')\n"
-                    "sys.stdout.flush()\n"
-                    "sys.exit(1)\n");
+    QVERIFY(writeFakeScript(bench.dir.path(),
+                            "sys.stdout.write(open('gcc.txt').read() + "
+                            "'Upload failed, error code: 1\\nupload_script_finished\\n')\n"
+                            "sys.stdout.flush()\n"
+                            "sys.exit(1)\n"));
     QSignalSpy finished(&bench.uploader, &ProgramUploader::uploadFinished);
     bench.upload();
     QVERIFY(finished.count() == 1 || finished.wait(30000));
@@ -351,16 +354,16 @@ void tst_ProgramUploader::failureInTheSameWriteAsTheEndMarkIsShown()
     QCOMPARE(bench.uploader.getErrorList()->at(1).line, 7);
 
     // The end mark alone changes nothing.
-    bench.feed({newRun, "upload_script_finished\n"});
+    QVERIFY(bench.feed({newRun, "upload_script_finished\n"}));
     QCOMPARE(bench.messages.texts().size(), 1);
 }
 
 void tst_ProgramUploader::logKeepsTheBytesAfterANul()
 {
     UploadBench bench;
-    bench.startSilentRun();
-    bench.feed({QByteArray("before\0after\n", 13), "brenquist error:-1\n"});
-    QCOMPARE(readFileBytes(bench.buildFolder() + "upload_log.txt"),
+    QVERIFY(bench.startSilentRun());
+    QVERIFY(bench.feed({QByteArray("before\0after\n", 13), "brenquist error:-1\n"}));
+    QCOMPARE(readWholeFile(bench.buildFolder() + "upload_log.txt"),
              QByteArray("before\0after\nbrenquist error:-1\n", 32));
 }
 
@@ -371,11 +374,12 @@ void tst_ProgramUploader::translatedFailureTextsAreRecognised()
     QVERIFY(english.load(":/Translations/KivoraStudio_en.qm"));
     QCoreApplication::installTranslator(&english);
     UploadBench bench;
-    bench.startSilentRun();
+    QVERIFY(bench.startSilentRun());
     QSignalSpy progress(&bench.uploader, &ProgramUploader::progressUpdated);
 
-    bench.feed({".*#", "An error occurred when uploading your program to the board", ".*#"});
-    bench.feed({newRun, "error code: 6"});
+    QVERIFY(
+        bench.feed({".*#", "An error occurred when uploading your program to the board", ".*#"}));
+    QVERIFY(bench.feed({newRun, "error code: 6"}));
     QCoreApplication::removeTranslator(&english);
 
     QCOMPARE(intArguments(progress).mid(0, 3), (QList<int>{1, 0, 0}));
@@ -390,10 +394,10 @@ void tst_ProgramUploader::destroyingTheUploaderStopsTheScript()
     QTemporaryDir dir;
     auto *uploader = new ProgramUploader(QString());
     uploader->setScriptFolder(dir.path());
-    writeFakeScript(dir.path(),
-                    "open('pid', 'w').write(str(os.getpid()))\n"
-                    "print('start_upload_firmware', flush=True)\n"
-                    "time.sleep(600)\n");
+    QVERIFY(writeFakeScript(dir.path(),
+                            "open('pid', 'w').write(str(os.getpid()))\n"
+                            "print('start_upload_firmware', flush=True)\n"
+                            "time.sleep(600)\n"));
     QSignalSpy progress(uploader, &ProgramUploader::progressUpdated);
     uploader->uploadProgram(dir.path() + "/",
                             "sketch",
@@ -402,7 +406,7 @@ void tst_ProgramUploader::destroyingTheUploaderStopsTheScript()
                             ProgramUploader::WIRELESS);
     // The start mark arrives only after the pid file is written.
     QTRY_VERIFY_WITH_TIMEOUT(progress.count() >= 2, 30000);
-    const QByteArray pid = readFileBytes(dir.filePath("pid"));
+    const QByteArray pid = readWholeFile(dir.filePath("pid"));
     QVERIFY(QFileInfo::exists("/proc/" + pid));
 
     delete uploader;

@@ -9,6 +9,7 @@
 #include "app/preferencesmanager.h"
 #include "storage/codesaver.h"
 #include "support/messagesink.h"
+#include "support/wholefile.h"
 #include "ui/autosaver.h"
 #include "ui/runpanel.h"
 #include "ui/saveloadpanel.h"
@@ -28,24 +29,19 @@ using namespace windowdriver;
 
 namespace {
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QString infoProjectPath()
 {
-    return QJsonDocument::fromJson(fileBytes(Autosaver::recoveryInfoPath()))
+    return QJsonDocument::fromJson(readWholeFile(Autosaver::recoveryInfoPath()))
         .object()
         .value(QStringLiteral("project_path"))
         .toString();
 }
 
 // Leaves a recovery copy under the first copy's name as a killed run would.
-void leaveRecovery(const QByteArray &project, const QString &belongsTo, const QDateTime &written)
+[[nodiscard]] bool
+leaveRecovery(const QByteArray &project, const QString &belongsTo, const QDateTime &written)
 {
-    leaveRecoveryCopy(Autosaver::recoveryFilePath(), project, belongsTo, written);
+    return leaveRecoveryCopy(Autosaver::recoveryFilePath(), project, belongsTo, written);
 }
 
 void setFileTime(const QString &path, const QDateTime &time)
@@ -170,8 +166,8 @@ void tst_Autosave::modifiedCanvasIsCopied()
     // The copy is the project the canvas would be saved as, openable as one.
     const QString reference = dir.filePath(QStringLiteral("reference.kvsp"));
     QVERIFY(ui()->saver->saveCodeAs(ui()->codeField, reference));
-    QCOMPARE(fileBytes(Autosaver::recoveryFilePath()), fileBytes(reference));
-    QCOMPARE(fileBytes(reference), CodeSaver::projectBytes(ui()->codeField));
+    QCOMPARE(readWholeFile(Autosaver::recoveryFilePath()), readWholeFile(reference));
+    QCOMPARE(readWholeFile(reference), CodeSaver::projectBytes(ui()->codeField));
     QVERIFY(QFile::exists(Autosaver::recoveryInfoPath()));
     QCOMPARE(infoProjectPath(), QString());
 }
@@ -190,13 +186,13 @@ void tst_Autosave::copyNeverTouchesTheSavedProject()
     QTemporaryDir folder;
     const QString project = folder.filePath(QStringLiteral("flight.kvsp"));
     QVERIFY(QFile::copy(copyOfWorkedExample(QStringLiteral("flight.kvsp")), project));
-    const QByteArray saved = fileBytes(project);
+    const QByteArray saved = readWholeFile(project);
     openWindow(project);
     modify();
     QVERIFY(ui()->autosaver->autosave());
 
-    QCOMPARE(fileBytes(project), saved);
-    QVERIFY(fileBytes(Autosaver::recoveryFilePath()) != saved);
+    QCOMPARE(readWholeFile(project), saved);
+    QVERIFY(readWholeFile(Autosaver::recoveryFilePath()) != saved);
     QCOMPARE(infoProjectPath(), project);
     // Only the copy and its note were added beside the project.
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files),
@@ -250,7 +246,7 @@ void tst_Autosave::fullDiskLogsOnceAndShowsNoBox()
     openWindow();
     modify();
     QVERIFY(ui()->autosaver->autosave());
-    const QByteArray lastGoodCopy = fileBytes(Autosaver::recoveryFilePath());
+    const QByteArray lastGoodCopy = readWholeFile(Autosaver::recoveryFilePath());
 
     // From now on every write stops part-way, as on a full disk.
     RecordingMessageSink boxes;
@@ -268,7 +264,7 @@ void tst_Autosave::fullDiskLogsOnceAndShowsNoBox()
 
     QCOMPARE(autosaveWarnings.size(), 1);
     QVERIFY(boxes.messages.isEmpty());
-    QCOMPARE(fileBytes(Autosaver::recoveryFilePath()), lastGoodCopy);
+    QCOMPARE(readWholeFile(Autosaver::recoveryFilePath()), lastGoodCopy);
     // A save by the user still reports its failure.
     QVERIFY(!ui()->saver->saveCodeAs(ui()->codeField, dir.filePath(QStringLiteral("user.kvsp"))));
     QCOMPARE(boxes.messages.size(), 1);
@@ -276,7 +272,7 @@ void tst_Autosave::fullDiskLogsOnceAndShowsNoBox()
     // Once the disk has room again the copy catches up, and a later failure is logged again.
     CodeSaver::writeHook = nullptr;
     QVERIFY(ui()->autosaver->autosave());
-    QVERIFY(fileBytes(Autosaver::recoveryFilePath()) != lastGoodCopy);
+    QVERIFY(readWholeFile(Autosaver::recoveryFilePath()) != lastGoodCopy);
     CodeSaver::writeHook = failing;
     QVERIFY(dragForwardBlockBelowStart(window.get()) != nullptr);
     autosaveWarnings.clear();
@@ -314,7 +310,7 @@ void tst_Autosave::projectNamedLikeTheCopyIsNeverOverwritten()
         openWindow(project); // opening the copy's file itself offers nothing
         QVERIFY(user->questions.isEmpty());
     }
-    const QByteArray saved = fileBytes(project);
+    const QByteArray saved = readWholeFile(project);
     QVERIFY(!saved.isEmpty());
     modify();
 
@@ -322,14 +318,15 @@ void tst_Autosave::projectNamedLikeTheCopyIsNeverOverwritten()
     // copy it is writes none.
     QCOMPARE(ui()->autosaver->autosave(), !savedOverOwnCopy);
     emit ui()->runPanel()->uploadStarted();
-    QCOMPARE(fileBytes(project), saved);
+    QCOMPARE(readWholeFile(project), saved);
     QVERIFY(!QFile::exists(Autosaver::infoPathOf(project)));
     if (!savedOverOwnCopy) {
         QVERIFY(ui()->autosaver->copyPath() != project);
-        QCOMPARE(fileBytes(ui()->autosaver->copyPath()), CodeSaver::projectBytes(ui()->codeField));
+        QCOMPARE(readWholeFile(ui()->autosaver->copyPath()),
+                 CodeSaver::projectBytes(ui()->codeField));
     }
     window.reset(); // a clean exit leaves the user's project alone too
-    QCOMPARE(fileBytes(project), saved);
+    QCOMPARE(readWholeFile(project), saved);
 }
 
 void tst_Autosave::intervalComesFromPreferences_data()
@@ -361,7 +358,7 @@ void tst_Autosave::intervalComesFromPreferences()
     window.reset();
     // Kept for the next run.
     const QJsonObject written =
-        QJsonDocument::fromJson(fileBytes(PreferencesManager::prefsFilePath())).object();
+        QJsonDocument::fromJson(readWholeFile(PreferencesManager::prefsFilePath())).object();
     QCOMPARE(written.value(QStringLiteral("autosave_interval_ms")).toInt(), interval);
 }
 
@@ -399,11 +396,11 @@ void tst_Autosave::offerAtStart()
     const QString project = copyOfWorkedExample(QStringLiteral("asked.kvsp"));
     const QDateTime projectTime = QDateTime::currentDateTime().addSecs(-3600);
     setFileTime(project, projectTime);
-    QByteArray copy = fileBytes(project);
+    QByteArray copy = readWholeFile(project);
     if (!copyEqualsProject)
         copy.replace("\"50\"", "\"70\"");
-    leaveRecovery(
-        copy, copyBelongsToProject ? project : QString(), projectTime.addSecs(copyAgeToProject));
+    QVERIFY(leaveRecovery(
+        copy, copyBelongsToProject ? project : QString(), projectTime.addSecs(copyAgeToProject)));
 
     openWindow(requestProject ? project : QString());
     QCOMPARE(user->questions.size(), offered ? 1 : 0);
@@ -425,10 +422,10 @@ void tst_Autosave::restoredCopyKeepsItsProjectAndStaysUnsaved()
     const QString other = copyOfWorkedExample(QStringLiteral("other.kvsp"));
     setFileTime(project, QDateTime::currentDateTime().addSecs(-3600));
     setFileTime(other, QDateTime::currentDateTime().addSecs(-3600));
-    const QByteArray saved = fileBytes(project);
+    const QByteArray saved = readWholeFile(project);
     QByteArray copy = saved;
     copy.replace("\"50\"", "\"70\"");
-    leaveRecovery(copy, project, QDateTime::currentDateTime().addSecs(-60));
+    QVERIFY(leaveRecovery(copy, project, QDateTime::currentDateTime().addSecs(-60)));
 
     user->fixedAnswer = UserMessages::Answer::Yes;
     openWindow(other); // the copy belongs to another project than the one asked for
@@ -439,28 +436,28 @@ void tst_Autosave::restoredCopyKeepsItsProjectAndStaysUnsaved()
     QVERIFY(ui()->isCodeModified());
     // Until it is saved the copy stays: a second crash must not lose it.
     QVERIFY(QFile::exists(Autosaver::recoveryFilePath()));
-    QCOMPARE(fileBytes(project), saved);
+    QCOMPARE(readWholeFile(project), saved);
 
     // Ctrl+S writes it into its own project, and the copy goes.
     QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
-    QVERIFY(fileBytes(project).contains("\"70\""));
-    QVERIFY(!fileBytes(other).contains("\"70\""));
+    QVERIFY(readWholeFile(project).contains("\"70\""));
+    QVERIFY(!readWholeFile(other).contains("\"70\""));
     QVERIFY(!QFile::exists(Autosaver::recoveryFilePath()));
 }
 
 void tst_Autosave::declinedCopyStaysUntilCleanExit()
 {
     const QString project = copyOfWorkedExample(QStringLiteral("declined.kvsp"));
-    QByteArray copy = fileBytes(project);
+    QByteArray copy = readWholeFile(project);
     copy.replace("\"50\"", "\"70\"");
-    leaveRecovery(copy, QString(), QDateTime::currentDateTime());
+    QVERIFY(leaveRecovery(copy, QString(), QDateTime::currentDateTime()));
 
     openWindow(); // the user declines
     QVERIFY(!sketchText(window.get()).contains(QLatin1String("70 * 0.01f")));
     // Kept while the studio runs: a mis-click can still be undone by opening it.
-    QCOMPARE(fileBytes(Autosaver::recoveryFilePath()), copy);
+    QCOMPARE(readWholeFile(Autosaver::recoveryFilePath()), copy);
     QVERIFY(ui()->autosaver->autosave()); // an unmodified canvas leaves it alone
-    QCOMPARE(fileBytes(Autosaver::recoveryFilePath()), copy);
+    QCOMPARE(readWholeFile(Autosaver::recoveryFilePath()), copy);
     window.reset();
     QVERIFY(!QFile::exists(Autosaver::recoveryFilePath()));
 }
@@ -469,9 +466,9 @@ void tst_Autosave::newCanvasCopyIsOfferedAndRestored()
 {
     const QString project = copyOfWorkedExample(QStringLiteral("boxed.kvsp"));
     setFileTime(project, QDateTime::currentDateTime().addSecs(-3600));
-    QByteArray copy = fileBytes(project);
+    QByteArray copy = readWholeFile(project);
     copy.replace("\"50\"", "\"70\"");
-    leaveRecovery(copy, QString(), QDateTime::currentDateTime());
+    QVERIFY(leaveRecovery(copy, QString(), QDateTime::currentDateTime()));
 
     user->fixedAnswer = UserMessages::Answer::Yes;
     openWindow(project);

@@ -15,6 +15,7 @@
 #include "library/blockslibrary.h"
 #include "support/messagesink.h"
 #include "support/programfactory.h"
+#include "support/wholefile.h"
 #include "support/windowdriver.h"
 #include "ui/codebrowserpanel.h"
 #include "ui/saveloadpanel.h"
@@ -796,16 +797,11 @@ void tst_EditorComfort::zoomIsKeptInThePreferencesOnly()
     const QString project = copyOfWorkedExample();
     openWindow(project);
     QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
-    const QByteArray atDefault = [&] {
-        QFile file(project);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }();
+    const QByteArray atDefault = readWholeFile(project);
     // Zoomed around the canvas corner, so no chain moves.
     ui()->setZoomPercent(175, ui()->canvasSurface->pos());
     QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
-    QFile file(project);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), atDefault);
+    QCOMPARE(readWholeFile(project), atDefault);
 
     window.reset();
     openWindow();

@@ -190,14 +190,14 @@ void tst_EverydayEditing::failedRunMarksBlocksUntilTheNextRun()
 
     // The build script reports a compiler error on the block's line.
     QTemporaryDir scripts;
-    writeFakeScript(scripts.path(),
-                    "sys.stdout.write(\"sketch.ino: In function 'void flightScript()':\\n"
-                    "sketch.ino:" +
-                        QByteArray::number(line) +
-                        ":3: error: 'liftUp' was not declared in this scope\\n"
-                        "exit status 1\\nerror code: 1\\n\")\n"
-                        "sys.stdout.flush()\n"
-                        "sys.exit(1)\n");
+    QVERIFY(writeFakeScript(scripts.path(),
+                            "sys.stdout.write(\"sketch.ino: In function 'void flightScript()':\\n"
+                            "sketch.ino:" +
+                                QByteArray::number(line) +
+                                ":3: error: 'liftUp' was not declared in this scope\\n"
+                                "exit status 1\\nerror code: 1\\n\")\n"
+                                "sys.stdout.flush()\n"
+                                "sys.exit(1)\n"));
     ui()->uploader->setScriptFolder(scripts.path());
     ProgramCompiler::getInstance()->setScriptFolder(scripts.path());
     RunPanel *run = ui()->runPanel();
@@ -220,7 +220,7 @@ void tst_EverydayEditing::failedRunMarksBlocksUntilTheNextRun()
     QVERIFY(run->showErrors);
 
     // The next run starts with no marks, whatever it ends with.
-    writeFakeScript(scripts.path(), "sys.exit(0)\n");
+    QVERIFY(writeFakeScript(scripts.path(), "sys.exit(0)\n"));
     windowdriver::click(window.get(), onButton);
     QVERIFY(!forward->getCodeError());
     QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 2, 30000);

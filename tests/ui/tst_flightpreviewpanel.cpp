@@ -283,12 +283,12 @@ void tst_FlightPreviewPanel::flashAsksOnceWhenThePreviewFindsProblems()
 
     QTemporaryDir scripts;
     const QString runs = scripts.filePath(QStringLiteral("runs.txt"));
-    writeFakeScript(scripts.path(),
-                    "target = sys.argv[sys.argv.index('-t') + 1]\n"
-                    "open('" +
-                        runs.toUtf8() +
-                        "', 'a').write(target + '\\n')\n"
-                        "sys.exit(0)\n");
+    QVERIFY(writeFakeScript(scripts.path(),
+                            "target = sys.argv[sys.argv.index('-t') + 1]\n"
+                            "open('" +
+                                runs.toUtf8() +
+                                "', 'a').write(target + '\\n')\n"
+                                "sys.exit(0)\n"));
     ui()->uploader->setScriptFolder(scripts.path());
     ProgramCompiler::getInstance()->setScriptFolder(scripts.path());
     RunPanel *run = ui()->runPanel();
@@ -319,7 +319,7 @@ void tst_FlightPreviewPanel::flashAsksOnceWhenThePreviewFindsProblems()
         QTRY_COMPARE_WITH_TIMEOUT(uploadEnds.count(), 1, runTimeout);
     else
         QTest::qWait(200);
-    QCOMPARE(readFileBytes(runs), QByteArray(flashed ? "build\nupload\n" : "build\n"));
+    QCOMPARE(readWholeFile(runs), QByteArray(flashed ? "build\nupload\n" : "build\n"));
     QVERIFY(!panel()->opened);
 }
 

@@ -115,7 +115,7 @@ void tst_MainWindow::draggedBlockWithValueShowsInSketch()
     CodeBlock *block = windowdriver::dragForwardBlockBelowStart(window.get());
     QVERIFY2(block != nullptr, "the block did not snap under Start");
     QCOMPARE(block->signature, QString::fromUtf8(forwardSignature()));
-    windowdriver::typeIntoSlot(window.get(), block->getArgBlock(0), QStringLiteral("50"));
+    QVERIFY(windowdriver::typeIntoSlot(window.get(), block->getArgBlock(0), QStringLiteral("50")));
 
     QVERIFY2(flightScriptBody().contains(QLatin1String(forwardLine)),
              qPrintable(ui()->codeBrowserPanel()->codeView->toPlainText()));
@@ -126,7 +126,7 @@ void tst_MainWindow::saveShortcutAsksForFileAndReopensProgram()
     openWindow();
     CodeBlock *block = windowdriver::dragForwardBlockBelowStart(window.get());
     QVERIFY(block != nullptr);
-    windowdriver::typeIntoSlot(window.get(), block->getArgBlock(0), QStringLiteral("50"));
+    QVERIFY(windowdriver::typeIntoSlot(window.get(), block->getArgBlock(0), QStringLiteral("50")));
 
     const QString chosen = dir.filePath(QStringLiteral("flight"));
     int dialogs = 0;

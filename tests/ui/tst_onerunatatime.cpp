@@ -109,7 +109,7 @@ void tst_OneRunAtATime::secondPressWhileRunningIsRefused()
     QVERIFY(line > 0);
 
     QTemporaryDir scripts;
-    writeFakeScript(scripts.path(), heldRunScript(line));
+    QVERIFY(writeFakeScript(scripts.path(), heldRunScript(line)));
     ui->uploader->setScriptFolder(scripts.path());
     ProgramCompiler::getInstance()->setScriptFolder(scripts.path());
     const QString starts = scripts.filePath(QStringLiteral("starts.txt"));
@@ -130,7 +130,7 @@ void tst_OneRunAtATime::secondPressWhileRunningIsRefused()
     const int questionsAsked = compileFirst ? 0 : 1;
     QCOMPARE(user.questions.size(), questionsAsked);
     QTRY_COMPARE_WITH_TIMEOUT(firstBar->value(), 3, runTimeout);
-    QCOMPARE(readFileBytes(starts), QByteArray(compileFirst ? "build\n" : "upload\n"));
+    QCOMPARE(readWholeFile(starts), QByteArray(compileFirst ? "build\n" : "upload\n"));
 
     // Both buttons are refused while it runs, and neither touches the run.
     press(run->uploadButton);
@@ -141,7 +141,7 @@ void tst_OneRunAtATime::secondPressWhileRunningIsRefused()
     QCOMPARE(user.questions.size(), questionsAsked);
     QCOMPARE(firstBar->value(), 3);
     QCOMPARE(otherBar->value(), otherBarBefore);
-    QCOMPARE(readFileBytes(starts), QByteArray(compileFirst ? "build\n" : "upload\n"));
+    QCOMPARE(readWholeFile(starts), QByteArray(compileFirst ? "build\n" : "upload\n"));
 
     // The run ends with its own result, once.
     QFile release(scripts.filePath(QStringLiteral("release")));
@@ -159,7 +159,7 @@ void tst_OneRunAtATime::secondPressWhileRunningIsRefused()
     QCOMPARE(user.texts(UserMessages::Message::Kind::Information).count(refusal), 2);
 
     // Once it has ended, the next press starts a run.
-    writeFakeScript(scripts.path(), "sys.exit(0)\n");
+    QVERIFY(writeFakeScript(scripts.path(), "sys.exit(0)\n"));
     press(run->compileButton);
     QTRY_COMPARE_WITH_TIMEOUT(compileEnds.count(), compileFirst ? 2 : 1, runTimeout);
     QCOMPARE(user.texts(UserMessages::Message::Kind::Information).count(refusal), 2);

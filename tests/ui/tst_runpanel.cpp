@@ -99,7 +99,7 @@ private slots:
 
 private:
     RunPanel *makePanel();
-    void writeScript(const QByteArray &statements);
+    [[nodiscard]] bool writeScript(const QByteArray &statements);
     void openAndShow(RunPanel *panel);
 
     std::unique_ptr<QTemporaryDir> dir;
@@ -171,9 +171,9 @@ RunPanel *tst_RunPanel::makePanel()
     return panel;
 }
 
-void tst_RunPanel::writeScript(const QByteArray &statements)
+bool tst_RunPanel::writeScript(const QByteArray &statements)
 {
-    writeFakeScript(dir->path(), statements);
+    return writeFakeScript(dir->path(), statements);
 }
 
 void tst_RunPanel::openAndShow(RunPanel *panel)
@@ -302,7 +302,7 @@ void tst_RunPanel::rememberedBoardIsSelected()
 
 void tst_RunPanel::runRemembersChoicesAndWritesTheSketch()
 {
-    writeScript(argumentRecordingScript(0));
+    QVERIFY(writeScript(argumentRecordingScript(0)));
     RunPanel *panel = makePanel();
     panel->portLister = [] { return QStringList{"ttyUSB3"}; };
     panel->readSystemCOMs();
@@ -321,7 +321,7 @@ void tst_RunPanel::runRemembersChoicesAndWritesTheSketch()
     const QStringList arguments = recordedArguments(dir->path());
     QCOMPARE(arguments.value(arguments.indexOf("-b") + 1), QString("VANTOR_V7"));
     QCOMPARE(arguments.value(arguments.indexOf("-t") + 1), QString("upload"));
-    const QByteArray sketch = readFileBytes(dir->path() + "/build/sketch.ino");
+    const QByteArray sketch = readWholeFile(dir->path() + "/build/sketch.ino");
     QVERIFY2(sketch.startsWith("#define VANTOR_V7 1\n"), sketch.left(80).constData());
     QVERIFY(sketch.contains("flightScript()"));
 }
@@ -355,7 +355,7 @@ void tst_RunPanel::compileButtonRunsTheBuild()
     QFETCH(int, messages);
     QFETCH(QList<int>, lines);
     QVERIFY(QFile::copy(KIVORA_TEST_DATA "/gcc/two_functions.txt", dir->path() + "/gcc.txt"));
-    writeScript(script);
+    QVERIFY(writeScript(script));
     RunPanel *panel = makePanel();
     openAndShow(panel);
     panel->compileProgressBar->setValue(50);
@@ -387,9 +387,9 @@ void tst_RunPanel::compileButtonRunsTheBuild()
 void tst_RunPanel::uploadButtonListsCompilerErrors()
 {
     QVERIFY(QFile::copy(KIVORA_TEST_DATA "/gcc/two_functions.txt", dir->path() + "/gcc.txt"));
-    writeScript("sys.stdout.write(open('gcc.txt').read() + 'error code: 1\\n')\n"
-                "sys.stdout.flush()\n"
-                "sys.exit(1)\n");
+    QVERIFY(writeScript("sys.stdout.write(open('gcc.txt').read() + 'error code: 1\\n')\n"
+                        "sys.stdout.flush()\n"
+                        "sys.exit(1)\n"));
     RunPanel *panel = makePanel();
     openAndShow(panel);
     panel->uploadProgressBar->setValue(30);
@@ -414,8 +414,8 @@ void tst_RunPanel::uploadButtonListsCompilerErrors()
 
 void tst_RunPanel::uploadButtonFollowsFlashingProgress()
 {
-    writeScript("print('start_upload_firmware\\n' + '.*#' * 40, flush=True)\n"
-                "sys.exit(0)\n");
+    QVERIFY(writeScript("print('start_upload_firmware\\n' + '.*#' * 40, flush=True)\n"
+                        "sys.exit(0)\n"));
     RunPanel *panel = makePanel();
     openAndShow(panel);
     RunEnds ends(panel, &RunPanel::uploadFinishedSignal);
@@ -475,7 +475,7 @@ void tst_RunPanel::unwritableSketchStartsNoRun()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     saver.reset(new CodeSaver(blocker.fileName() + "/", "sketch"));
-    writeScript(argumentRecordingScript(0));
+    QVERIFY(writeScript(argumentRecordingScript(0)));
     RunPanel *panel = new RunPanel(surface,
                                    layout,
                                    QString(),

@@ -8,6 +8,7 @@
 #include "app/preferencesmanager.h"
 #include "storage/codesaver.h"
 #include "support/messagesink.h"
+#include "support/wholefile.h"
 #include "ui/autosaver.h"
 #include "ui/saveloadpanel.h"
 
@@ -26,15 +27,9 @@ using namespace windowdriver;
 
 namespace {
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QString infoProjectPath(const QString &copy)
 {
-    return QJsonDocument::fromJson(fileBytes(Autosaver::infoPathOf(copy)))
+    return QJsonDocument::fromJson(readWholeFile(Autosaver::infoPathOf(copy)))
         .object()
         .value(QStringLiteral("project_path"))
         .toString();
@@ -44,7 +39,8 @@ QString infoProjectPath(const QString &copy)
 // as "vantor.moveForward(<distance> * 0.01f);".
 QByteArray workedExampleFlying(int distance)
 {
-    QByteArray project = fileBytes(QStringLiteral(KIVORA_TEST_DATA "/storage/worked_example.kvsp"));
+    QByteArray project =
+        readWholeFile(QStringLiteral(KIVORA_TEST_DATA "/storage/worked_example.kvsp"));
     project.replace("\"50\"", "\"" + QByteArray::number(distance) + "\"");
     return project;
 }
@@ -135,7 +131,7 @@ void tst_TwoStudios::eachStudioKeepsItsOwnCopy()
     QVERIFY(first->uiManager->autosaver->autosave());
     const QString firstCopy = first->uiManager->autosaver->copyPath();
     const QByteArray firstBytes = CodeSaver::projectBytes(first->uiManager->codeField);
-    QCOMPARE(fileBytes(firstCopy), firstBytes);
+    QCOMPARE(readWholeFile(firstCopy), firstBytes);
 
     // The second studio does not offer the running first one's copy, and
     // writes another program into a copy of its own.
@@ -148,24 +144,24 @@ void tst_TwoStudios::eachStudioKeepsItsOwnCopy()
     QVERIFY(secondCopy != firstCopy);
     const QByteArray secondBytes = CodeSaver::projectBytes(second->uiManager->codeField);
     QVERIFY(secondBytes != firstBytes);
-    QCOMPARE(fileBytes(secondCopy), secondBytes);
+    QCOMPARE(readWholeFile(secondCopy), secondBytes);
     QVERIFY(first->uiManager->autosaver->autosave());
-    QCOMPARE(fileBytes(firstCopy), firstBytes);
+    QCOMPARE(readWholeFile(firstCopy), firstBytes);
     QCOMPARE(infoProjectPath(firstCopy), firstProject);
     QCOMPARE(infoProjectPath(secondCopy), secondProject);
 
     // Saving removes the saver's own copy only.
     QTest::keyClick(second.get(), Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(fileBytes(secondProject), secondBytes);
+    QCOMPARE(readWholeFile(secondProject), secondBytes);
     QVERIFY(!QFile::exists(secondCopy));
-    QCOMPARE(fileBytes(firstCopy), firstBytes);
+    QCOMPARE(readWholeFile(firstCopy), firstBytes);
 
     // A third studio started meanwhile offers nothing and takes nothing.
     std::unique_ptr<MainWindow> third;
     reopen(third);
     QCOMPARE(user->questions.size(), 0);
     third.reset();
-    QCOMPARE(fileBytes(firstCopy), firstBytes);
+    QCOMPARE(readWholeFile(firstCopy), firstBytes);
 
     // A clean exit removes the leaving studio's copy only.
     QVERIFY(dragForwardBlockBelowStart(second.get()));
@@ -173,7 +169,7 @@ void tst_TwoStudios::eachStudioKeepsItsOwnCopy()
     QVERIFY(QFile::exists(secondCopy));
     second.reset();
     QVERIFY(!QFile::exists(secondCopy));
-    QCOMPARE(fileBytes(firstCopy), firstBytes);
+    QCOMPARE(readWholeFile(firstCopy), firstBytes);
     first.reset();
     QVERIFY(!QFile::exists(firstCopy));
 }
@@ -202,7 +198,7 @@ void tst_TwoStudios::leftCopyIsOfferedOnlyWhenItsStudioIsGone()
     QFETCH(bool, offered);
     const QString copy = copyNamed(copyName);
     const QByteArray copyBytes = workedExampleFlying(70);
-    leaveRecoveryCopy(copy, copyBytes, QString(), QDateTime::currentDateTime());
+    QVERIFY(leaveRecoveryCopy(copy, copyBytes, QString(), QDateTime::currentDateTime()));
     std::unique_ptr<QLockFile> runningStudio;
     if (lock == QLatin1String("stale"))
         leaveStaleLock(copy);
@@ -221,7 +217,7 @@ void tst_TwoStudios::leftCopyIsOfferedOnlyWhenItsStudioIsGone()
     QVERIFY(dragForwardBlockBelowStart(window.get()));
     QVERIFY(window->uiManager->autosaver->autosave());
     QVERIFY(window->uiManager->autosaver->copyPath() != copy);
-    QCOMPARE(fileBytes(copy), copyBytes);
+    QCOMPARE(readWholeFile(copy), copyBytes);
 
     // A declined copy goes with the clean exit, as the question says; the
     // copy of a running studio stays, and is offered once that studio is gone.
@@ -241,10 +237,10 @@ void tst_TwoStudios::everyLeftCopyIsOfferedNewestFirst()
     const QString project = projectFile(QStringLiteral("flight.kvsp"));
     const QString older = copyNamed(QStringLiteral("recovery.kvsp"));
     const QString newer = copyNamed(QStringLiteral("recovery-2.kvsp"));
-    leaveRecoveryCopy(
-        older, workedExampleFlying(90), QString(), QDateTime::currentDateTime().addSecs(-120));
-    leaveRecoveryCopy(
-        newer, workedExampleFlying(70), project, QDateTime::currentDateTime().addSecs(-60));
+    QVERIFY(leaveRecoveryCopy(
+        older, workedExampleFlying(90), QString(), QDateTime::currentDateTime().addSecs(-120)));
+    QVERIFY(leaveRecoveryCopy(
+        newer, workedExampleFlying(70), project, QDateTime::currentDateTime().addSecs(-60)));
 
     std::unique_ptr<MainWindow> first;
     reopen(first);
@@ -273,10 +269,10 @@ void tst_TwoStudios::restoringOneCopyLeavesTheOthersForTheNextStudio()
 {
     const QString older = copyNamed(QStringLiteral("recovery.kvsp"));
     const QString newer = copyNamed(QStringLiteral("recovery-2.kvsp"));
-    leaveRecoveryCopy(
-        older, workedExampleFlying(90), QString(), QDateTime::currentDateTime().addSecs(-120));
-    leaveRecoveryCopy(
-        newer, workedExampleFlying(70), QString(), QDateTime::currentDateTime().addSecs(-60));
+    QVERIFY(leaveRecoveryCopy(
+        older, workedExampleFlying(90), QString(), QDateTime::currentDateTime().addSecs(-120)));
+    QVERIFY(leaveRecoveryCopy(
+        newer, workedExampleFlying(70), QString(), QDateTime::currentDateTime().addSecs(-60)));
 
     user->fixedAnswer = UserMessages::Answer::Yes;
     std::unique_ptr<MainWindow> first;

@@ -184,7 +184,7 @@ void tst_Undo::chainDroppedOnThePaletteComesBackWhereItWas()
     // Start, then a new block with a typed slot, then the example's own block.
     CodeBlock *added = windowdriver::dragForwardBlockBelowStart(window.get());
     QVERIFY(added && added->next);
-    windowdriver::typeIntoSlot(window.get(), added->getArgBlock(0), QStringLiteral("30"));
+    QVERIFY(windowdriver::typeIntoSlot(window.get(), added->getArgBlock(0), QStringLiteral("30")));
     if (loose) {
         selectChain(added);
         dragBlock(added, canvasToWindow(window.get(), QPoint(300, 300)));
@@ -232,7 +232,8 @@ void tst_Undo::undoToTheSavedStateSavesTheSameBytes()
     // Two steps: a block dragged in, then its slot filled.
     CodeBlock *forward = windowdriver::dragForwardBlockBelowStart(window.get());
     QVERIFY(forward);
-    windowdriver::typeIntoSlot(window.get(), forward->getArgBlock(0), QStringLiteral("70"));
+    QVERIFY(
+        windowdriver::typeIntoSlot(window.get(), forward->getArgBlock(0), QStringLiteral("70")));
     QCOMPARE(ui()->history->count(), 2);
     QVERIFY(ui()->isCodeModified());
 
@@ -509,7 +510,8 @@ void tst_Undo::errorMarksGoWithAnUndoOrRedo()
     QVERIFY(windowdriver::dragForwardBlockBelowStart(window.get()));
     CodeBlock *marked = windowdriver::dragForwardBlockBelowStart(window.get());
     QVERIFY(marked && marked->next);
-    windowdriver::typeIntoSlot(window.get(), marked->next->getArgBlock(0), QStringLiteral("30"));
+    QVERIFY(windowdriver::typeIntoSlot(
+        window.get(), marked->next->getArgBlock(0), QStringLiteral("30")));
     // The first block's line is marked; the steps change only the block below it.
     auto markFirst = [this] {
         CodeBlock *block = start()->next;
