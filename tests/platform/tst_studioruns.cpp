@@ -141,6 +141,9 @@ void tst_StudioRuns::cleanup()
 void tst_StudioRuns::openStudio(int stationPort)
 {
     windowdriver::reopen(window);
+    // A preferences file without a window size gives the smallest window.
+    window->resize(1100, 760);
+    QTest::qWait(50);
     for (BuildScriptRunner *runner :
          {static_cast<BuildScriptRunner *>(ProgramCompiler::getInstance()),
           static_cast<BuildScriptRunner *>(ui()->uploader)}) {
