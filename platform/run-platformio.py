@@ -355,7 +355,9 @@ def sketch_to_cpp(text, path):
     they are defined, and #line directives so that messages name the sketch's
     own lines."""
     definitions = function_definitions(blank_comments_and_strings(text))
-    quoted = '"' + path.replace("\\", "\\\\").replace('"', '\\"') + '"'
+    # A line break in the build folder's name would end the directive early.
+    quoted = '"' + (path.replace("\\", "\\\\").replace('"', '\\"')
+                    .replace("\n", "\\n").replace("\r", "\\r")) + '"'
     if not definitions:
         return "#line 1 %s\n%s" % (quoted, text)
     first = definitions[0][0]
@@ -427,7 +429,7 @@ def build(sketch, board):
             os.unlink(partial)
         raise BuildFailed(compiler_report(output))
     # Warnings of a successful build: nothing reads them but the user.
-    emit(defanged(output))
+    emit(b"\n".join(defanged(line) for line in output.split(b"\n")))
     os.replace(partial, executable)
     say("Linking " + shown(executable))
     return executable

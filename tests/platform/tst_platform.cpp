@@ -122,6 +122,7 @@ private slots:
     void builtSketchRunsInSimulator();
     void buildFailureShowsCompilerDiagnostics();
     void buildWithoutSketchFails();
+    void sketchInAFolderWithALineBreakBuilds();
     void twoBuildsOfOneSketchAtOnceBothSucceed();
     void ownFunctionsBuild_data();
     void ownFunctionsBuild();
@@ -382,6 +383,16 @@ void tst_Platform::buildWithoutSketchFails()
     QCOMPARE(noArgument.exitCode, 1);
     QVERIFY(noArgument.output.contains("error:"));
     QVERIFY(noArgument.output.contains("exit status 1"));
+}
+
+void tst_Platform::sketchInAFolderWithALineBreakBuilds()
+{
+    // The folder's name goes into the #line directives the script writes.
+    const QString path = workDir.filePath("two\nlines \"quoted\" \\/sketch.ino");
+    QVERIFY(writeFile(path, sketch("VANTOR_V8", workedExample())));
+    const Run run = build(path);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QVERIFY(QFileInfo(workDir.filePath("two\nlines \"quoted\" \\/sketch.elf")).isExecutable());
 }
 
 void tst_Platform::upload_data()
