@@ -80,6 +80,7 @@ private slots:
     void destroyingTheUploaderStopsTheScript();
     void failureInTheSameWriteAsTheEndMarkIsShown();
     void logKeepsTheBytesAfterANul();
+    void characterCutBetweenTwoWritesIsLoggedWhole();
 };
 
 void tst_ProgramUploader::namesBoardsAndProgrammers()
@@ -422,6 +423,18 @@ void tst_ProgramUploader::destroyingTheUploaderStopsTheScript()
     delete uploader;
 
     QVERIFY(!QFileInfo::exists("/proc/" + pid));
+}
+
+void tst_ProgramUploader::characterCutBetweenTwoWritesIsLoggedWhole()
+{
+    // The log is added to a piece at a time: a character whose bytes come in
+    // two chunks must not turn into two replacement characters.
+    UploadBench bench;
+    bench.startSilentRun();
+    bench.feed({"Aircraft: \xd0"});
+    bench.feed({"\x94\xd1\x80\n", "broken \xff\n"});
+    QCOMPARE(readFileBytes(bench.buildFolder() + "upload_log.txt"),
+             QByteArray("Aircraft: \xd0\x94\xd1\x80\nbroken \xef\xbf\xbd\n"));
 }
 
 QTEST_MAIN(tst_ProgramUploader)
