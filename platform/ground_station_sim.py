@@ -60,6 +60,8 @@ class Session:
         self.lost = False
 
     def reply(self, line):
+        if self.options.answer_delay:
+            time.sleep(self.options.answer_delay)
         self.log.write("> " + line)
         self.conn.sendall(line.encode("ascii") + b"\n")
 
@@ -202,6 +204,8 @@ def parse_arguments(argv):
     parser.add_argument("--disconnect-at", type=float, metavar="PERCENT",
                         help="the aircraft drops out once this share of the firmware has arrived")
     parser.add_argument("--slow", action="store_true", help="answer each firmware chunk after a delay")
+    parser.add_argument("--answer-delay", type=float, default=0.0, metavar="SECONDS",
+                        help="wait this long before every answer, as a station on a bad link")
     parser.add_argument("--log", metavar="FILE", help="append what is received and answered to FILE")
     parser.add_argument("--save", metavar="FILE", help="write the flashed firmware to FILE")
     parser.add_argument("--aircraft-name", default="Vantor-01", help="name the aircraft reports")
@@ -210,6 +214,8 @@ def parse_arguments(argv):
     options = parser.parse_args(argv)
     if not 0 <= options.port <= 65535:
         parser.error("--port must be 0 to 65535")
+    if options.answer_delay < 0:
+        parser.error("--answer-delay must not be negative")
     if options.idle_timeout <= 0:
         parser.error("--idle-timeout must be positive")
     return options

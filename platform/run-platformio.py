@@ -2,16 +2,24 @@
 """Build and upload script of KivoraStudio for the Vantor, host edition.
 
 The studio starts it as
-    python3 run-platformio.py -i ADDRESS -p PORT -c CHIP [-f SKETCH] -b BOARD -t build|upload
+    python3 run-platformio.py -i ADDRESS -p PORT -c CHIP -f SKETCH -b BOARD -t build|upload
 
 -t build   compiles SKETCH with the machine's C++ compiler against the core library's
            host headers (include/) and links it with the simulated aircraft core
            (sim/vantor_sim.cpp) into SKETCH without ".ino", plus ".elf".
--t upload  builds the sketch of the studio's build folder the same way and sends the
-           executable to the ground station at ADDRESS:PORT (see README-platform.md).
+-t upload  builds SKETCH the same way and sends the executable to the ground
+           station at ADDRESS:PORT (see README-platform.md).
 
 Only the Python standard library is used. The output marks the studio reads are
-printed on standard output, the compiler's diagnostics unchanged among them.
+printed on standard output, the compiler's error lines unchanged among them.
+Every text that comes from elsewhere (the ground station, the aircraft, the
+source lines the compiler quotes, paths) is printed so that it can never hold a
+mark: the studio takes a mark for the script's own word.
+
+Time limits, in seconds, can be changed through the environment:
+KIVORA_COMPILE_SECONDS for each compiler run (default 300) and
+KIVORA_UPLOAD_SECONDS for the whole conversation with the ground station
+(default 300).
 """
 
 import argparse
@@ -19,7 +27,9 @@ import base64
 import hashlib
 import json
 import os
+import re
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -31,8 +41,6 @@ INCLUDE_DIR = os.path.join(HERE, "include")
 SIM_DIR = os.path.join(HERE, "sim")
 SIM_SOURCE = os.path.join(SIM_DIR, "vantor_sim.cpp")
 APP_FOLDER_NAME = "KivoraStudioForVantor"
-PREFS_FILE_NAME = "prefs.json"
-SKETCH_FILE_NAME = "sketch.ino"
 CXX_FLAGS = ["-std=gnu++17", "-O0", "-fdiagnostics-color=never"]
 PROTOCOL_VERSION = "1"
 SOCKET_TIMEOUT = 10.0
@@ -47,6 +55,33 @@ EXIT_STATION_CONFUSED = 4
 EXIT_AIRCRAFT_LOST = 5
 EXIT_NO_AIRCRAFT = 6
 EXIT_FLASH_FAILED = 7
+EXIT_TIME_LIMIT = 8
+
+# Printed, on a line of its own, when a limit below stopped the run.
+TIME_LIMIT_MARK = "time_limit_exceeded"
+
+
+def seconds_from_environment(name, default):
+    try:
+        value = float(os.environ.get(name, default))
+    except ValueError:
+        return default
+    return value if value > 0 else default
+
+
+COMPILE_SECONDS = seconds_from_environment("KIVORA_COMPILE_SECONDS", 300.0)
+UPLOAD_SECONDS = seconds_from_environment("KIVORA_UPLOAD_SECONDS", 300.0)
+
+# Every text the studio reads as a status, whoever prints it. A text from
+# elsewhere that holds one of them is printed with the mark's first character
+# escaped; the escapes are digits after a backslash, and no mark holds a
+# backslash or begins with a digit, so no escape can complete a mark either.
+STUDIO_MARKS = [mark.encode("utf-8") for mark in (
+    "upload_script_finished", "start_upload_firmware", ".*#", "Checking size", "error:",
+    "exit status", "error code:", "avrdude: can't open input file", "can't open device",
+    "programmer is not responding", "espcomm_upload_mem failed", "brenquist error:-1",
+    "brenquist error:-2", "Произошла ошибка при загрузке вашей программы в плату",
+    "An error occurred when uploading your program to the board", TIME_LIMIT_MARK)]
 
 
 def say(text=""):
@@ -60,8 +95,110 @@ def emit(data):
     sys.stdout.buffer.flush()
 
 
+def octal_escape(byte):
+    return b"\\%03o" % byte
+
+
+def defanged(data):
+    """data (bytes) with the first character of every mark in it and every
+    control character but the tab escaped; everything else stays readable."""
+    escape = set()
+    for mark in STUDIO_MARKS:
+        at = data.find(mark)
+        while at >= 0:
+            escape.add(at)
+            at = data.find(mark, at + 1)
+    out = bytearray()
+    continuing = False  # inside a character whose first byte was escaped
+    for index, byte in enumerate(data):
+        if continuing and 0x80 <= byte < 0xC0:
+            out += octal_escape(byte)
+            continue
+        continuing = False
+        if index in escape or (byte < 0x20 and byte != 0x09) or byte == 0x7F:
+            out += octal_escape(byte)
+            continuing = byte >= 0xC0
+        else:
+            out.append(byte)
+    return bytes(out)
+
+
+def shown(text):
+    """A text from elsewhere for one of the script's own lines."""
+    return defanged(text.encode("utf-8", "surrogateescape")).decode("utf-8", "replace")
+
+
+def quoted(text):
+    """A text from elsewhere in double quotes, with quotes and backslashes escaped."""
+    data = text.encode("utf-8", "replace")
+    data = b"".join(octal_escape(b) if b in b'"\\' else bytes([b]) for b in data)
+    return '"' + defanged(data).decode("utf-8", "replace") + '"'
+
+
+# The compiler quotes the sketch's own lines below its messages ("  12 | ...")
+# and marks the column under them ("     | ^~~"); those lines may hold any text
+# the user typed.
+SOURCE_QUOTE = re.compile(rb"^\s*\d*\s*\|")
+
+
+def compiler_report(output):
+    """The compiler's output as the studio gets it: its message lines byte for
+    byte, as the error list needs them, and the lines quoting the sketch
+    defanged."""
+    lines = output.split(b"\n")
+    return b"\n".join(defanged(line) if SOURCE_QUOTE.match(line) else line for line in lines)
+
+
 class BuildFailed(Exception):
     pass
+
+
+class TimeLimitExceeded(Exception):
+    pass
+
+
+# The compiler run now going on, so that a stop request can end it with all
+# its children; the studio's Cancel stops the script with SIGTERM.
+running_tool = None
+
+
+def stop_running_tool():
+    tool = running_tool
+    if tool is None:
+        return
+    # The whole group: a compiler driver that has ended may have left its
+    # own children running.
+    try:
+        os.killpg(tool.pid, signal.SIGKILL)
+    except OSError:
+        pass
+    tool.wait()
+
+
+def stop_on_request(signum, _frame):
+    stop_running_tool()
+    sys.stdout.flush()
+    os._exit(128 + signum)
+
+
+def run_tool(command, seconds=None, env=None):
+    """Runs a compiler or another tool with no input, in a process group of
+    its own, and ends it and everything it started when it runs over the
+    limit. Returns (exit code, output with both channels)."""
+    global running_tool
+    limit = COMPILE_SECONDS if seconds is None else seconds
+    tool = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, env=env, start_new_session=True)
+    running_tool = tool
+    try:
+        output, _ = tool.communicate(timeout=limit)
+    except subprocess.TimeoutExpired:
+        stop_running_tool()
+        raise TimeLimitExceeded("%s did not finish within %g s and was stopped"
+                                % (os.path.basename(command[0]), limit))
+    finally:
+        running_tool = None
+    return tool.returncode, output
 
 
 # ---------------------------------------------------------------- building
@@ -77,10 +214,9 @@ def find_compiler():
 
 def compiler_version(cxx):
     try:
-        result = subprocess.run([cxx, "-dumpfullversion", "-dumpversion"],
-                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=30)
-        return result.stdout.decode("utf-8", "replace").strip()
-    except (OSError, subprocess.SubprocessError):
+        code, output = run_tool([cxx, "-dumpfullversion", "-dumpversion"], seconds=30)
+        return output.decode("utf-8", "replace").strip() if code == 0 else "unknown"
+    except (OSError, TimeLimitExceeded):
         return "unknown"
 
 
@@ -123,13 +259,16 @@ def core_object(cxx, build_dir):
         raise BuildFailed("run-platformio: error: no writable folder for the simulated core\n")
     handle, partial = tempfile.mkstemp(suffix=".o", dir=folder)
     os.close(handle)
-    result = subprocess.run([cxx] + CXX_FLAGS + ["-I", INCLUDE_DIR, "-c", SIM_SOURCE, "-o", partial],
-                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                            env=compiler_environment())
-    if result.returncode != 0:
+    try:
+        code, output = run_tool([cxx] + CXX_FLAGS + ["-I", INCLUDE_DIR, "-c", SIM_SOURCE, "-o", partial],
+                                env=compiler_environment())
+    except TimeLimitExceeded:
         os.unlink(partial)
-        raise BuildFailed(result.stdout.decode("utf-8", "replace") +
-                          "run-platformio: error: the simulated core does not compile\n")
+        raise
+    if code != 0:
+        os.unlink(partial)
+        raise BuildFailed(compiler_report(output) +
+                          b"run-platformio: error: the simulated core does not compile\n")
     # Concurrent builds may race here; the rename keeps the object whole either way.
     cached = os.path.join(folder, name)
     os.replace(partial, cached)
@@ -216,7 +355,9 @@ def sketch_to_cpp(text, path):
     they are defined, and #line directives so that messages name the sketch's
     own lines."""
     definitions = function_definitions(blank_comments_and_strings(text))
-    quoted = '"' + path.replace("\\", "\\\\").replace('"', '\\"') + '"'
+    # A line break in the build folder's name would end the directive early.
+    quoted = '"' + (path.replace("\\", "\\\\").replace('"', '\\"')
+                    .replace("\n", "\\n").replace("\r", "\\r")) + '"'
     if not definitions:
         return "#line 1 %s\n%s" % (quoted, text)
     first = definitions[0][0]
@@ -233,13 +374,16 @@ def executable_path(sketch):
 
 
 def print_size(executable):
-    say("Checking size " + executable)
+    say("Checking size " + shown(executable))
     sizes = None
     tool = shutil.which("size")
     if tool:
-        result = subprocess.run([tool, executable], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        rows = result.stdout.decode("utf-8", "replace").split("\n")
-        if result.returncode == 0 and len(rows) > 1:
+        try:
+            code, output = run_tool([tool, executable], seconds=30)
+        except TimeLimitExceeded:
+            code, output = 1, b""
+        rows = output.decode("utf-8", "replace").split("\n")
+        if code == 0 and len(rows) > 1:
             fields = rows[1].split()
             if len(fields) >= 3 and all(f.isdigit() for f in fields[:3]):
                 sizes = [int(f) for f in fields[:3]]
@@ -258,7 +402,7 @@ def build(sketch, board):
     build_dir = os.path.dirname(os.path.abspath(sketch))
     core = core_object(cxx, build_dir)
     executable = executable_path(sketch)
-    say("Compiling " + sketch)
+    say("Compiling " + shown(sketch))
     # A file of this run's own: a build and an upload of the same sketch may run
     # at once, and the result is moved into place only when it is whole.
     handle, partial = tempfile.mkstemp(prefix=os.path.basename(executable) + ".",
@@ -273,17 +417,21 @@ def build(sketch, board):
         out.write(converted)
     command = [cxx] + CXX_FLAGS + ["-I", INCLUDE_DIR, "-x", "c++", cpp, "-x", "none", core, "-o", partial]
     try:
-        result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                env=compiler_environment())
-    finally:
-        os.unlink(cpp)
-    if result.returncode != 0:
+        code, output = run_tool(command, env=compiler_environment())
+    except TimeLimitExceeded:
         if os.path.exists(partial):
             os.unlink(partial)
-        raise BuildFailed(result.stdout)
-    emit(result.stdout)  # warnings of a successful build
+        raise
+    finally:
+        os.unlink(cpp)
+    if code != 0:
+        if os.path.exists(partial):
+            os.unlink(partial)
+        raise BuildFailed(compiler_report(output))
+    # Warnings of a successful build: nothing reads them but the user.
+    emit(b"\n".join(defanged(line) for line in output.split(b"\n")))
     os.replace(partial, executable)
-    say("Linking " + executable)
+    say("Linking " + shown(executable))
     return executable
 
 
@@ -299,6 +447,11 @@ def run_build(args):
         emit(report if isinstance(report, bytes) else report.encode("utf-8"))
         say("exit status 1")
         return EXIT_BUILD_FAILED
+    except TimeLimitExceeded as limit:
+        say("run-platformio: error: %s" % limit)
+        say(TIME_LIMIT_MARK)
+        say("exit status 1")
+        return EXIT_BUILD_FAILED
     print_size(executable)
     say("========== [SUCCESS] ==========")
     return EXIT_OK
@@ -307,36 +460,13 @@ def run_build(args):
 # ---------------------------------------------------------------- uploading
 
 
-def studio_build_folder():
-    """The build folder the studio writes its sketch into, as its preferences name it."""
-    app_folder = os.path.join(os.path.expanduser("~"), APP_FOLDER_NAME) + os.sep
-    try:
-        with open(os.path.join(app_folder, PREFS_FILE_NAME), "rb") as prefs_file:
-            prefs = json.loads(prefs_file.read().decode("utf-8"))
-    except (OSError, ValueError):
-        return app_folder
-    folder = prefs.get("build_folder") if isinstance(prefs, dict) else None
-    if not isinstance(folder, str) or not os.path.isabs(folder):
-        return app_folder
-    return folder
-
-
-def studio_sketch_path():
-    folder = studio_build_folder()
-    # The studio glues the file name to the folder text as it is.
-    glued = folder + SKETCH_FILE_NAME
-    joined = os.path.join(folder, SKETCH_FILE_NAME)
-    if not os.path.isfile(glued) and os.path.isfile(joined):
-        return joined
-    return glued
-
-
 class StationFailure(Exception):
-    def __init__(self, mark, detail, exit_code):
+    def __init__(self, mark, detail, exit_code, reason_mark=None):
         super().__init__(detail)
         self.mark = mark
         self.detail = detail
         self.exit_code = exit_code
+        self.reason_mark = reason_mark
 
 
 def unreachable(detail):
@@ -347,12 +477,20 @@ def confused(detail):
     return StationFailure("brenquist error:-2", detail, EXIT_STATION_CONFUSED)
 
 
+def too_slow():
+    return StationFailure("error code: 8", "The upload did not finish within %g s and was stopped"
+                          % UPLOAD_SECONDS, EXIT_TIME_LIMIT, TIME_LIMIT_MARK)
+
+
 class StationLink:
-    """One conversation with the ground station, a text line per message."""
+    """One conversation with the ground station, a text line per message. The
+    whole conversation has a time limit: a station that answers every line just
+    in time must not keep an upload going for ever."""
 
     def __init__(self, address, port):
+        self.deadline = time.monotonic() + UPLOAD_SECONDS
         try:
-            self.sock = socket.create_connection((address, port), timeout=SOCKET_TIMEOUT)
+            self.sock = socket.create_connection((address, port), timeout=self.time_left())
         except OSError as problem:
             raise unreachable("Cannot reach the ground station at %s:%d (%s)"
                               % (address, port, problem.strerror or problem))
@@ -365,15 +503,27 @@ class StationLink:
         except OSError:
             pass
 
+    def time_left(self):
+        left = self.deadline - time.monotonic()
+        if left <= 0:
+            raise too_slow()
+        return min(SOCKET_TIMEOUT, left)
+
     def send(self, line):
+        self.sock.settimeout(self.time_left())
         try:
             self.sock.sendall(line.encode("ascii") + b"\n")
         except OSError as problem:
             raise confused("The ground station closed the connection (%s)" % (problem.strerror or problem))
 
     def receive(self):
+        self.sock.settimeout(self.time_left())
         try:
             line = self.reader.readline(4096)
+        except socket.timeout:
+            if self.deadline <= time.monotonic():
+                raise too_slow()
+            raise confused("No answer from the ground station (timed out)")
         except OSError as problem:
             raise confused("No answer from the ground station (%s)" % (problem.strerror or problem))
         if not line.endswith(b"\n"):
@@ -383,7 +533,7 @@ class StationLink:
             raise confused("Empty answer from the ground station")
         if words[0] == "LOST":
             raise StationFailure("error code: 5", "The aircraft left the ground station: "
-                                 + " ".join(words[1:]), EXIT_AIRCRAFT_LOST)
+                                 + quoted(" ".join(words[1:])), EXIT_AIRCRAFT_LOST)
         if words[0] == "NO_AIRCRAFT":
             raise StationFailure("error code: 6", "The ground station sees no aircraft", EXIT_NO_AIRCRAFT)
         return words
@@ -391,20 +541,20 @@ class StationLink:
     def expect(self, word):
         words = self.receive()
         if words[0] == "FAIL":
-            raise StationFailure("error code: 7", "The ground station refused: " + " ".join(words[1:]),
-                                 EXIT_FLASH_FAILED)
+            raise StationFailure("error code: 7", "The ground station refused: "
+                                 + quoted(" ".join(words[1:])), EXIT_FLASH_FAILED)
         if words[0] != word:
-            raise confused("Unexpected answer from the ground station: " + " ".join(words))
+            raise confused("Unexpected answer from the ground station: " + quoted(" ".join(words)))
         return words[1:]
 
 
 def send_firmware(link, firmware, board):
     link.send("HELLO KIVORA " + PROTOCOL_VERSION)
     station = link.expect("OK")
-    say("Ground station: " + " ".join(station))
+    say("Ground station: " + quoted(" ".join(station)))
     link.send("AIRCRAFT")
     aircraft = " ".join(link.expect("AIRCRAFT"))
-    say("Aircraft: " + aircraft)
+    say("Aircraft: " + quoted(aircraft))
     link.send("FIRMWARE %d %s %s" % (len(firmware), hashlib.sha256(firmware).hexdigest(), board))
     link.expect("READY")
     say("start_upload_firmware")
@@ -429,13 +579,19 @@ def send_firmware(link, firmware, board):
     link.send("DONE")
     flashed = link.expect("FLASHED")
     link.send("BYE")
-    say("Firmware of %s bytes flashed into %s" % (flashed[0] if flashed else len(firmware), aircraft))
+    say("Firmware of %s bytes flashed into %s"
+        % (quoted(flashed[0]) if flashed else len(firmware), quoted(aircraft)))
 
 
 def run_upload(args):
-    sketch = args.file or studio_sketch_path()
+    # The studio names the sketch it has just written; the script never works
+    # out another one for itself.
+    if not args.file:
+        say("avrdude: can't open input file: no sketch file given (-f)")
+        return EXIT_NO_SKETCH
+    sketch = args.file
     if not os.path.isfile(sketch):
-        say("avrdude: can't open input file %s: No such file or directory" % sketch)
+        say("avrdude: can't open input file %s: No such file or directory" % shown(sketch))
         return EXIT_NO_SKETCH
     try:
         executable = build(sketch, args.board)
@@ -444,6 +600,11 @@ def run_upload(args):
         emit(report if isinstance(report, bytes) else report.encode("utf-8"))
         say("error code: 1")
         return EXIT_BUILD_FAILED
+    except TimeLimitExceeded as limit:
+        say("Upload failed: %s" % limit)
+        say(TIME_LIMIT_MARK)
+        say("error code: 8")
+        return EXIT_TIME_LIMIT
     print_size(executable)
     with open(executable, "rb") as firmware_file:
         firmware = firmware_file.read()
@@ -454,6 +615,8 @@ def run_upload(args):
         send_firmware(link, firmware, args.board)
     except StationFailure as failure:
         say(failure.detail)
+        if failure.reason_mark:
+            say(failure.reason_mark)
         say(failure.mark)
         return failure.exit_code
     finally:
@@ -467,7 +630,7 @@ def parse_arguments(argv):
     parser.add_argument("-i", dest="ip", default="127.0.0.1", help="ground station address")
     parser.add_argument("-p", dest="port", type=int, default=3333, help="ground station port")
     parser.add_argument("-c", dest="chip", default="8266", help="radio chip of the aircraft (unused)")
-    parser.add_argument("-f", dest="file", help="sketch file (build; upload takes the studio's)")
+    parser.add_argument("-f", dest="file", help="sketch file")
     parser.add_argument("-b", dest="board", default="UNDEF", help="board define")
     parser.add_argument("-t", dest="target", required=True, choices=["build", "upload"])
     return parser.parse_args(argv)
@@ -475,17 +638,19 @@ def parse_arguments(argv):
 
 def main(argv):
     args = parse_arguments(argv)
+    signal.signal(signal.SIGTERM, stop_on_request)
+    signal.signal(signal.SIGINT, stop_on_request)
     if args.target == "build":
         try:
             return run_build(args)
         except Exception as problem:  # a report beats a silent traceback for the studio
-            say("run-platformio: error: %s" % problem)
+            say("run-platformio: error: %s" % shown(str(problem)))
             say("exit status 1")
             return EXIT_BUILD_FAILED
     try:
         code = run_upload(args)
     except Exception as problem:
-        say("Upload failed: %s" % problem)
+        say("Upload failed: %s" % shown(str(problem)))
         say("error code: 9")
         code = EXIT_FLASH_FAILED
     sys.stdout.flush()

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QProcess>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -28,14 +29,24 @@ public:
     enum ArduinoBoard { VANTOR_V8 = 0, VANTOR_V7 = 1 };
     enum ArduinoProgrammer { WIRELESS = 0 };
 
-    // Writes a log file's content into the opened file; false on failure. Null
-    // means QIODevice::write. Tests inject a writer that fails part-way.
+    // Writes a log file's first content into the opened file (later additions
+    // are appended without it); false on failure. Null means QIODevice::write.
+    // Tests inject a writer that fails part-way.
     using WriteHook = std::function<bool(QSaveFile &file, const QByteArray &data)>;
     static WriteHook writeHook;
 
     // Announced as the exit code of a run whose script crashed, was killed or
     // could not be started at all.
     static const int runFailedExitCode = -1;
+    // Announced as the exit code of a run the user cancelled.
+    static const int cancelledExitCode = -2;
+    // How long a cancelled script has to end its compiler and itself before
+    // it is killed.
+    static const int cancelGraceInterval = 3000; // ms
+    // The most of one run's output kept in memory and written to the logs;
+    // the rest is dropped with a note, so a runaway output cannot fill
+    // the memory or the disk.
+    static const int maxRunOutputBytes = 4 * 1024 * 1024;
 
     ~BuildScriptRunner() override;
 
@@ -44,12 +55,22 @@ public:
     void reset();
     // Handles one piece of the script's output, from either channel.
     void parseBuildOutput(const QByteArray &chunk);
-    // Writes what the logs have gained since they were last written: the run
-    // log and, once this run has failed, its failure copy. Output is written
-    // a few times per second and when the run ends, not on every chunk.
+    // Adds what the logs have gained since they were last written to the end
+    // of the run log and, once this run has failed, of its failure copy.
+    // Output is written a few times per second and when the run ends, not on
+    // every chunk; the first write of a file in this program's life replaces
+    // what an earlier session left there.
     void flushLogs();
     static const int logFlushInterval = 250; // ms
 
+    bool isRunning() const;
+    // Stops the running script with everything it started; the run then ends
+    // with cancelledExitCode and no failure message. Nothing when no script runs.
+    void cancel();
+
+    // Errors of this run in files other than the sketch (a header of the
+    // core library): listed to the user, never matched to blocks by line.
+    const QList<SourceCodeError> &otherFileErrors() const;
     // The interpreter to start; "python3" unless changed.
     void setInterpreter(const QString &program);
     // Where the script finds the ground station; 127.0.0.1:3333 unless changed.
@@ -102,12 +123,15 @@ protected:
     QString translate(const char *sourceText) const;
     // Adds text of the studio's own to the run log.
     void appendToLog(const QByteArray &text);
+    // The sketch file of this run, as passed to the script with "-f".
+    QString sketchPath() const;
 
     QProcess process;
     QString sketchName;
     QString buildFolder;
     int runState = 0;
     IErrorParser *errorParser;
+    // This run's output, up to maxRunOutputBytes; the log files hold all runs.
     QByteArray outputLog;
 
 private:
@@ -115,17 +139,39 @@ private:
     void processError(QProcess::ProcessError error);
     void reportStartFailure(const QString &text);
     void parseCurrentRunErrors();
+    // Keeps the sketch's own errors in the error list and moves the others
+    // to otherErrors.
+    void separateOtherFileErrors();
     void scheduleLogFlush();
-    QByteArray logFileContent() const;
-    // Writes the whole output log to the build folder + fileName.
-    void saveLog(const QString &fileName);
+    // The pending bytes ready for the files; in UTF-8 logs a character cut
+    // by the end of a chunk waits for its rest unless the run has ended.
+    QByteArray takePendingLog(bool runEnded);
+    void flushLogsOf(bool runEnded);
+    // Starts the failed run's copy of the log with what the run log holds.
+    void startFailureCopy();
+    // Adds bytes to the build folder + fileName; false when that failed (the
+    // user has been told once in this run).
+    bool saveLog(const QString &fileName, const QByteArray &bytes);
+    void reportLogFailure(const QString &path, const QString &errorText);
+    void killAfterGrace();
 
     const char *translationContext;
     QString runLogFileName;
     QString failureLogPrefix;
     LogEncoding logEncoding;
     QTimer logFlushTimer;
+    QTimer cancelTimer;
     bool logDirty = false;
+    bool cancelRequested = false;
+    bool outputCut = false;
+    // Bytes not yet in the log files.
+    QByteArray pendingLog;
+    // Log files this runner has written in this program's life; later
+    // writes add to them.
+    QSet<QString> startedLogs;
+    // The run log has every byte this runner gave it.
+    bool runLogComplete = true;
+    QList<SourceCodeError> otherErrors;
     // The failed run's copy of the log, named by the time of the failure;
     // empty while the run has not failed.
     QString failureLogName;

@@ -9,6 +9,8 @@ namespace {
 // The script prints nothing that tells how far a build is, so every chunk of
 // output moves the bar by the same step.
 const float progressPerChunk = 3.5f;
+// The script's own line when it stopped a compiler that ran over its limit.
+const QByteArray timeLimitMark = QByteArrayLiteral("time_limit_exceeded");
 
 } // namespace
 
@@ -63,6 +65,13 @@ BuildScriptRunner::ChunkOutcome ProgramCompiler::scanChunk(const QByteArray &chu
         outcome.failureMessage = tr("Загрузка невозможна. В программе были найдены ошибки.");
         runState = failedState;
         qDebug() << chunk;
+        progressValue = 0;
+    }
+    if (chunk.contains(timeLimitMark)) {
+        // Not an error in the program: say what happened instead.
+        outcome.failureMessage = tr("Компиляция длилась слишком долго и была остановлена. "
+                                    "Попробуйте еще раз.");
+        runState = failedState;
         progressValue = 0;
     }
 

@@ -44,6 +44,15 @@ const UploadFailureText uploadFailureTexts[] = {
      QT_TRANSLATE_NOOP("ProgramUploader",
                        "Произошла ошибка при загрузке прошивки. Убедитесь что программа "
                        "VantorGroundStation запущена и попробуйте снова.")},
+    // The script stopped a compiler or a station conversation that ran over
+    // its time limit; it then ends with "error code: 8".
+    {{"time_limit_exceeded", nullptr},
+     false,
+     1,
+     QT_TRANSLATE_NOOP("ProgramUploader",
+                       "Загрузка длилась слишком долго и была остановлена. Проверьте, что "
+                       "программа VantorGroundStation запущена и Vantor подключен к ней, и "
+                       "попробуйте еще раз.")},
     {{"error code: 6", nullptr},
      false,
      1,
@@ -88,8 +97,9 @@ void ProgramUploader::uploadProgram(QString buildFolder,
     runState = countingState;
     beginRun(buildFolder, sketchName);
 
-    // The script finds the sketch itself; an upload names no sketch file.
-    startScript(connectionArguments() << "-b" << boardDefine(board) << "-t"
+    // The sketch the studio has just written, named as for a build: the
+    // script must not work out another one from the preferences.
+    startScript(connectionArguments() << "-f" << sketchPath() << "-b" << boardDefine(board) << "-t"
                                       << "upload");
 }
 

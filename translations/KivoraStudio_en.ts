@@ -456,6 +456,10 @@
         <source>Сценарий сборки неожиданно остановился. Попробуйте еще раз.</source>
         <translation>The build script stopped unexpectedly. Try again.</translation>
     </message>
+    <message>
+        <source>Компиляция длилась слишком долго и была остановлена. Попробуйте еще раз.</source>
+        <translation>The build took too long and was stopped. Try again.</translation>
+    </message>
 </context>
 <context>
     <name>ProgramUploader</name>
@@ -502,6 +506,10 @@
     <message>
         <source>Сценарий сборки неожиданно остановился. Попробуйте еще раз.</source>
         <translation>The build script stopped unexpectedly. Try again.</translation>
+    </message>
+    <message>
+        <source>Загрузка длилась слишком долго и была остановлена. Проверьте, что программа VantorGroundStation запущена и Vantor подключен к ней, и попробуйте еще раз.</source>
+        <translation>The upload took too long and was stopped. Check that the VantorGroundStation program is running and Vantor is connected to it, and try again.</translation>
     </message>
 </context>
 <context>
@@ -784,6 +792,14 @@ Restore the copy saved at %2?</translation>
         <source>Программа ещё загружается. Новый запуск возможен после окончания загрузки.</source>
         <translation>The program is still being flashed. A new run can start once the flashing is over.</translation>
     </message>
+    <message>
+        <source>Отменить</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Отменено</source>
+        <translation>Cancelled</translation>
+    </message>
 </context>
 <context>
     <name>FlightView</name>
@@ -832,6 +848,45 @@ Restore the copy saved at %2?</translation>
             <numerusform>The flight preview found %n problem. Fly anyway?</numerusform>
             <numerusform>The flight preview found %n problems. Fly anyway?</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>LogAppend</name>
+    <message>
+        <source>Файл %1 не записан: %2.</source>
+        <translation>The file %1 was not written: %2.</translation>
+    </message>
+    <message>
+        <source>на диске не осталось места</source>
+        <translation>there is no space left on the disk</translation>
+    </message>
+    <message>
+        <source>файл больше, чем система разрешает записать</source>
+        <translation>the file is larger than the system allows to write</translation>
+    </message>
+    <message>
+        <source>диск только для чтения</source>
+        <translation>the disk is read-only</translation>
+    </message>
+    <message>
+        <source>в папку %1 нельзя записывать: она только для чтения или у вас нет на неё прав</source>
+        <translation>the folder %1 cannot be written to: it is read-only or you have no permission for it</translation>
+    </message>
+    <message>
+        <source>папки %1 нет</source>
+        <translation>the folder %1 does not exist</translation>
+    </message>
+    <message>
+        <source>по этому пути лежит папка</source>
+        <translation>there is a folder at this path</translation>
+    </message>
+    <message>
+        <source>это ссылка на файл в другой папке, а по таким ссылкам студия не пишет</source>
+        <translation>it is a link to a file in another folder, and the studio does not write through such links</translation>
+    </message>
+    <message>
+        <source>ошибка системы: %1</source>
+        <translation>system error: %1</translation>
     </message>
 </context>
 </TS>

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSerialPortInfo>
@@ -56,6 +57,9 @@ const WidgetPlace compilePlace = {6, 90, 50};
 const WidgetPlace compileBarPlace = {8, 145, 25};
 const WidgetPlace uploadPlace = {6, 180, 50};
 const WidgetPlace uploadBarPlace = {8, 235, 25};
+// Below the upload bar, where the error list lies after a run; the list is
+// hidden while a run goes on.
+const WidgetPlace cancelPlace = {6, 265, 30};
 // The error list starts 15 px above the bottom of the upload button and covers
 // the upload bar; it reaches down to 5 px above the bottom of the surface.
 const WidgetPlace errorPlace = {6, 215, 0};
@@ -110,6 +114,16 @@ RunPanel::RunPanel(Surface *surface,
     connect(uploadButton, &QPushButton::released, this, &RunPanel::uploadProgram);
     addWidget(uploadButton);
 
+    // Not one of the panel's widgets, which are shown whenever the panel is
+    // open: this one is shown only while a run goes on.
+    cancelButton = new QPushButton(tr("Отменить"));
+    cancelButtonAlive = cancelButton;
+    cancelButton->setEnabled(false);
+    cancelButton->setVisible(false);
+    connect(cancelButton, &QPushButton::clicked, this, &RunPanel::cancelRun);
+    if (!panelLayout.isNull())
+        panelLayout->addWidget(cancelButton);
+
     const QStringList boards = {ProgramUploader::boardsNames[0], ProgramUploader::boardsNames[1]};
     boardBox = makeChoiceBox(boards, PreferencesManager::lastSelectedBoard);
     connect(
@@ -151,6 +165,11 @@ RunPanel::RunPanel(Surface *surface,
 
 RunPanel::~RunPanel()
 {
+    if (!cancelButtonAlive.isNull()) {
+        if (!panelLayout.isNull())
+            panelLayout->removeWidget(cancelButton);
+        delete cancelButton;
+    }
     delete portRefreshTimer;
     delete builder;
     delete portBox;
@@ -178,6 +197,12 @@ void RunPanel::resize()
     placeWidgets();
 }
 
+void RunPanel::render()
+{
+    UI_Panel::render();
+    cancelButton->setVisible(opened && running != Run::None);
+}
+
 void RunPanel::placeWidgets()
 {
     const QPoint origin = surface != nullptr ? surface->pos() : QPoint();
@@ -195,6 +220,8 @@ void RunPanel::placeWidgets()
     place(compileProgressBar, compileBarPlace);
     place(uploadButton, uploadPlace);
     place(uploadProgressBar, uploadBarPlace);
+    place(cancelButton, cancelPlace);
+    cancelButton->setVisible(opened && running != Run::None);
 
     errorText->move(origin.x() + t + errorPlace.xAfterTicket, origin.y() + errorPlace.y);
     if (showErrors)
@@ -269,7 +296,7 @@ void RunPanel::compileProgram()
     RunChoice choice;
     if (!prepareRun(choice))
         return;
-    running = Run::Compile;
+    startRun(Run::Compile, compileProgressBar);
     emit compileStarted();
     builder->compiler->compileProgram(codeSaver->getSketchFolder(),
                                       codeSaver->getSketchName(),
@@ -290,12 +317,42 @@ void RunPanel::uploadProgram()
     emit uploadStarted();
     if (uploader == nullptr)
         return;
-    running = Run::Upload;
+    startRun(Run::Upload, uploadProgressBar);
     uploader->uploadProgram(codeSaver->getSketchFolder(),
                             codeSaver->getSketchName(),
                             choice.port,
                             ProgramUploader::ArduinoBoard(choice.board),
                             ProgramUploader::ArduinoProgrammer(choice.programmer));
+}
+
+void RunPanel::startRun(Run run, QProgressBar *bar)
+{
+    running = run;
+    // A bar that said "cancelled" shows percent again.
+    bar->resetFormat();
+    cancelButton->setEnabled(true);
+    placeWidgets();
+}
+
+void RunPanel::cancelRun()
+{
+    if (running == Run::None)
+        return;
+    cancelButton->setEnabled(false);
+    if (running == Run::Compile)
+        builder->compiler->cancel();
+    else if (uploader != nullptr)
+        uploader->cancel();
+}
+
+void RunPanel::endRun(QProgressBar *bar, int errorCode)
+{
+    running = Run::None;
+    cancelButton->setEnabled(false);
+    if (errorCode != 0)
+        bar->setValue(0);
+    if (errorCode == BuildScriptRunner::cancelledExitCode)
+        bar->setFormat(tr("Отменено"));
 }
 
 void RunPanel::updateCompileProgress(int progress)
@@ -316,35 +373,32 @@ void RunPanel::resetErrorText()
 
 void RunPanel::compileFinished(int errorCode)
 {
-    running = Run::None;
-    if (errorCode != 0)
-        compileProgressBar->setValue(0);
+    endRun(compileProgressBar, errorCode);
     QList<SourceCodeError> noErrors;
     QList<SourceCodeError> *errors = builder->compiler->getErrorList();
     if (errors == nullptr)
         errors = &noErrors;
     // A failed build says where, as a failed upload does.
-    listErrors(*errors);
+    listErrors(*errors, builder->compiler->otherFileErrors());
     emit compileFinishedSignal(errorCode, *errors);
 }
 
 void RunPanel::uploadFinished(int errorCode)
 {
-    running = Run::None;
-    if (errorCode != 0)
-        uploadProgressBar->setValue(0);
+    endRun(uploadProgressBar, errorCode);
     QList<SourceCodeError> noErrors;
     QList<SourceCodeError> *errors = uploader->getErrorList();
     if (errors == nullptr)
         errors = &noErrors;
-    listErrors(*errors);
+    listErrors(*errors, uploader->otherFileErrors());
     emit uploadFinishedSignal(errorCode, *errors);
 }
 
-void RunPanel::listErrors(const QList<SourceCodeError> &errors)
+void RunPanel::listErrors(const QList<SourceCodeError> &errors,
+                          const QList<SourceCodeError> &otherFileErrors)
 {
     resetErrorText();
-    showErrors = !errors.isEmpty();
+    showErrors = !errors.isEmpty() || !otherFileErrors.isEmpty();
     resize();
 
     QTextCursor cursor(errorText->document());
@@ -359,6 +413,14 @@ void RunPanel::listErrors(const QList<SourceCodeError> &errors)
                               .arg(QString::number(error.line),
                                    QString::number(error.column),
                                    context,
+                                   error.message));
+    }
+    // No block made these lines: the file is named as the compiler named it.
+    for (const SourceCodeError &error : otherFileErrors) {
+        cursor.insertText(QStringLiteral("%1:%2:%3:\n%4\n\n")
+                              .arg(error.file,
+                                   QString::number(error.line),
+                                   QString::number(error.column),
                                    error.message));
     }
 }

@@ -4,6 +4,7 @@
 #include "ui_panel.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -48,6 +49,7 @@ public:
     ~RunPanel() override;
 
     void resize() override;
+    void render() override;
 
     // The board define of the sketch for the chosen board: its name in upper
     // case with spaces and hyphens turned into underscores ("VANTOR_V7").
@@ -55,6 +57,8 @@ public:
 
     QPushButton *compileButton = nullptr;
     QPushButton *uploadButton = nullptr;
+    // Stops the running build or upload; shown only during a run.
+    QPushButton *cancelButton = nullptr;
     QComboBox *boardBox = nullptr;
     QComboBox *programmerBox = nullptr;
     QComboBox *portBox = nullptr;
@@ -84,6 +88,7 @@ signals:
 public slots:
     void compileProgram();
     void uploadProgram();
+    void cancelRun();
     void updateCompileProgress(int progress);
     void updateProgress(int progress);
     void readSystemCOMs();
@@ -113,12 +118,19 @@ private:
     bool prepareRun(RunChoice &choice);
     QString currentSketchText();
     void resetErrorText();
-    // Shows the errors of the run that just ended, or hides the list.
-    void listErrors(const QList<SourceCodeError> &errors);
+    // Shows the errors of the run that just ended, or hides the list; errors
+    // in other files than the sketch follow with their file named.
+    void listErrors(const QList<SourceCodeError> &errors,
+                    const QList<SourceCodeError> &otherFileErrors);
+    // Ends the bookkeeping of a run; a cancelled one says so in its bar.
+    void endRun(QProgressBar *bar, int errorCode);
+    void startRun(Run run, QProgressBar *bar);
     void placeWidgets();
     QStringList systemPortNames() const;
 
     CodeField *codeField = nullptr;
+    // The cancel button goes with the window that holds it.
+    QPointer<QPushButton> cancelButtonAlive;
     // The run started from this panel that has not ended yet.
     Run running = Run::None;
 };

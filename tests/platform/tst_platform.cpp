@@ -2,6 +2,7 @@
 // with the machine's compiler and uploads them to the simulated ground station.
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -72,6 +73,16 @@ struct Run
     QStringList lines() const { return output.split('\n', Qt::SkipEmptyParts); }
 };
 
+// A process that has ended and waits to be reaped counts as gone.
+bool processRuns(const QByteArray &pid)
+{
+    QFile stat("/proc/" + pid + "/stat");
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray fields = stat.readAll();
+    return !fields.mid(fields.lastIndexOf(')') + 2, 1).startsWith('Z');
+}
+
 Run runProgram(const QString &program,
                const QStringList &arguments,
                const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
@@ -106,6 +117,7 @@ private slots:
     void builtSketchRunsInSimulator();
     void buildFailureShowsCompilerDiagnostics();
     void buildWithoutSketchFails();
+    void sketchInAFolderWithALineBreakBuilds();
     void twoBuildsOfOneSketchAtOnceBothSucceed();
     void ownFunctionsBuild_data();
     void ownFunctionsBuild();
@@ -114,16 +126,21 @@ private slots:
     void upload_data();
     void upload();
     void uploadOfBrokenSketchStopsBeforeStation();
-    void uploadFindsStudioSketch_data();
-    void uploadFindsStudioSketch();
+    void uploadBuildsTheSketchItIsGiven_data();
+    void uploadBuildsTheSketchItIsGiven();
+    void uploadWithoutSketchNamesMissingFirmware_data();
     void uploadWithoutSketchNamesMissingFirmware();
+    void compilerRunsWithoutInputAndWithinItsLimit_data();
+    void compilerRunsWithoutInputAndWithinItsLimit();
     void everyProjectInTestDataBuilds_data();
     void everyProjectInTestDataBuilds();
 
 private:
     Run script(const QStringList &arguments) const;
     Run build(const QString &sketchPath, const QString &board = "VANTOR_V8") const;
-    Run upload(int port) const;
+    // An upload of the sketch (none: no "-f"); a limit above 0 is the whole
+    // upload's time limit in seconds.
+    Run upload(int port, const QString &sketchPath, double limitSeconds = 0) const;
 
     QString appFolder;
     QTemporaryDir workDir;
@@ -160,18 +177,25 @@ Run tst_Platform::build(const QString &sketchPath, const QString &board) const
     return runProgram(python(), buildCommand(sketchPath, board));
 }
 
-Run tst_Platform::upload(int port) const
+Run tst_Platform::upload(int port, const QString &sketchPath, double limitSeconds) const
 {
-    return script({"-i",
-                   "127.0.0.1",
-                   "-p",
-                   QString::number(port),
-                   "-c",
-                   "8266",
-                   "-b",
-                   "VANTOR_V7",
-                   "-t",
-                   "upload"});
+    QStringList arguments{QString(KIVORA_BINARY_DIR) + "/run-platformio.py",
+                          "-i",
+                          "127.0.0.1",
+                          "-p",
+                          QString::number(port),
+                          "-c",
+                          "8266"};
+    if (!sketchPath.isEmpty())
+        arguments << "-f" << sketchPath;
+    arguments << "-b"
+              << "VANTOR_V7"
+              << "-t"
+              << "upload";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (limitSeconds > 0)
+        environment.insert("KIVORA_UPLOAD_SECONDS", QString::number(limitSeconds));
+    return runProgram(python(), arguments, environment);
 }
 
 void tst_Platform::buildSucceeds_data()
@@ -356,6 +380,16 @@ void tst_Platform::buildWithoutSketchFails()
     QVERIFY(noArgument.output.contains("exit status 1"));
 }
 
+void tst_Platform::sketchInAFolderWithALineBreakBuilds()
+{
+    // The folder's name goes into the #line directives the script writes.
+    const QString path = workDir.filePath("two\nlines \"quoted\" \\/sketch.ino");
+    QVERIFY(writeFile(path, sketch("VANTOR_V8", workedExample())));
+    const Run run = build(path);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QVERIFY(QFileInfo(workDir.filePath("two\nlines \"quoted\" \\/sketch.elf")).isExecutable());
+}
+
 void tst_Platform::upload_data()
 {
     QTest::addColumn<QStringList>("stationOptions");
@@ -363,15 +397,24 @@ void tst_Platform::upload_data()
     QTest::addColumn<QString>("failureMark");
     QTest::addColumn<int>("minMarks");
     QTest::addColumn<int>("maxMarks");
+    QTest::addColumn<double>("limitSeconds");
 
     QTest::newRow("flashes with one mark per percent")
-        << QStringList() << true << QString() << 100 << 100;
+        << QStringList() << true << QString() << 100 << 100 << 0.0;
     QTest::newRow("no aircraft at the station")
-        << QStringList{"--no-aircraft"} << true << QString("error code: 6") << 0 << 0;
-    QTest::newRow("aircraft lost at 40 percent")
-        << QStringList{"--disconnect-at", "40"} << true << QString("error code: 5") << 30 << 40;
+        << QStringList{"--no-aircraft"} << true << QString("error code: 6") << 0 << 0 << 0.0;
+    QTest::newRow("aircraft lost at 40 percent") << QStringList{"--disconnect-at", "40"} << true
+                                                 << QString("error code: 5") << 30 << 40 << 0.0;
     QTest::newRow("station not running")
-        << QStringList() << false << QString("brenquist error:-1") << 0 << 0;
+        << QStringList() << false << QString("brenquist error:-1") << 0 << 0 << 0.0;
+    // The name is printed, but escaped: none of the marks in it reaches the studio.
+    QTest::newRow("aircraft named like the script's marks flashes cleanly")
+        << QStringList{"--aircraft-name",
+                       "error:-1 upload_script_finished error code: 6 .*# brenquist error:-2"}
+        << true << QString() << 100 << 100 << 0.0;
+    QTest::newRow("station answering every line late is stopped at the whole upload's limit")
+        << QStringList{"--answer-delay", "0.05"} << true << QString("error code: 8") << 0 << 60
+        << 1.5;
 }
 
 void tst_Platform::upload()
@@ -381,6 +424,7 @@ void tst_Platform::upload()
     QFETCH(QString, failureMark);
     QFETCH(int, minMarks);
     QFETCH(int, maxMarks);
+    QFETCH(double, limitSeconds);
     QVERIFY(writeFile(appFolder + "sketch.ino", sketch("VANTOR_V7", workedExample())));
 
     const QString stationLog = workDir.filePath("station.log");
@@ -390,8 +434,12 @@ void tst_Platform::upload()
     if (!stationRuns)
         station.stop(); // its port is now free: nothing listens there
 
-    const Run run = upload(station.port);
+    QElapsedTimer clock;
+    clock.start();
+    const Run run = upload(station.port, appFolder + "sketch.ino", limitSeconds);
     station.stop();
+    if (limitSeconds > 0)
+        QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
     const QStringList lines = run.lines();
     QVERIFY(!lines.isEmpty());
     QCOMPARE(lines.last(), QString("upload_script_finished"));
@@ -404,6 +452,7 @@ void tst_Platform::upload()
     if (failureMark.isEmpty()) {
         QVERIFY2(run.exitCode == 0, qPrintable(run.output));
         QVERIFY(!run.output.contains("error code:"));
+        QVERIFY(!run.output.contains("error:"));
         QVERIFY(readWholeFile(stationLog).contains("flashed"));
     } else {
         QVERIFY(run.exitCode != 0);
@@ -419,7 +468,7 @@ void tst_Platform::uploadOfBrokenSketchStopsBeforeStation()
     GroundStation station;
     QVERIFY(station.start({}, stationLog));
 
-    const Run run = upload(station.port);
+    const Run run = upload(station.port, appFolder + "sketch.ino");
     station.stop();
     QVERIFY(run.exitCode != 0);
     QVERIFY(run.output.contains(appFolder + "sketch.ino:12:"));
@@ -430,45 +479,119 @@ void tst_Platform::uploadOfBrokenSketchStopsBeforeStation()
     QVERIFY(!readWholeFile(stationLog).contains("connection from"));
 }
 
-void tst_Platform::uploadFindsStudioSketch_data()
+void tst_Platform::uploadBuildsTheSketchItIsGiven_data()
 {
+    // Preferences the studio and a second reader could read differently; the
+    // script reads none, so they name no other sketch.
     QTest::addColumn<QByteArray>("prefs");
-    QTest::addColumn<QString>("sketchFolder");
-
-    const QString elsewhere = workDir.filePath("elsewhere") + "/";
-    QTest::newRow("no preferences: application folder") << QByteArray() << QString();
-    QTest::newRow("absolute build folder")
-        << QByteArray("{\n    \"build_folder\": \"" + elsewhere.toUtf8() + "\"\n}\n") << elsewhere;
-    QTest::newRow("relative build folder: application folder")
-        << QByteArray("{\n    \"build_folder\": \"build\"\n}\n") << QString();
-    QTest::newRow("damaged preferences: application folder")
-        << QByteArray("{ \"build_fol") << QString();
+    const QByteArray elsewhere = workDir.filePath("elsewhere").toUtf8() + "/";
+    QTest::newRow("number the studio rejects, another build folder") << QByteArray(
+        "{\n    \"window_width\": 1e400,\n    \"build_folder\": \"" + elsewhere + "\"\n}\n");
+    QTest::newRow("byte-order mark, another build folder")
+        << QByteArray("\xef\xbb\xbf{\n    \"build_folder\": \"" + elsewhere + "\"\n}\n");
+    QTest::newRow("no preferences") << QByteArray();
 }
 
-void tst_Platform::uploadFindsStudioSketch()
+void tst_Platform::uploadBuildsTheSketchItIsGiven()
 {
     QFETCH(QByteArray, prefs);
-    QFETCH(QString, sketchFolder);
-    if (sketchFolder.isEmpty())
-        sketchFolder = appFolder;
     if (!prefs.isEmpty())
         QVERIFY(writeFile(appFolder + "prefs.json", prefs));
-    const QString sketchPath = sketchFolder + "sketch.ino";
-    QVERIFY(writeFile(sketchPath, sketch("VANTOR_V7", {"vantor.takeoff();"})));
+    const QString elsewhere = workDir.filePath("elsewhere") + "/";
+    const QString given = workDir.filePath("given") + "/";
+    for (const QString &folder : {appFolder, elsewhere, given})
+        QFile::remove(folder + "sketch.elf");
+    // Older sketches lie where a reader of the preferences would look.
+    QVERIFY(writeFile(appFolder + "sketch.ino", sketch("VANTOR_V7", {"vantor.land();"})));
+    QVERIFY(writeFile(elsewhere + "sketch.ino", sketch("VANTOR_V7", {"vantor.land();"})));
+    QVERIFY(writeFile(given + "sketch.ino", sketch("VANTOR_V7", {"vantor.takeoff();"})));
 
-    const Run run = upload(deadPort);
-    QVERIFY2(run.output.contains("Compiling " + sketchPath + "\n"), qPrintable(run.output));
-    QVERIFY(QFile::exists(sketchFolder + "sketch.elf"));
+    const Run run = upload(deadPort, given + "sketch.ino");
+    QVERIFY2(run.output.contains("Compiling " + given + "sketch.ino\n"), qPrintable(run.output));
+    QVERIFY(QFile::exists(given + "sketch.elf"));
+    QVERIFY(!QFile::exists(appFolder + "sketch.elf"));
+    QVERIFY(!QFile::exists(elsewhere + "sketch.elf"));
     QVERIFY(run.output.contains("brenquist error:-1"));
+}
+
+void tst_Platform::uploadWithoutSketchNamesMissingFirmware_data()
+{
+    QTest::addColumn<bool>("named");
+    QTest::newRow("named sketch missing") << true;
+    QTest::newRow("no sketch named, though the application folder has one") << false;
 }
 
 void tst_Platform::uploadWithoutSketchNamesMissingFirmware()
 {
-    const Run run = upload(deadPort);
-    QVERIFY(run.exitCode != 0);
-    QVERIFY(run.output.contains("can't open input file " + appFolder + "sketch.ino"));
+    QFETCH(bool, named);
+    if (!named)
+        QVERIFY(writeFile(appFolder + "sketch.ino", sketch("VANTOR_V7", {"vantor.land();"})));
+    const Run run = upload(deadPort, named ? appFolder + "sketch.ino" : QString());
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.output.contains("can't open input file" +
+                                 QString(named ? " " + appFolder + "sketch.ino" : QString())),
+             qPrintable(run.output));
+    QVERIFY(!run.output.contains("Compiling"));
     QVERIFY(!run.output.contains("brenquist"));
     QCOMPARE(run.lines().last(), QString("upload_script_finished"));
+}
+
+void tst_Platform::compilerRunsWithoutInputAndWithinItsLimit_data()
+{
+    // Stand-ins for the compiler; each answers the version question at once.
+    QTest::addColumn<QByteArray>("compiler");
+    QTest::addColumn<bool>("stoppedAtLimit");
+    QTest::newRow("reading its input finds it empty at once")
+        << QByteArray("cat >/dev/null\necho \"compiler input ended\"\nexit 1\n") << false;
+    QTest::newRow("one that never ends is stopped with its children at the limit")
+        << QByteArray("sleep 600 &\necho $! > \"$PIDS/child\"\necho $$ > \"$PIDS/compiler\"\n"
+                      "wait\n")
+        << true;
+}
+
+void tst_Platform::compilerRunsWithoutInputAndWithinItsLimit()
+{
+    QFETCH(QByteArray, compiler);
+    QFETCH(bool, stoppedAtLimit);
+    const QString tools = workDir.filePath("hanging-tools");
+    const QString pids = workDir.filePath("pids");
+    QDir(pids).removeRecursively();
+    QVERIFY(QDir().mkpath(pids));
+    QVERIFY(writeFile(tools + "/g++",
+                      "#!/bin/sh\ncase \"$1\" in -dump*) echo 12; exit 0;; esac\n" + compiler));
+    QFile::setPermissions(tools + "/g++", QFile::permissions(tools + "/g++") | QFile::ExeOwner);
+    const QString path = workDir.filePath("hang/sketch.ino");
+    QVERIFY(writeFile(path, sketch("VANTOR_V8", {})));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PATH", tools + ":" + env.value("PATH"));
+    env.insert("PIDS", pids);
+    env.insert("KIVORA_COMPILE_SECONDS", "1");
+    // The studio's pipe stays open as the script's input: a compiler that
+    // read it would wait for ever.
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(python(), buildCommand(path));
+    QVERIFY(process.waitForFinished(30000));
+    const QString output = QString::fromUtf8(process.readAll());
+
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY2(output.endsWith("exit status 1\n"), qPrintable(output));
+    QCOMPARE(output.contains("time_limit_exceeded\n"), stoppedAtLimit);
+    if (stoppedAtLimit) {
+        QVERIFY2(output.contains("did not finish within 1 s and was stopped"), qPrintable(output));
+        for (const QString &name : {"compiler", "child"}) {
+            const QByteArray pid = readWholeFile(pids + "/" + name).trimmed();
+            QVERIFY(!pid.isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(!processRuns(pid), 5000);
+        }
+    } else {
+        QVERIFY2(output.contains("compiler input ended"), qPrintable(output));
+        QVERIFY(clock.elapsed() < 20000);
+    }
 }
 
 void tst_Platform::everyProjectInTestDataBuilds_data()

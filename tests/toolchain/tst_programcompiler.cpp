@@ -1,4 +1,5 @@
 #include "support/fakebuildscript.h"
+#include "support/filesizelimit.h"
 
 #include "app/resources.h"
 #include "toolchain/programbuilder.h"
@@ -82,6 +83,13 @@ private slots:
     void logIsWrittenAFewTimesASecondAndWholeAtTheEnd();
     void logFollowsARunThatGoesOn();
     void failureMessageIsTranslated();
+    void timeLimitIsToldInPlainWords();
+    void errorsInOtherFilesAreKeptApart_data();
+    void errorsInOtherFilesAreKeptApart();
+    void logAdditionThatCannotBeMadeIsReportedAndUndone_data();
+    void logAdditionThatCannotBeMadeIsReportedAndUndone();
+    void runawayOutputIsCutAtTheLimit();
+    void cancelEndsTheRunWithoutAMessage();
 };
 
 void tst_ProgramCompiler::oneCompilerServesTheProgram()
@@ -420,6 +428,155 @@ void tst_ProgramCompiler::failureMessageIsTranslated()
 
     QCOMPARE(bench.messages.texts(),
              QStringList{"Uploading  is not possible. Errors were found in the program."});
+}
+
+void tst_ProgramCompiler::timeLimitIsToldInPlainWords()
+{
+    BuildBench bench;
+    bench.startSilentRun();
+    bench.compiler.parseBuildOutput(
+        "run-platformio: error: g++ did not finish within 300 s and was stopped\n"
+        "time_limit_exceeded\nexit status 1\n");
+    QCOMPARE(bench.messages.texts(),
+             QStringList{"Компиляция длилась слишком долго и была остановлена. "
+                         "Попробуйте еще раз."});
+}
+
+void tst_ProgramCompiler::errorsInOtherFilesAreKeptApart_data()
+{
+    // %1 is the build folder.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("sketchLine");
+    QTest::newRow("the sketch by its path") << "%1sketch.ino" << true;
+    QTest::newRow("the sketch by its name alone") << "sketch.ino" << true;
+    QTest::newRow("the sketch by a path with a doubled slash") << "%1/sketch.ino" << true;
+    QTest::newRow("a header of the core") << "/opt/kivora/include/VantorCore.h" << false;
+    QTest::newRow("a header by its name alone") << "VantorCore.h" << false;
+    QTest::newRow("a sketch of the same name in another folder")
+        << "/tmp/other/sketch.ino" << false;
+}
+
+void tst_ProgramCompiler::errorsInOtherFilesAreKeptApart()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, sketchLine);
+    BuildBench bench;
+    bench.startSilentRun();
+    const QString path = file.arg(bench.buildFolder());
+
+    bench.compiler.parseBuildOutput(path.toUtf8() +
+                                    ":12:3: error: 'x' was not declared in this scope\n"
+                                    "   12 |   x = 1;\n      |   ^\nexit status 1\n");
+
+    // Only the sketch's own lines may mark a block.
+    QCOMPARE(bench.compiler.getErrorList()->size(), sketchLine ? 1 : 0);
+    QCOMPARE(bench.compiler.otherFileErrors().size(), sketchLine ? 0 : 1);
+    const SourceCodeError error =
+        sketchLine ? bench.compiler.getErrorList()->at(0) : bench.compiler.otherFileErrors().at(0);
+    QCOMPARE(error.file, path);
+    QCOMPARE(error.line, 12);
+}
+
+void tst_ProgramCompiler::logAdditionThatCannotBeMadeIsReportedAndUndone_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("link to a file elsewhere before the first write")
+        << "link first"
+        << "по таким ссылкам студия не пишет";
+    QTest::newRow("link to a file elsewhere put in between two writes")
+        << "link later"
+        << "по таким ссылкам студия не пишет";
+    QTest::newRow("disk full on an addition") << "full"
+                                              << "файл больше";
+}
+
+void tst_ProgramCompiler::logAdditionThatCannotBeMadeIsReportedAndUndone()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    BuildBench bench;
+    const QString log = bench.buildFolder() + "compile_log.txt";
+    const QString outside = bench.dir.filePath("elsewhere.txt");
+    const QByteArray outsideBytes = "a file of the user's\n";
+    QFile target(outside);
+    QVERIFY(target.open(QIODevice::WriteOnly) && target.write(outsideBytes) > 0);
+    target.close();
+    if (fault == "link first")
+        QVERIFY(QFile::link(outside, log));
+    bench.startSilentRun();
+    bench.compiler.parseBuildOutput("Compiling\n");
+    bench.compiler.flushLogs();
+    const QByteArray before = readFileBytes(log);
+    if (fault == "link later") {
+        QVERIFY(QFile::remove(log));
+        QVERIFY(QFile::link(outside, log));
+    }
+
+    bench.compiler.parseBuildOutput(QByteArray(1000, 'x') + "\n");
+    if (fault == "full") {
+        FileSizeLimit limit(QFileInfo(log).size() + 10);
+        QVERIFY(limit.isActive());
+        bench.compiler.flushLogs();
+    } else {
+        bench.compiler.flushLogs();
+    }
+
+    QCOMPARE(readFileBytes(outside), outsideBytes);
+    if (fault == "full")
+        QCOMPARE(readFileBytes(log), before);
+    QCOMPARE(bench.messages.titles(UserMessages::Message::Kind::Information),
+             QStringList{"Не удается открыть файл лога: " + log});
+    const QString text = bench.messages.messages.at(0).text;
+    QVERIFY2(text.contains(reason) && text.contains(log), qPrintable(text));
+}
+
+void tst_ProgramCompiler::runawayOutputIsCutAtTheLimit()
+{
+    BuildBench bench;
+    bench.startSilentRun();
+    const QByteArray line = QByteArray(1023, 'y') + "\n";
+    for (int i = 0; i < 5 * 1024; ++i)
+        bench.compiler.parseBuildOutput(line);
+    bench.startSilentRun();
+    bench.compiler.parseBuildOutput("next run\n");
+    bench.compiler.flushLogs();
+
+    const QByteArray log = readFileBytes(bench.buildFolder() + "compile_log.txt");
+    QVERIFY2(log.size() < BuildScriptRunner::maxRunOutputBytes + 1024,
+             qPrintable(QString::number(log.size())));
+    QVERIFY(log.contains("[The rest of this run's output is not kept"));
+    QVERIFY(log.endsWith("next run\n"));
+}
+
+void tst_ProgramCompiler::cancelEndsTheRunWithoutAMessage()
+{
+    BuildBench bench;
+    // A script that fails loudly as soon as it is asked to stop.
+    writeFakeScript(bench.dir.path(),
+                    "def stop(signum, frame):\n"
+                    "    print('sketch.ino:1:1: error: stopped\\n  x\\n  ^\\nexit status 1', "
+                    "flush=True)\n"
+                    "    sys.exit(1)\n"
+                    "signal.signal(signal.SIGTERM, stop)\n"
+                    "print('Compiling', flush=True)\n"
+                    "time.sleep(600)\n");
+    QSignalSpy progress(&bench.compiler, &ProgramCompiler::progressUpdated);
+    QSignalSpy finished(&bench.compiler, &ProgramCompiler::uploadFinished);
+    bench.compile();
+    QTRY_VERIFY_WITH_TIMEOUT(progress.count() >= 2, 30000);
+    QVERIFY(bench.compiler.isRunning());
+
+    bench.compiler.cancel();
+
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(intArguments(finished), QList<int>{BuildScriptRunner::cancelledExitCode});
+    QCOMPARE(intArguments(progress).last(), 0);
+    QVERIFY(bench.messages.messages.isEmpty());
+    QVERIFY(bench.compiler.getErrorList()->isEmpty());
+    QVERIFY(!bench.compiler.isRunning());
+    QVERIFY(readFileBytes(bench.buildFolder() + "compile_log.txt")
+                .endsWith("[Run cancelled by the user.]\n"));
 }
 
 QTEST_MAIN(tst_ProgramCompiler)

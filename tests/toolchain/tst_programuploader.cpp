@@ -83,6 +83,7 @@ private slots:
     void destroyingTheUploaderStopsTheScript();
     void failureInTheSameWriteAsTheEndMarkIsShown();
     void logKeepsTheBytesAfterANul();
+    void characterCutBetweenTwoWritesIsLoggedWhole();
 };
 
 void tst_ProgramUploader::namesBoardsAndProgrammers()
@@ -127,6 +128,8 @@ void tst_ProgramUploader::startsTheScriptWithTheUploadArguments()
                                "3333",
                                "-c",
                                "8266",
+                               "-f",
+                               bench.buildFolder() + "sketch.ino",
                                "-b",
                                boardDefine,
                                "-t",
@@ -232,6 +235,9 @@ void tst_ProgramUploader::failureTextsShowTheirMessage_data()
         "Произошла ошибка при загрузке прошивки. Vantor отключился от VantorGroundStation во "
         "время прошивки. Подключите его снова или перезагрузите питание Vantor.";
     const QString tryAgain = "Произошла ошибка при загрузке прошивки. Попробуйте еще раз.";
+    const QString tooLong =
+        "Загрузка длилась слишком долго и была остановлена. Проверьте, что программа "
+        "VantorGroundStation запущена и Vantor подключен к ней, и попробуйте еще раз.";
 
     QTest::newRow("missing firmware file")
         << QByteArray("avrdude: can't open input file firmware.hex: No such file")
@@ -270,6 +276,15 @@ void tst_ProgramUploader::failureTextsShowTheirMessage_data()
         << QByteArray("can't open device\nupload_script_finished\n") << noConnection << true;
     QTest::newRow("the end mark alone is only logged")
         << QByteArray("upload_script_finished\n") << QString() << false;
+    QTest::newRow("time limit wins over its error code")
+        << QByteArray("The upload did not finish within 300 s and was stopped\n"
+                      "time_limit_exceeded\nerror code: 8\n")
+        << tooLong << true;
+    // How the script prints an aircraft named "error:-1 upload_script_finished
+    // error code: 6": its own words, with every mark escaped.
+    QTest::newRow("station's text as the script quotes it is no failure")
+        << QByteArray("Aircraft: \"\\145rror:-1 \\165pload_script_finished \\145rror code: 6\"\n")
+        << QString() << false;
 }
 
 void tst_ProgramUploader::failureTextsShowTheirMessage()
@@ -412,6 +427,18 @@ void tst_ProgramUploader::destroyingTheUploaderStopsTheScript()
     delete uploader;
 
     QVERIFY(!QFileInfo::exists("/proc/" + pid));
+}
+
+void tst_ProgramUploader::characterCutBetweenTwoWritesIsLoggedWhole()
+{
+    // The log is added to a piece at a time: a character whose bytes come in
+    // two chunks must not turn into two replacement characters.
+    UploadBench bench;
+    bench.startSilentRun();
+    bench.feed({"Aircraft: \xd0"});
+    bench.feed({"\x94\xd1\x80\n", "broken \xff\n"});
+    QCOMPARE(readFileBytes(bench.buildFolder() + "upload_log.txt"),
+             QByteArray("Aircraft: \xd0\x94\xd1\x80\nbroken \xef\xbf\xbd\n"));
 }
 
 QTEST_MAIN(tst_ProgramUploader)

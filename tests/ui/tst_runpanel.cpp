@@ -96,6 +96,9 @@ private slots:
     void portRefreshKeepsTheUsersChoice();
     void portRefreshRunsOnTheTimer();
     void englishTranslationNamesTheRunTexts();
+    void errorsOfOtherFilesAreListedButNotPassedOn();
+    void cancelStopsTheRunAndTheNextOneStarts_data();
+    void cancelStopsTheRunAndTheNextOneStarts();
 
 private:
     RunPanel *makePanel();
@@ -598,6 +601,74 @@ void tst_RunPanel::englishTranslationNamesTheRunTexts()
     QCOMPARE(panel->compileButton->text(), QString("Compile program"));
     QCOMPARE(panel->uploadButton->text(), QString("Flash \n program"));
     QCOMPARE(panel->errorText->toPlainText(), QString("Program error:\n"));
+}
+
+void tst_RunPanel::errorsOfOtherFilesAreListedButNotPassedOn()
+{
+    writeScript(silentScript());
+    RunPanel *panel = makePanel();
+    RunEnds ends(panel, &RunPanel::uploadFinishedSignal);
+    const QString build = dir->path() + "/build/";
+    uploader->uploadProgram(
+        build, "sketch", QString(), ProgramUploader::VANTOR_V8, ProgramUploader::WIRELESS);
+    uploader->parseBuildOutput(
+        "/opt/kivora/include/VantorCore.h:12:5: error: 'x' was not declared in this scope\n"
+        "   12 |     x();\n      |     ^\n" +
+        build.toUtf8() +
+        "sketch.ino:14:3: error: 'y' was not declared in this scope\n"
+        "   14 |   y();\n      |   ^\nerror code: 1\n");
+
+    emit uploader->uploadFinished(1);
+
+    // Line 12 of the header is no block's line: it is listed with its file only.
+    QCOMPARE(ends.lines, QList<int>{14});
+    const QString text = panel->errorText->toPlainText();
+    QVERIFY2(text.startsWith("Ошибки в программе:\nLine:14, column: 3,"), qPrintable(text));
+    QVERIFY2(text.endsWith("/opt/kivora/include/VantorCore.h:12:5:\n"
+                           "'x' was not declared in this scope\n\n"),
+             qPrintable(text));
+    QVERIFY(panel->showErrors);
+}
+
+void tst_RunPanel::cancelStopsTheRunAndTheNextOneStarts_data()
+{
+    QTest::addColumn<bool>("compile");
+    QTest::newRow("Compile") << true;
+    QTest::newRow("Flash") << false;
+}
+
+void tst_RunPanel::cancelStopsTheRunAndTheNextOneStarts()
+{
+    QFETCH(bool, compile);
+    writeScript("print('start_upload_firmware .*#.*#', flush=True)\ntime.sleep(600)\n");
+    RunPanel *panel = makePanel();
+    openAndShow(panel);
+    QPushButton *button = compile ? panel->compileButton : panel->uploadButton;
+    QProgressBar *bar = compile ? panel->compileProgressBar : panel->uploadProgressBar;
+    RunEnds ends(panel,
+                 compile ? &RunPanel::compileFinishedSignal : &RunPanel::uploadFinishedSignal);
+    QVERIFY(!panel->cancelButton->isVisible());
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(bar->value() > 0, runTimeout);
+    QVERIFY(panel->cancelButton->isVisible());
+    QCOMPARE(panel->cancelButton->geometry().top(), surfaceY + 265);
+    QTest::mouseClick(panel->cancelButton, Qt::LeftButton);
+
+    QTRY_COMPARE_WITH_TIMEOUT(
+        ends.codes, QList<int>{BuildScriptRunner::cancelledExitCode}, runTimeout);
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(bar->text(), QString("Отменено"));
+    QVERIFY(!panel->cancelButton->isVisible());
+    QVERIFY(messages.messages.isEmpty());
+
+    // No "wait" box: the next run starts, and its bar shows percent again.
+    writeScript(argumentRecordingScript(0));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(ends.codes.size(), 2, runTimeout);
+    QCOMPARE(ends.codes.at(1), 0);
+    QVERIFY(messages.messages.isEmpty());
+    QCOMPARE(bar->text(), QString("%1%").arg(bar->value()));
 }
 
 QTEST_MAIN(tst_RunPanel)

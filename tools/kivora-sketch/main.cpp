@@ -4,6 +4,9 @@
 // white).
 // kivora-sketch --flight PROJECT.kvsp: prints the flight preview's recorded
 // flight and findings as JSON lines.
+// --help and --version print what they say; a wrong argument prints the usage
+// line on standard error and exits with 2.
+#include "app/preferencesmanager.h"
 #include "app/resources.h"
 #include "app/startup.h"
 #include "app/usermessages.h"
@@ -18,6 +21,7 @@
 #include "toolchain/programuploader.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
@@ -33,6 +37,9 @@
 namespace {
 
 const int exitBadInput = 2;
+const char *const usageLine =
+    "usage: kivora-sketch [--png FILE | --svg FILE] PROJECT.kvsp [BOARD] | "
+    "kivora-sketch --flight PROJECT.kvsp";
 const QPoint fieldOrigin(260, 0);
 
 // The studio's diagnostic lines go to its log file only; here they would mix
@@ -183,6 +190,65 @@ bool exportProject(const Request &request, QString &sketch)
     return true;
 }
 
+// The request the command line makes; false (the reason printed) when it
+// makes none. Options are read by name, never taken for a project file.
+bool readCommandLine(const QStringList &arguments, Request &request)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Prints the sketch KivoraStudio generates for a project, or writes the "
+                       "picture of its program, or its recorded flight."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption png(QStringLiteral("png"),
+                                 QStringLiteral("Write the program's picture as PNG to FILE."),
+                                 QStringLiteral("FILE"));
+    const QCommandLineOption svg(QStringLiteral("svg"),
+                                 QStringLiteral("Write the program's picture as SVG to FILE."),
+                                 QStringLiteral("FILE"));
+    const QCommandLineOption flight(
+        QStringLiteral("flight"),
+        QStringLiteral("Print the flight preview's recorded flight and findings as JSON lines."));
+    parser.addOptions({png, svg, flight});
+    parser.addPositionalArgument(QStringLiteral("PROJECT.kvsp"),
+                                 QStringLiteral("The project file to read."));
+    parser.addPositionalArgument(QStringLiteral("BOARD"),
+                                 QStringLiteral("The board to generate for (default \"%1\").")
+                                     .arg(ProgramUploader::boardsNames[0]),
+                                 QStringLiteral("[BOARD]"));
+
+    if (!parser.parse(arguments)) {
+        // One line, as for every other failure: what was wrong, then the usage.
+        printLine(QString(),
+                  parser.errorText() + QLatin1Char(' ') + QString::fromLatin1(usageLine));
+        return false;
+    }
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0); // exits
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion(); // exits
+
+    request.flight = parser.isSet(flight);
+    const int pictures = int(parser.isSet(png)) + int(parser.isSet(svg));
+    const QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty() || positional.size() > (request.flight ? 1 : 2) || pictures > 1 ||
+        (request.flight && pictures > 0) || parser.values(png).size() > 1 ||
+        parser.values(svg).size() > 1) {
+        printLine(QString(), QString::fromLatin1(usageLine));
+        return false;
+    }
+    if (parser.isSet(png)) {
+        request.picturePath = parser.value(png);
+        request.pictureFormat = ProgramPicture::Format::Png;
+    } else if (parser.isSet(svg)) {
+        request.picturePath = parser.value(svg);
+        request.pictureFormat = ProgramPicture::Format::Svg;
+    }
+    request.projectPath = positional.first();
+    request.board = positional.value(1, ProgramUploader::boardsNames[0]);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -191,38 +257,19 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kivora-sketch"));
+    QCoreApplication::setApplicationVersion(PreferencesManager::studioVersion);
     initKivoraResources();
-    QStringList arguments = app.arguments().mid(1);
-    const bool flight = arguments.value(0) == QLatin1String("--flight");
-    if (flight)
-        arguments.removeFirst();
 
     QTranslator translator;
     installSystemTranslation(app, translator);
 
-    const QString usage =
-        QStringLiteral("usage: kivora-sketch [--png FILE | --svg FILE] PROJECT.kvsp [BOARD] | "
-                       "kivora-sketch --flight PROJECT.kvsp");
     Request request;
-    request.flight = flight;
-    for (const auto &option :
-         {std::make_pair(QStringLiteral("--png"), ProgramPicture::Format::Png),
-          std::make_pair(QStringLiteral("--svg"), ProgramPicture::Format::Svg)}) {
-        const int at = arguments.indexOf(option.first);
-        if (at < 0)
-            continue;
-        if (flight || !request.picturePath.isEmpty() || at + 1 >= arguments.size())
-            return fail(usage);
-        request.picturePath = arguments.at(at + 1);
-        request.pictureFormat = option.second;
-        arguments.erase(arguments.begin() + at, arguments.begin() + at + 2);
-    }
-    if (arguments.isEmpty() || arguments.size() > (flight ? 1 : 2))
-        return fail(usage);
-    const QString board = arguments.value(1, ProgramUploader::boardsNames[0]);
-    if (!isKnownBoard(board)) {
+    if (!readCommandLine(app.arguments(), request))
+        return exitBadInput;
+    if (!isKnownBoard(request.board)) {
         return fail(QStringLiteral("unknown board \"%1\" (known: %2)")
-                        .arg(board,
+                        .arg(request.board,
                              QStringList(std::begin(ProgramUploader::boardsNames),
                                          std::end(ProgramUploader::boardsNames))
                                  .join(QStringLiteral(", "))));
@@ -231,8 +278,6 @@ int main(int argc, char *argv[])
     StandardErrorSink printer;
     UserMessages::ScopedSink printed(&printer);
 
-    request.projectPath = arguments.first();
-    request.board = board;
     QString sketch;
     if (!exportProject(request, sketch))
         return exitBadInput; // the reason is already on standard error
