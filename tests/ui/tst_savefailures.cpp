@@ -59,19 +59,36 @@ private:
 
     std::unique_ptr<MainWindow> window;
     QTemporaryDir dir;
+    // The person in front of the studio, for the whole test: no real box opens.
+    std::unique_ptr<RecordingMessageSink> user;
 };
+
+namespace {
+
+// A file left in place of the application folder by a test cut short would
+// fail every later one.
+void removeFolderBlocker()
+{
+    const QString appFolder = QDir::cleanPath(PreferencesManager::appFolderPath());
+    if (QFileInfo(appFolder).isFile())
+        QFile::remove(appFolder);
+}
+
+} // namespace
 
 void tst_SaveFailures::init()
 {
+    removeFolderBlocker();
     startAfresh();
+    user.reset(new RecordingMessageSink(UserMessages::Answer::No));
 }
 
 void tst_SaveFailures::cleanup()
 {
+    // While the sink still answers: leaving may have something to say.
     window.reset();
-    const QString appFolder = QDir::cleanPath(PreferencesManager::appFolderPath());
-    if (QFileInfo(appFolder).isFile())
-        QFile::remove(appFolder);
+    user.reset();
+    removeFolderBlocker();
 }
 
 MainWindow *tst_SaveFailures::openWindow(const QString &projectPath)
@@ -91,8 +108,7 @@ void tst_SaveFailures::saveOnAFullDiskKeepsTheOldFileAndTheWork()
     const QByteArray work = CodeSaver::projectBytes(ui()->codeField);
     const QStringList projectFolder = folderEntries(dir.path());
 
-    RecordingMessageSink user;
-    user.answers << UserMessages::Answer::Yes; // save and leave
+    user->answers << UserMessages::Answer::Yes; // save and leave
     {
         FileSizeLimit limit(fullDisk);
         QVERIFY(limit.isActive());
@@ -100,8 +116,8 @@ void tst_SaveFailures::saveOnAFullDiskKeepsTheOldFileAndTheWork()
 
         QCOMPARE(fileBytes(project), saved);
         QCOMPARE(folderEntries(dir.path()), projectFolder);
-        QCOMPARE(user.titles(), QStringList{"json file open error"});
-        const QString text = user.texts().first();
+        QCOMPARE(user->titles(), QStringList{"json file open error"});
+        const QString text = user->texts().first();
         QVERIFY2(text.contains(QDir::toNativeSeparators(project)), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("файл на диске остался прежним")), qPrintable(text));
         // The copy could not catch up on the full disk either, and is not lost.
@@ -109,8 +125,8 @@ void tst_SaveFailures::saveOnAFullDiskKeepsTheOldFileAndTheWork()
 
         // Yes to the close question saves again, fails again, and stays.
         QVERIFY(!window->close());
-        QCOMPARE(user.questions.size(), 1);
-        QCOMPARE(user.titles().size(), 2);
+        QCOMPARE(user->questions.size(), 1);
+        QCOMPARE(user->titles().size(), 2);
         QVERIFY(window->isVisible());
         QCOMPARE(fileBytes(project), saved);
         QCOMPARE(fileBytes(Autosaver::recoveryFilePath()), earlierCopy);
@@ -118,16 +134,16 @@ void tst_SaveFailures::saveOnAFullDiskKeepsTheOldFileAndTheWork()
 
     // With room again the user leaves without saving: after the failed save
     // the copy is the only record of the work, so it stays, up to date.
-    user.answers << UserMessages::Answer::No;
+    user->answers << UserMessages::Answer::No;
     QVERIFY(window->close());
     window.reset();
     QCOMPARE(fileBytes(project), saved);
     QCOMPARE(fileBytes(Autosaver::recoveryFilePath()), work);
 
     // The next start offers it.
-    user.answers << UserMessages::Answer::Yes;
+    user->answers << UserMessages::Answer::Yes;
     openWindow(project);
-    QCOMPARE(user.questions.size(), 3);
+    QCOMPARE(user->questions.size(), 3);
     QCOMPARE(CodeSaver::projectBytes(ui()->codeField), work);
 }
 
@@ -141,28 +157,27 @@ void tst_SaveFailures::unwritableApplicationFolderIsToldOnce()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    RecordingMessageSink user(UserMessages::Answer::No);
     openWindow();
     QVERIFY(dragForwardBlockBelowStart(window.get()) != nullptr);
     for (int tick = 0; tick < 3; ++tick)
         QVERIFY(!ui()->autosaver->autosave());
-    QCOMPARE(user.titles(), QStringList{"Автосохранение не работает"});
-    QVERIFY2(user.texts().first().contains(QDir::toNativeSeparators(appFolder)),
-             qPrintable(user.texts().first()));
+    QCOMPARE(user->titles(), QStringList{"Автосохранение не работает"});
+    QVERIFY2(user->texts().first().contains(QDir::toNativeSeparators(appFolder)),
+             qPrintable(user->texts().first()));
 
-    user.messages.clear();
+    user->messages.clear();
     ui()->runPanel()->compileButton->click();
-    QCOMPARE(user.titles(), QStringList{"ino file error"});
-    const QString text = user.texts().first();
+    QCOMPARE(user->titles(), QStringList{"ino file error"});
+    const QString text = user->texts().first();
     QVERIFY2(text.contains(QStringLiteral("sketch.ino")) &&
                  text.contains(QStringLiteral("это файл, а не папка")),
              qPrintable(text));
     QVERIFY(QFileInfo(appFolder).isFile());
 
     // Leaving cannot keep the preferences either, and says so.
-    user.messages.clear();
+    user->messages.clear();
     window.reset();
-    QCOMPARE(user.titles(), QStringList{"Preferences json file open error!"});
+    QCOMPARE(user->titles(), QStringList{"Preferences json file open error!"});
 }
 
 QTEST_MAIN(tst_SaveFailures)
