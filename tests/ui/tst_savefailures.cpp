@@ -2,7 +2,8 @@
 // full disk (a file size limit stands in for it) says so and leaves the
 // project file as it was; leaving after that keeps the recovery copy, brought
 // up to date; an application folder where nothing can be written is told
-// once, in plain words, by autosave and by Compile.
+// once, in plain words, by autosave and by Compile; the studio's folders are
+// made for their owner only.
 #define QTEST_QPA_MOUSE_HANDLING
 
 #include "support/windowdriver.h"
@@ -22,6 +23,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using namespace windowdriver;
 
 namespace {
@@ -35,6 +38,26 @@ QByteArray fileBytes(const QString &path)
 QStringList folderEntries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return 0;
+    return status.st_mode & 07777;
+}
+
+void setMode(const QString &path, mode_t mode)
+{
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), mode) == 0);
+}
+
+void writePreferences(const QByteArray &content)
+{
+    QFile file(PreferencesManager::prefsFilePath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
 }
 
 // Smaller than any project the studio writes, larger than nothing.
@@ -52,6 +75,7 @@ private slots:
 
     void saveOnAFullDiskKeepsTheOldFileAndTheWork();
     void unwritableApplicationFolderIsToldOnce();
+    void studioFoldersAreForTheirOwnerOnly();
 
 private:
     MainWindow *openWindow(const QString &projectPath = QString());
@@ -178,6 +202,36 @@ void tst_SaveFailures::unwritableApplicationFolderIsToldOnce()
     user->messages.clear();
     window.reset();
     QCOMPARE(user->titles(), QStringList{"Preferences json file open error!"});
+}
+
+void tst_SaveFailures::studioFoldersAreForTheirOwnerOnly()
+{
+    const QString appFolder = QDir::cleanPath(PreferencesManager::appFolderPath());
+    QVERIFY(QDir(appFolder).removeRecursively());
+    openWindow();
+    QCOMPARE(modeOf(appFolder), mode_t(0700));
+    window.reset();
+
+    // An earlier version made it open to everyone.
+    setMode(appFolder, 0755);
+    openWindow();
+    QCOMPARE(modeOf(appFolder), mode_t(0700));
+    window.reset();
+
+    // A build folder the user chose keeps its permissions; one the studio
+    // makes is the user's alone.
+    const QString chosen = dir.filePath("shared-build");
+    QVERIFY(QDir().mkpath(chosen));
+    setMode(chosen, 0755);
+    writePreferences("{\"build_folder\": \"" + chosen.toUtf8() + "\"}");
+    openWindow();
+    QCOMPARE(modeOf(chosen), mode_t(0755));
+    window.reset();
+
+    const QString made = dir.filePath("new-build");
+    writePreferences("{\"build_folder\": \"" + made.toUtf8() + "\"}");
+    openWindow();
+    QCOMPARE(modeOf(made), mode_t(0700));
 }
 
 QTEST_MAIN(tst_SaveFailures)
