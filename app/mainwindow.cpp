@@ -4,7 +4,9 @@
 #include "app/usermessages.h"
 #include "editor/arglineedit.h"
 #include "library/blockslibrary.h"
+#include "ui/autosaver.h"
 #include "ui/manuallayout.h"
+#include "ui/saveloadpanel.h"
 #include "ui/ui_manager.h"
 
 #include <QApplication>
@@ -86,8 +88,13 @@ MainWindow::~MainWindow()
     PreferencesManager::windowPosition = area.topLeft();
     PreferencesManager::saveAllPreferences();
     // Leaving through the close question is a clean exit: the work is saved
-    // or the user chose to drop it, so no copy is offered next time.
-    uiManager->discardRecovery();
+    // or the user chose to drop it, so no copy is offered next time. After a
+    // save that failed, though, the recovery copy may be the only record of
+    // the work: it stays, brought up to date, and the next start offers it.
+    if (uiManager->saveLoadPanel()->lastSaveFailed())
+        uiManager->autosaver->autosave();
+    else
+        uiManager->discardRecovery();
 
     // The workspace takes its surfaces and widgets out of the window before
     // Qt deletes the window's children.

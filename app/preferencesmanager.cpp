@@ -1,7 +1,7 @@
 #include "preferencesmanager.h"
 
 #include "app/usermessages.h"
-#include "storage/wholefile.h"
+#include "storage/safefile.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -154,11 +154,12 @@ void PreferencesManager::readMembers(const QJsonObject &json, const QString &app
         const QString folder = QDir::toNativeSeparators(stringMember(json, "build_folder"));
         buildFolderPath = QDir::isRelativePath(folder) ? appFolderNative : folder;
     }
+    // Bounded before rounding: a huge number does not fit an int.
     const QJsonValue zoom = json.value(QLatin1String("canvas_zoom_percent"));
-    canvasZoomPercent =
-        zoom.isDouble()
-            ? qBound(minCanvasZoomPercent, qRound(zoom.toDouble()), maxCanvasZoomPercent)
-            : 100;
+    canvasZoomPercent = zoom.isDouble() ? qRound(qBound(double(minCanvasZoomPercent),
+                                                        zoom.toDouble(),
+                                                        double(maxCanvasZoomPercent)))
+                                        : 100;
     const QJsonValue autosave = json.value(QLatin1String("autosave_interval_ms"));
     if (autosave.isDouble()) {
         // Shorter than a second would write the recovery file all the time.
@@ -206,8 +207,10 @@ void PreferencesManager::saveAllPreferences()
 
     // The new content goes to a temporary file that replaces the old one only
     // when completely written, so a failed save keeps the previous preferences.
+    SafeWriteOptions options;
+    options.writeHook = writeHook;
     QString errorText;
-    if (!writeWholeFile(prefsFilePath(), data, writeHook, &errorText))
+    if (writeFileSafelyWith(prefsFilePath(), data, options, &errorText) != SafeWriteFailure::None)
         reportSaveFailure(errorText);
 }
 
@@ -216,5 +219,9 @@ void PreferencesManager::reportSaveFailure(const QString &errorText)
     const QString title =
         QCoreApplication::translate("PreferencesManager", "Preferences json file open error!");
     qDebug() << "Can't write preferences file: " + prefsFilePath() + " " + errorText;
-    UserMessages::show(UserMessages::Message::Kind::Information, title, errorText);
+    const QString outcome = QCoreApplication::translate(
+        "PreferencesManager",
+        "Настройки этого сеанса не сохранены, прежний файл настроек не изменён.");
+    UserMessages::show(
+        UserMessages::Message::Kind::Information, title, errorText + QLatin1Char('\n') + outcome);
 }

@@ -15,7 +15,7 @@
 #include "storage/programpatch.h"
 #include "storage/projectkeys.h"
 #include "storage/projecttext.h"
-#include "storage/wholefile.h"
+#include "storage/safefile.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -41,16 +41,29 @@ void showMessage(const QString &title, const QString &text)
     UserMessages::show(UserMessages::Message::Kind::Information, title, text);
 }
 
-// A failed save (missing folder, full disk) never costs the saved project.
-bool writeProjectFile(const QString &path, const QByteArray &document)
+// What a failed write costs, in words for the user: the file on the disk is
+// always the one from before.
+enum class ProjectFileKind { Project, Clipboard };
+
+// A failed save (missing folder, full disk) never costs the saved project. A
+// project is the user's own file and may be a link to anywhere; the clipboard
+// file lies in the build folder, where links leading out are not written through.
+bool writeProjectFile(const QString &path, const QByteArray &document, ProjectFileKind kind)
 {
+    SafeWriteOptions options;
+    options.followLinksAnywhere = kind == ProjectFileKind::Project;
+    options.writeHook = CodeSaver::writeHook;
     QString errorText;
-    if (!writeWholeFile(
-            CodeSaver::projectFilePath(path), document, CodeSaver::writeHook, &errorText)) {
-        showMessage(QStringLiteral("json file open error"), errorText);
-        return false;
-    }
-    return true;
+    if (writeFileSafelyWith(CodeSaver::projectFilePath(path), document, options, &errorText) ==
+        SafeWriteFailure::None)
+        return true;
+    const QString outcome =
+        kind == ProjectFileKind::Project
+            ? QCoreApplication::translate("CodeSaver",
+                                          "Проект не сохранён, файл на диске остался прежним.")
+            : QCoreApplication::translate("CodeSaver", "Блоки не скопированы.");
+    showMessage(QStringLiteral("json file open error"), errorText + QLatin1Char('\n') + outcome);
+    return false;
 }
 
 void writeVariable(JsonWriter &writer, const Variable &variable)
@@ -215,7 +228,9 @@ bool CodeSaver::saveListParts(QList<CodeBlock *> *heads,
                               QList<Variable *> *variables,
                               QString path)
 {
-    return writeProjectFile(path, projectDocument(heads, counts, variables));
+    // With counts these are the clipboard's runs; without, a whole program.
+    const ProjectFileKind kind = counts ? ProjectFileKind::Clipboard : ProjectFileKind::Project;
+    return writeProjectFile(path, projectDocument(heads, counts, variables), kind);
 }
 
 bool CodeSaver::save(QList<CodeBlock *> *heads, QList<Variable *> *variables, QString path)
@@ -231,7 +246,7 @@ QByteArray CodeSaver::projectBytes(CodeField *field, DocumentOutline *outline, Q
 
 bool CodeSaver::saveCodeAs(CodeField *field, QString path)
 {
-    return writeProjectFile(path, projectBytes(field));
+    return writeProjectFile(path, projectBytes(field), ProjectFileKind::Project);
 }
 
 bool CodeSaver::saveCode(CodeField *field, QString path)

@@ -80,6 +80,60 @@
     </message>
 </context>
 <context>
+    <name>SafeFile</name>
+    <message>
+        <source>папки %1 нет</source>
+        <translation>the folder %1 does not exist</translation>
+    </message>
+    <message>
+        <source>%1 — это файл, а не папка</source>
+        <translation>%1 is a file, not a folder</translation>
+    </message>
+    <message>
+        <source>по этому пути лежит папка</source>
+        <translation>there is a folder at this path</translation>
+    </message>
+    <message>
+        <source>в папку %1 нельзя записывать: она только для чтения или у вас нет на неё прав</source>
+        <translation>the folder %1 cannot be written to: it is read-only or you have no permission for it</translation>
+    </message>
+    <message>
+        <source>ошибка системы: %1</source>
+        <translation>system error: %1</translation>
+    </message>
+    <message>
+        <source>на диске не осталось места</source>
+        <translation>there is no space left on the disk</translation>
+    </message>
+    <message>
+        <source>файл больше, чем система разрешает записать</source>
+        <translation>the file is larger than the system allows to write</translation>
+    </message>
+    <message>
+        <source>диск только для чтения</source>
+        <translation>the disk is read-only</translation>
+    </message>
+    <message>
+        <source>диск не принял данные (ошибка ввода-вывода)</source>
+        <translation>the disk did not take the data (input/output error)</translation>
+    </message>
+    <message>
+        <source>Файл %1 не записан: %2.</source>
+        <translation>The file %1 was not written: %2.</translation>
+    </message>
+    <message>
+        <source>это ссылка на файл в другой папке, а по таким ссылкам студия не пишет</source>
+        <translation>it is a link to a file in another folder, and the studio does not write through such links</translation>
+    </message>
+</context>
+<context>
+    <name>PreferencesManager</name>
+    <message>
+        <source>Настройки этого сеанса не сохранены, прежний файл настроек не изменён.</source>
+        <translation>The settings of this session were not saved; the previous settings file is unchanged.</translation>
+    </message>
+</context>
+<context>
     <name>BlocksLibrary</name>
     <message>
         <source>Ошибка при создании переменной. Такое имя уже есть!</source>
@@ -702,6 +756,18 @@ picture</translation>
 <context>
     <name>CodeSaver</name>
     <message>
+        <source>Проект не сохранён, файл на диске остался прежним.</source>
+        <translation>The project was not saved; the file on the disk is as it was.</translation>
+    </message>
+    <message>
+        <source>Блоки не скопированы.</source>
+        <translation>The blocks were not copied.</translation>
+    </message>
+    <message>
+        <source>Поэтому программа не собрана и не загружена.</source>
+        <translation>So the program was neither compiled nor uploaded.</translation>
+    </message>
+    <message>
         <source>Ошибка открытия проекта</source>
         <translation>Project open error</translation>
     </message>
@@ -749,6 +815,18 @@ Remove “%1” together with these blocks?</translation>
 </context>
 <context>
     <name>Autosaver</name>
+    <message>
+        <source>В папку %1 нельзя записывать: её нет, она только для чтения или у вас нет на неё прав.</source>
+        <translation>The folder %1 cannot be written to: it is missing, read-only, or you have no permission for it.</translation>
+    </message>
+    <message>
+        <source>Автосохранение не работает</source>
+        <translation>Autosave is not working</translation>
+    </message>
+    <message>
+        <source>Копия несохранённой работы не обновляется, пока это не исправлено. Сохраняйте проект сами (Ctrl+S).</source>
+        <translation>The copy of unsaved work is not updated until this is put right. Save the project yourself (Ctrl+S).</translation>
+    </message>
     <message>
         <source>Студия была закрыта, не сохранив новую программу.
 Восстановить копию, сохранённую %1?</source>

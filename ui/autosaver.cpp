@@ -4,7 +4,7 @@
 #include "app/usermessages.h"
 #include "editor/codefield.h"
 #include "storage/codesaver.h"
-#include "storage/wholefile.h"
+#include "storage/safefile.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -68,12 +68,15 @@ QString siblingPath(const QString &copyPath, const QString &extension)
 // The copy's lock, taken; null while the studio holding it runs. A studio
 // holds its lock for as long as it runs, so age never makes a lock stale:
 // only a lock whose process is gone is.
-std::unique_ptr<QLockFile> lockCopy(const QString &copyPath)
+std::unique_ptr<QLockFile> lockCopy(const QString &copyPath, QLockFile::LockError *error = nullptr)
 {
     auto lock = std::make_unique<QLockFile>(Autosaver::lockPathOf(copyPath));
     lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
+    if (!lock->tryLock(0)) {
+        if (error)
+            *error = lock->error();
         return nullptr;
+    }
     return lock;
 }
 
@@ -149,15 +152,23 @@ bool Autosaver::autosave()
     const QString project = projectPath ? projectPath() : QString();
     const QString projectFile = project.isEmpty() ? QString() : CodeSaver::projectFilePath(project);
     if (!claimOwnCopy()) {
-        reportFailure(QStringLiteral("no free recovery file name in ") +
-                      PreferencesManager::appFolderPath());
+        if (folderUnwritable)
+            reportFailure(tr("В папку %1 нельзя записывать: её нет, она только для чтения или у "
+                             "вас нет на неё прав.")
+                              .arg(QDir::toNativeSeparators(PreferencesManager::appFolderPath())),
+                          Audience::User);
+        else
+            reportFailure(QStringLiteral("no free recovery file name in ") +
+                              PreferencesManager::appFolderPath(),
+                          Audience::Log);
         return false;
     }
     const QString recovery = ownCopy;
     if (!projectFile.isEmpty() && samePath(projectFile, recovery)) {
         // The user keeps the project itself under the recovery file's name:
         // a copy written there would overwrite the saved project.
-        reportFailure(QStringLiteral("the project file is the recovery file: ") + projectFile);
+        reportFailure(QStringLiteral("the project file is the recovery file: ") + projectFile,
+                      Audience::Log);
         return false;
     }
 
@@ -175,12 +186,8 @@ bool Autosaver::autosave()
 
     // Written here rather than through the saver, whose failures the user is
     // told about: a full disk would show a message on every tick.
-    QString failure;
-    if (!writeWholeFile(
-            CodeSaver::projectFilePath(recovery), document, CodeSaver::writeHook, &failure)) {
-        reportFailure(failure);
+    if (!writeCopyFile(CodeSaver::projectFilePath(recovery), document, CodeSaver::writeHook))
         return false;
-    }
     lastWritten = document;
     if (!writeInfo(project))
         return false;
@@ -192,12 +199,19 @@ bool Autosaver::claimOwnCopy()
 {
     if (ownLock)
         return true;
+    folderUnwritable = false;
     for (int slot = 1; slot <= maxCopies; ++slot) {
         const QString copy = copyPathOfSlot(slot);
         // A copy there is another studio's, running or not, or the user's project.
         if (QFileInfo::exists(copy))
             continue;
-        std::unique_ptr<QLockFile> lock = lockCopy(copy);
+        QLockFile::LockError error = QLockFile::NoError;
+        std::unique_ptr<QLockFile> lock = lockCopy(copy, &error);
+        if (!lock && error != QLockFile::LockFailedError) {
+            // Not held by another studio: no lock file can be made there at all.
+            folderUnwritable = true;
+            return false;
+        }
         // Looked at again under the lock: a studio may have written it meanwhile.
         if (!lock || QFileInfo::exists(copy))
             continue;
@@ -214,20 +228,38 @@ bool Autosaver::writeInfo(const QString &project)
     info.insert(projectPathKey, project);
     info.insert(QStringLiteral("studio_version"), PreferencesManager::studioVersion);
     const QByteArray data = QJsonDocument(info).toJson(QJsonDocument::Indented);
-    QString error;
-    if (!writeWholeFile(infoPathOf(ownCopy), data, nullptr, &error)) {
-        reportFailure(error);
-        return false;
-    }
-    return true;
+    return writeCopyFile(infoPathOf(ownCopy), data, nullptr);
 }
 
-void Autosaver::reportFailure(const QString &what)
+bool Autosaver::writeCopyFile(const QString &path,
+                              const QByteArray &data,
+                              const CodeSaver::WriteHook &hook)
+{
+    SafeWriteOptions options;
+    options.writeHook = hook;
+    QString error;
+    const SafeWriteFailure failure = writeFileSafelyWith(path, data, options, &error);
+    if (failure == SafeWriteFailure::None)
+        return true;
+    // A write cut short (a full disk) also fails the user's own save, which
+    // says so; a folder where no file can be made stops autosave for good,
+    // and only the user can mend it.
+    reportFailure(error, failure == SafeWriteFailure::CannotWrite ? Audience::Log : Audience::User);
+    return false;
+}
+
+void Autosaver::reportFailure(const QString &what, Audience audience)
 {
     if (failureLogged)
         return;
     failureLogged = true;
     qWarning().noquote() << "Autosave failed, the recovery copy is not up to date:" << what;
+    if (audience == Audience::User)
+        UserMessages::show(UserMessages::Message::Kind::Warning,
+                           tr("Автосохранение не работает"),
+                           what + QLatin1Char('\n') +
+                               tr("Копия несохранённой работы не обновляется, пока это не "
+                                  "исправлено. Сохраняйте проект сами (Ctrl+S)."));
 }
 
 void Autosaver::removeRecovery()

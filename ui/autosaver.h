@@ -13,6 +13,7 @@
 class CodeField;
 class CodeSaver;
 class QLockFile;
+class QSaveFile;
 class QTimer;
 
 // Keeps a recovery copy of the canvas while it holds unsaved changes, so a
@@ -104,7 +105,13 @@ private:
     // Locks a free name for this studio's copy; false when none could be locked.
     bool claimOwnCopy();
     bool writeInfo(const QString &projectPath);
-    void reportFailure(const QString &what);
+    bool writeCopyFile(const QString &path,
+                       const QByteArray &data,
+                       const std::function<bool(QSaveFile &, const QByteArray &)> &hook);
+    // The user hears of a failure only they can mend (a folder where nothing
+    // can be written), once; the log hears of every kind, once.
+    enum class Audience { Log, User };
+    void reportFailure(const QString &what, Audience audience);
     // Removes the copy and its note unless the current project is that file.
     void removeCopy(const QString &copy);
 
@@ -117,6 +124,9 @@ private:
     std::vector<TakenCopy> takenCopies;
     // What the recovery file holds now, to skip rewriting the same bytes.
     QByteArray lastWritten;
-    // A full disk fails every tick: the log gets one line until a write succeeds.
+    // A full disk fails every tick: the log gets one line, and the user at
+    // most one message, until a write succeeds.
     bool failureLogged = false;
+    // The last claim failed because no lock file could be made in the folder.
+    bool folderUnwritable = false;
 };

@@ -114,8 +114,7 @@ bool SaveLoadPanel::saveCode()
     if (projectPath.isEmpty())
         return saveCodeAs();
     const bool saved = saver != nullptr && saver->saveCode(codeField, projectPath);
-    if (saved)
-        emit projectSaved();
+    noteSaveResult(saved);
     return saved;
 }
 
@@ -131,9 +130,17 @@ bool SaveLoadPanel::saveCodeAs()
     PreferencesManager::lastProjectPath = fileName;
     const bool saved = saver != nullptr && saver->saveCodeAs(codeField, projectPath);
     showProjectInTitle();
+    noteSaveResult(saved);
+    return saved;
+}
+
+void SaveLoadPanel::noteSaveResult(bool saved)
+{
+    saveFailed = !saved;
     if (saved)
         emit projectSaved();
-    return saved;
+    else
+        emit projectSaveFailed();
 }
 
 bool SaveLoadPanel::savePicture()

@@ -55,14 +55,18 @@ public:
     QString dialogStartPath;
     // The current project file; empty until one is opened or saved by name.
     QString projectPath;
+    // The last save that got as far as writing did not write the file: the
+    // work exists only on the canvas and in the recovery copy.
+    bool lastSaveFailed() const { return saveFailed; }
 
     FileDialogHook fileDialogHook;
     TitleHook titleHook;
-
 signals:
     void codeLoadComplete();
     // The canvas was written to the project file.
     void projectSaved();
+    // A save was asked for and the file was not written; the user was told.
+    void projectSaveFailed();
 
 public slots:
     // Saves under the project path, or asks for a name when there is none.
@@ -82,4 +86,8 @@ private:
     QString askFileName(FileDialogKind kind, const QString &caption) const;
     void showProjectInTitle() const;
     void placeButtons();
+    // Remembers whether the save went through and tells the workspace.
+    void noteSaveResult(bool saved);
+
+    bool saveFailed = false;
 };

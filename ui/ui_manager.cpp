@@ -8,6 +8,7 @@
 #include "editor/edithistory.h"
 #include "library/blockslibrary.h"
 #include "storage/codesaver.h"
+#include "storage/safefile.h"
 #include "toolchain/programuploader.h"
 #include "ui/autosaver.h"
 #include "ui/codebrowserpanel.h"
@@ -21,6 +22,7 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -137,6 +139,8 @@ UI_Manager::UI_Manager(QSize size,
     autosaver = new Autosaver(
         saver, codeField, [this] { return saveLoadPanel()->projectPath; }, this);
     connect(saveLoadPanel(), &SaveLoadPanel::projectSaved, autosaver, &Autosaver::removeRecovery);
+    // A save that failed leaves the work on the canvas alone: the copy catches up at once.
+    connect(saveLoadPanel(), &SaveLoadPanel::projectSaveFailed, autosaver, &Autosaver::autosave);
     autosaver->start();
 
     setZoomPercent(PreferencesManager::canvasZoomPercent, canvasSurface->pos());
@@ -176,12 +180,13 @@ UI_Manager::~UI_Manager()
 
 void UI_Manager::createFolders()
 {
-    // Each folder is made one level deep; a failure shows later, when a file
-    // inside it cannot be written.
+    // Each folder is made one level deep, for the user alone; a failure shows
+    // later, when a file inside it cannot be written. The application folder
+    // is the studio's own, so one an earlier version left open is tightened.
     const QString appFolder =
         QDir::homePath() + QLatin1Char('/') + PreferencesManager::appFolderName;
-    if (!QDir(appFolder).exists())
-        QDir().mkdir(appFolder);
+    if (QDir::home().exists())
+        makePrivateFolder(appFolder);
 
     buildFolder = PreferencesManager::buildFolderPath;
     if (buildFolder.isEmpty())
@@ -189,8 +194,11 @@ void UI_Manager::createFolders()
     // The sketch and clipboard paths are built by appending the file name.
     if (!buildFolder.endsWith(QLatin1Char('/')) && !buildFolder.endsWith(QDir::separator()))
         buildFolder += QLatin1Char('/');
-    if (!QDir(buildFolder).exists())
-        QDir().mkdir(buildFolder);
+    // A build folder that is already there may be one the user chose: it
+    // keeps its permissions.
+    const QFileInfo build(QDir::cleanPath(buildFolder));
+    if (!build.exists() && build.dir().exists())
+        makePrivateFolder(build.filePath());
 }
 
 void UI_Manager::createSurfaces(RendererInterface *renderer)

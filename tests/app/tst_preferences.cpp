@@ -27,6 +27,8 @@ private slots:
     void saveAfterUnreadableLoadKeepsBuildFolder();
     void failedSaveReportsAndKeepsPreviousFile_data();
     void failedSaveReportsAndKeepsPreviousFile();
+    void canvasZoomStaysInItsRange_data();
+    void canvasZoomStaysInItsRange();
 
 private:
     // What the user is told.
@@ -326,6 +328,31 @@ void tst_Preferences::failedSaveReportsAndKeepsPreviousFile()
         QCOMPARE(file.readAll(), previous);
         QCOMPARE(QDir(appFolder()).entryList(QDir::Files), QStringList{"prefs.json"});
     }
+}
+
+void tst_Preferences::canvasZoomStaysInItsRange_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("zoom in range kept") << QByteArray("150") << 150;
+    QTest::newRow("fraction rounded") << QByteArray("80.6") << 81;
+    QTest::newRow("below the range raised") << QByteArray("10") << 50;
+    QTest::newRow("past the int range does not overflow") << QByteArray("3e9") << 200;
+    QTest::newRow("huge number does not overflow") << QByteArray("1e300") << 200;
+    QTest::newRow("huge negative number does not overflow") << QByteArray("-1e300") << 50;
+    QTest::newRow("text means unset") << QByteArray("\"big\"") << 100;
+}
+
+void tst_Preferences::canvasZoomStaysInItsRange()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(int, zoom);
+    writePrefs("{\"canvas_zoom_percent\": " + value + "}");
+    PreferencesManager::canvasZoomPercent = 70;
+
+    PreferencesManager::loadAllPreferences();
+
+    QCOMPARE(PreferencesManager::canvasZoomPercent, zoom);
 }
 
 QTEST_MAIN(tst_Preferences)

@@ -1,6 +1,9 @@
 // Every file the studio writes, failing at every byte: the write is reported
 // the way the studio reports it, the previous file stays byte for byte as it
-// was, and no temporary file is left beside it.
+// was, and no temporary file is left beside it. The same with a real failing
+// write (a file size limit standing in for a full disk), and links planted
+// where the studio keeps its files.
+#include "support/filesizelimit.h"
 #include "support/projectfiles.h"
 
 #include "app/preferencesmanager.h"
@@ -151,8 +154,13 @@ private slots:
 
     void failingAtAnyByteKeepsThePreviousFile_data();
     void failingAtAnyByteKeepsThePreviousFile();
+    void failingForRealKeepsThePreviousFile_data();
+    void failingForRealKeepsThePreviousFile();
+    void linkOutOfTheFolderIsNotWrittenThrough_data();
+    void linkOutOfTheFolderIsNotWrittenThrough();
 
 private:
+    void setUpBench(WriterBench &bench, Writer writer);
     void setUpCodeSaverBench(WriterBench &bench, Writer writer);
     void setUpPreferencesBench(WriterBench &bench);
     void setUpLogBench(WriterBench &bench, Writer writer);
@@ -268,6 +276,25 @@ void tst_WriteFailures::setUpLogBench(WriterBench &bench, Writer writer)
     };
 }
 
+void tst_WriteFailures::setUpBench(WriterBench &bench, Writer writer)
+{
+    QVERIFY(bench.dir.isValid());
+    bench.folder = bench.dir.path();
+    switch (writer) {
+    case Writer::Project:
+    case Writer::Clipboard:
+    case Writer::Sketch:
+        setUpCodeSaverBench(bench, writer);
+        break;
+    case Writer::Preferences:
+        setUpPreferencesBench(bench);
+        break;
+    default:
+        setUpLogBench(bench, writer);
+        break;
+    }
+}
+
 void tst_WriteFailures::failingAtAnyByteKeepsThePreviousFile_data()
 {
     QTest::addColumn<Writer>("writer");
@@ -285,21 +312,7 @@ void tst_WriteFailures::failingAtAnyByteKeepsThePreviousFile()
 {
     QFETCH(Writer, writer);
     WriterBench bench;
-    QVERIFY(bench.dir.isValid());
-    bench.folder = bench.dir.path();
-    switch (writer) {
-    case Writer::Project:
-    case Writer::Clipboard:
-    case Writer::Sketch:
-        setUpCodeSaverBench(bench, writer);
-        break;
-    case Writer::Preferences:
-        setUpPreferencesBench(bench);
-        break;
-    default:
-        setUpLogBench(bench, writer);
-        break;
-    }
+    setUpBench(bench, writer);
     if (QTest::currentTestFailed())
         return;
 
@@ -343,6 +356,89 @@ void tst_WriteFailures::failingAtAnyByteKeepsThePreviousFile()
                  qPrintable("messages [" + bench.titles().join("; ") + "], " + at));
         QVERIFY2(folderSnapshot(bench.folder) == before,
                  qPrintable("files changed or left behind, " + at));
+    }
+}
+
+void tst_WriteFailures::failingForRealKeepsThePreviousFile_data()
+{
+    QTest::addColumn<Writer>("writer");
+    QTest::newRow("project save") << Writer::Project;
+    QTest::newRow("clipboard copy") << Writer::Clipboard;
+    QTest::newRow("sketch file") << Writer::Sketch;
+    QTest::newRow("preferences") << Writer::Preferences;
+}
+
+// No hook: the bytes go to the disk through Qt's buffer, and the disk refuses
+// them when the buffer is emptied, where commit() alone does not look.
+void tst_WriteFailures::failingForRealKeepsThePreviousFile()
+{
+    QFETCH(Writer, writer);
+    WriterBench bench;
+    setUpBench(bench, writer);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(writeBytes(bench.target, bench.previous));
+    const QMap<QString, QByteArray> before = folderSnapshot(bench.folder);
+
+    bool reportedSuccess = true;
+    {
+        FileSizeLimit limit(64);
+        QVERIFY(limit.isActive());
+        reportedSuccess = bench.write();
+    }
+
+    QVERIFY(!reportedSuccess);
+    QCOMPARE(bench.titles().size(), 1);
+    QVERIFY(bench.titles().first().startsWith(bench.titlePrefix));
+    const QString text = bench.messages.texts().first();
+    QVERIFY2(text.contains(QDir::toNativeSeparators(bench.target)), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("файл больше, чем система разрешает записать")),
+             qPrintable(text));
+    QVERIFY(folderSnapshot(bench.folder) == before);
+}
+
+void tst_WriteFailures::linkOutOfTheFolderIsNotWrittenThrough_data()
+{
+    QTest::addColumn<Writer>("writer");
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("clipboard file in the build folder") << Writer::Clipboard << false;
+    QTest::newRow("sketch file in the build folder") << Writer::Sketch << false;
+    QTest::newRow("preferences in the application folder") << Writer::Preferences << false;
+    // The user picked the project file, and may keep it anywhere.
+    QTest::newRow("project the user chose") << Writer::Project << true;
+}
+
+void tst_WriteFailures::linkOutOfTheFolderIsNotWrittenThrough()
+{
+    QFETCH(Writer, writer);
+    QFETCH(bool, followed);
+    WriterBench bench;
+    setUpBench(bench, writer);
+    if (QTest::currentTestFailed())
+        return;
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath("victim.txt");
+    QVERIFY(writeBytes(victim, "precious"));
+    QFile::remove(bench.target);
+    QVERIFY(QFile::link(victim, bench.target));
+
+    const bool written = bench.write();
+    const QByteArray victimAfter = readBytes(victim);
+    const bool stillALink = QFileInfo(bench.target).isSymLink();
+    QFile::remove(bench.target); // the preferences' folder outlives this test
+
+    QVERIFY(stillALink);
+    if (followed) {
+        QVERIFY(written);
+        QCOMPARE(bench.titles(), QStringList());
+        QVERIFY(victimAfter != "precious");
+    } else {
+        QVERIFY(!written);
+        QCOMPARE(bench.titles().size(), 1);
+        QVERIFY(bench.titles().first().startsWith(bench.titlePrefix));
+        QVERIFY2(bench.messages.texts().first().contains(QStringLiteral("ссылка")),
+                 qPrintable(bench.messages.texts().first()));
+        QCOMPARE(victimAfter, QByteArray("precious"));
     }
 }
 
