@@ -12,7 +12,7 @@
 #include "app/startup.h"
 #include "bench/benchreport.h"
 #include "blocks/codeblock.h"
-#include "codegen/flightpreview.h"
+#include "preview/flightpreview.h"
 #include "editor/codefield.h"
 #include "editor/edithistory.h"
 #include "library/blockslibrary.h"

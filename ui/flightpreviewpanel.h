@@ -1,6 +1,6 @@
 #pragma once
 
-#include "codegen/flightpreview.h"
+#include "preview/flightpreview.h"
 #include "ui_panel.h"
 
 #include <QString>

@@ -9,7 +9,7 @@
 #include "app/usermessages.h"
 #include "blocks/codeblock.h"
 #include "codegen/codegenerator.h"
-#include "codegen/flightpreview.h"
+#include "preview/flightpreview.h"
 #include "editor/codeblocksdrawtheme.h"
 #include "editor/codefield.h"
 #include "editor/programpicture.h"

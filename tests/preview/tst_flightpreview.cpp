@@ -1,7 +1,7 @@
 #include "blocks/codeblock.h"
 #include "blocks/identifiers.h"
 #include "blocks/variable.h"
-#include "codegen/flightpreview.h"
+#include "preview/flightpreview.h"
 #include "editor/codeblocksdrawtheme.h"
 #include "library/blockcatalogue.h"
 #include "storage/codesaver.h"

@@ -3,13 +3,13 @@
 // chains are flattened into lists with jump targets for their bars, so long
 // programs and deep nesting need no recursion. Values keep their C++ type.
 
-#include "codegen/flightpreview.h"
+#include "preview/flightpreview.h"
 
 #include "blocks/codeblock.h"
 #include "blocks/identifiers.h"
 #include "blocks/variable.h"
 #include "codegen/codegenerator.h"
-#include "codegen/flightmodel.h"
+#include "preview/flightmodel.h"
 
 #include <QCoreApplication>
 #include <QHash>
