@@ -1,63 +1,42 @@
 #pragma once
 
+#include "preview/flightcheck.h"
+#include "preview/flightrecord.h"
+
 #include <QList>
-#include <QString>
-#include <QVector>
 
 class CodeBlock;
 struct Variable;
 
-// One command the aircraft carried out: when it began (seconds since the flight
-// script started), where it left the aircraft, the core call's name and the
-// block that issued it with that block's sketch line.
-struct FlightStep
+// What the preview flies: the main script below the start block, the
+// project's own functions and its variables, and the sketch line of each
+// block by id, for the steps and findings to name.
+struct FlightProgram
 {
-    double t = 0;
-    double x = 0, y = 0, z = 0;
-    double yaw = 0;
-    QString command;
-    int line = 0;
-    const CodeBlock *block = nullptr;
-};
-
-// A problem the preview saw: a stable key (e.g. "no-landing"), the block and
-// its sketch line (0 when no block is to blame) and a sentence for the user.
-struct FlightFinding
-{
-    QString check;
-    int line = 0;
-    const CodeBlock *block = nullptr;
-    QString message;
-};
-
-struct FlightLimits
-{
-    double ceilingMetres = 2.5;
-    double fenceSideMetres = 4.0; // a square around the start point
-    // Blocks carried out at most; an endless loop without flight commands
-    // never reaches the time limit, so this ends it.
-    long maxSteps = 100000;
-    int maxCallDepth = 200;
-};
-
-struct FlightRecord
-{
-    QVector<FlightStep> steps;
-    QVector<FlightFinding> findings;
-    double seconds = 0; // flight script's run time
+    const CodeBlock *start = nullptr;
+    QList<const CodeBlock *> functionHeaders;
+    QList<const Variable *> variables;
+    BlockLines lines;
 };
 
 // Runs the block program on the simulated aircraft of the platform's flight
 // model and records the flight, without compiling anything: the blocks are
 // interpreted with C++'s arithmetic (integer division, conversions to the
 // declared types). Always ends: at the simulator's time limit, after
-// maxSteps blocks or at maxCallDepth nested calls, with a "never-ends" finding.
+// maxSteps blocks or at maxCallDepth nested calls, which the never-ends check
+// reports. Flying reads the blocks and changes nothing in them.
 class FlightPreview
 {
 public:
-    // Writes the sketch once to learn each block's sketch line, then flies.
-    static FlightRecord fly(CodeBlock *startBlock,
-                            const QList<CodeBlock *> &functionHeaders,
-                            QList<Variable *> &variables,
+    // The program on the canvas, with the lines its blocks hold from the
+    // sketch last generated.
+    static FlightProgram programOf(const CodeBlock *startBlock,
+                                   const QList<CodeBlock *> &functionHeaders,
+                                   const QList<Variable *> &variables);
+    // Flies with the standard pre-flight checks.
+    static FlightRecord fly(const FlightProgram &program,
                             const FlightLimits &limits = FlightLimits());
+    // Flies with these checks: standardFlightChecks() and any of one's own.
+    static FlightRecord
+    fly(const FlightProgram &program, const FlightLimits &limits, FlightChecks &checks);
 };

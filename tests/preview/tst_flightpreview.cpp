@@ -1,9 +1,9 @@
 #include "blocks/codeblock.h"
 #include "blocks/identifiers.h"
 #include "blocks/variable.h"
-#include "preview/flightpreview.h"
 #include "editor/codeblocksdrawtheme.h"
 #include "library/blockcatalogue.h"
+#include "preview/flightpreview.h"
 #include "storage/codesaver.h"
 #include "support/workspacefixture.h"
 
@@ -14,6 +14,16 @@
 #include <QtTest>
 
 namespace {
+
+// Writes the sketch, which gives the blocks their lines, then flies it.
+FlightRecord flyWritten(StudioField &studio, const FlightLimits &limits = FlightLimits())
+{
+    studio.sketch();
+    return FlightPreview::fly(FlightPreview::programOf(studio.field->getStartBlock(),
+                                                       studio.field->getFunctionHeaders(),
+                                                       studio.library().variables),
+                              limits);
+}
 
 using BlockCatalogue::ConditionTab;
 using BlockCatalogue::ControlTab;
@@ -82,10 +92,10 @@ struct Program
         return variable;
     }
 
+    // Flies the program as the studio does, after writing its sketch.
     FlightRecord fly(const FlightLimits &limits = FlightLimits())
     {
-        return FlightPreview::fly(
-            start, studio.field->getFunctionHeaders(), studio.library().variables, limits);
+        return flyWritten(studio, limits);
     }
 };
 
@@ -216,7 +226,7 @@ private slots:
         // Each step names the block that issued it by its sketch line.
         CodeBlock *block = program.start->next;
         for (const FlightStep &step : record.steps) {
-            QCOMPARE(step.block, block);
+            QCOMPARE(step.blockId, block->id());
             QCOMPARE(step.line, block->getSourceCodeLine());
             QVERIFY(step.line > 0);
             block = block->next;
@@ -288,9 +298,7 @@ private slots:
         CodeSaver saver(QString(), QStringLiteral("sketch"));
         QVERIFY(saver.loadCode(studio.field.get(),
                                QStringLiteral(KIVORA_TEST_DATA "/storage/own_functions.kvsp")));
-        const FlightRecord record = FlightPreview::fly(studio.field->getStartBlock(),
-                                                       studio.field->getFunctionHeaders(),
-                                                       studio.library().variables);
+        const FlightRecord record = flyWritten(studio);
         const QString sketch = studio.sketch();
         QVERIFY(!record.steps.isEmpty());
         QSet<QString> commands;
@@ -377,7 +385,8 @@ private slots:
         }
         QCOMPARE(checkKeys(record), QStringList{check});
         const FlightFinding &finding = record.findings.first();
-        QVERIFY2(finding.block == culprit || check == "never-ends", qPrintable(finding.message));
+        QVERIFY2(finding.blockId == culprit->id() || check == "never-ends",
+                 qPrintable(finding.message));
         QVERIFY(finding.line > 0);
         QVERIFY(!finding.message.isEmpty());
     }
