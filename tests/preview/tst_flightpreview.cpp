@@ -3,6 +3,7 @@
 #include "blocks/variable.h"
 #include "editor/codeblocksdrawtheme.h"
 #include "library/blockcatalogue.h"
+#include "preview/flightchecks.h"
 #include "preview/flightpreview.h"
 #include "storage/codesaver.h"
 #include "support/workspacefixture.h"
@@ -177,6 +178,29 @@ QStringList simulatedFlight(const QString &sketch, QString &log)
     }
     return flight;
 }
+
+// Writes down what a check is shown, and finds fault with a quarter turn
+// in one command.
+class SeeingCheck : public FlightCheck
+{
+public:
+    void onStep(const FlightStepSeen &seen, FlightFindings &findings) override
+    {
+        steps << describe(seen.step);
+        const double turned = seen.after.yaw - seen.before.yaw;
+        if (seen.step.command == "rotateYawDegrees" && qAbs(turned - 90) < 1e-6)
+            findings.note("full-turn", seen.step.blockId, "A quarter turn.");
+    }
+    void onEnd(const FlightEnd &end, FlightFindings &) override
+    {
+        stepsBeforeEnd << steps.size();
+        endReasons << int(end.reason);
+    }
+
+    QStringList steps;
+    QList<int> stepsBeforeEnd;
+    QList<int> endReasons;
+};
 
 QStringList checkKeys(const FlightRecord &record)
 {
@@ -437,6 +461,74 @@ private slots:
         const FlightRecord record = program.fly();
         QCOMPARE(checkKeys(record), QStringList{"never-ends"});
         QVERIFY(timer.elapsed() < 5000);
+    }
+
+    void aCheckOfOnesOwnSeesEveryStepAndTheEnd_data()
+    {
+        QTest::addColumn<bool>("endless");
+        QTest::addColumn<int>("reason");
+        QTest::newRow("the program runs out") << false << int(FlightEnd::Reason::Finished);
+        QTest::newRow("the time limit stops an endless loop of turns")
+            << true << int(FlightEnd::Reason::TimeLimit);
+    }
+
+    // A check added beside the standard ones, without the interpreter
+    // knowing it: it is shown each command as recorded, in order, then the
+    // end once, and its findings join the record's.
+    void aCheckOfOnesOwnSeesEveryStepAndTheEnd()
+    {
+        QFETCH(bool, endless);
+        QFETCH(int, reason);
+        Program program;
+        program.add(MotionTab, takeoffBlock);
+        program.add(ConditionTab, whileBlock, {endless ? "true" : "false"});
+        program.add(MotionTab, turnBlock, {"10"});
+        program.close();
+        CodeBlock *turn = program.add(MotionTab, turnBlock, {"90"});
+        program.add(MotionTab, landBlock);
+        program.studio.sketch();
+
+        FlightChecks checks = standardFlightChecks(FlightLimits());
+        auto *seeing = new SeeingCheck;
+        checks.emplace_back(seeing);
+        const FlightRecord record =
+            FlightPreview::fly(FlightPreview::programOf(program.start,
+                                                        program.studio.field->getFunctionHeaders(),
+                                                        program.studio.library().variables),
+                               FlightLimits(),
+                               checks);
+
+        QVERIFY(!record.steps.isEmpty());
+        QCOMPARE(seeing->steps, described(record));
+        QCOMPARE(seeing->stepsBeforeEnd, QList<int>{record.steps.size()});
+        QCOMPARE(seeing->endReasons, QList<int>{reason});
+        const QStringList keys = checkKeys(record);
+        QCOMPARE(keys.count("full-turn"), endless ? 0 : 1);
+        if (!endless)
+            QCOMPARE(record.findings.at(keys.indexOf("full-turn")).blockId, turn->id());
+    }
+
+    // Flying reads the lines from the map it is given and leaves the blocks
+    // as they were: a program never written to a sketch keeps line 0.
+    void flyingWritesNothingIntoTheBlocks()
+    {
+        Program program;
+        CodeBlock *takeoff = program.add(MotionTab, takeoffBlock);
+        CodeBlock *forward = program.add(MotionTab, forwardBlock, {"50"});
+        FlightProgram flown =
+            FlightPreview::programOf(program.start, {}, program.studio.library().variables);
+        QVERIFY(flown.lines.isEmpty());
+        flown.lines.insert(takeoff->id(), 41);
+        flown.lines.insert(forward->id(), 42);
+
+        const FlightRecord record = FlightPreview::fly(flown);
+        QCOMPARE(record.steps.size(), 2);
+        QCOMPARE(record.steps.at(0).line, 41);
+        QCOMPARE(record.steps.at(1).line, 42);
+        QCOMPARE(checkKeys(record), QStringList{"no-landing"});
+        QCOMPARE(record.findings.first().line, 42);
+        for (const CodeBlock *block : {program.start, takeoff, forward})
+            QCOMPARE(block->getSourceCodeLine(), 0);
     }
 };
 
