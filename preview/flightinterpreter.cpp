@@ -12,16 +12,13 @@
 #include "blocks/variable.h"
 #include "preview/flightexpression.h"
 #include "preview/flightmodel.h"
+#include "preview/flightrecorder.h"
 
 #include <QHash>
 
 #include <unordered_map>
 
 namespace {
-
-using FlightModel::CallKind;
-using VantorFlightModel::Aircraft;
-using VantorFlightModel::Effect;
 
 // ---------------------------------------------------------------- chains
 
@@ -114,7 +111,7 @@ class Interpreter
 {
 public:
     Interpreter(const FlightProgram &program, const FlightLimits &limits, FlightChecks &checks)
-        : program(program), limits(limits), checks(checks), findings(record.findings, program.lines)
+        : program(program), limits(limits), recorder(program.lines, checks)
     {
         for (const Variable *variable : program.variables) {
             if (!variable)
@@ -127,33 +124,21 @@ public:
             if (header)
                 functions.insert(header->latinName, header);
         }
-        aircraft.clockMs = startMs;
-        aircraft.armCommandPending = true;
     }
 
     FlightRecord run()
     {
         if (program.start)
             runChain(program.start->next);
-        const FlightEnd end{stopReason, stopBlock, aircraft};
-        for (const auto &check : checks)
-            check->onEnd(end, findings);
-        record.seconds = (aircraft.clockMs - startMs) / 1000.0;
-        return std::move(record);
+        return recorder.finish();
     }
 
 private:
     enum class Outcome { Normal, Returned, Stopped };
 
-    bool stopped() const { return stopReason != FlightEnd::Reason::Finished; }
+    bool stopped() const { return recorder.stopped(); }
 
-    void stop(FlightEnd::Reason reason)
-    {
-        if (stopped())
-            return;
-        stopReason = reason;
-        stopBlock = idOf(current);
-    }
+    void stop(FlightEnd::Reason reason) { recorder.stop(reason, idOf(current)); }
 
     // Counts a block carried out; false once the budget is spent.
     bool step()
@@ -240,14 +225,8 @@ private:
         if (!place)
             return constant(name);
         if (!place->set)
-            notify({FlightNotice::Kind::UnsetVariableRead, idOf(current), name});
+            recorder.notify({FlightNotice::Kind::UnsetVariableRead, idOf(current), name});
         return place->value;
-    }
-
-    void notify(const FlightNotice &notice)
-    {
-        for (const auto &check : checks)
-            check->onNotice(notice, findings);
     }
 
     static FlightValue constant(const QString &name)
@@ -395,89 +374,13 @@ private:
             return FlightValue();
         const QString &name = expression.name;
         if (const FlightModel::CoreCall *core = FlightModel::findCoreCall(name, expression.member))
-            return coreCall(*core, values);
+            return recorder.carryOut(*core, values, idOf(current));
         if (expression.member)
             return FlightValue();
         FlightValue math;
         if (applyMath(name, values, math))
             return math;
         return userCall(name, values);
-    }
-
-    // The arguments as the core's parameters take them.
-    static void coreArguments(const FlightModel::CoreCall &call,
-                              const std::vector<FlightValue> &values,
-                              double (&arguments)[4])
-    {
-        for (int i = 0; call.parameters[i] && i < 4; ++i) {
-            const FlightValue v = i < int(values.size()) ? values[size_t(i)] : FlightValue();
-            switch (call.parameters[i]) {
-            case 'f':
-                arguments[i] = double(float(v.number()));
-                break;
-            case 'i':
-                arguments[i] = double(convertedTo(v, SlotType::Int).i);
-                break;
-            case 'b':
-                arguments[i] = v.truth() ? 1 : 0;
-                break;
-            case 'u':
-                // unsigned long: a negative wait wraps to a very long one
-                arguments[i] = double(std::uint64_t(v.whole()));
-                break;
-            default:
-                break;
-            }
-        }
-    }
-
-    static FlightValue coreResult(const FlightModel::CoreCall &call, double result)
-    {
-        switch (call.result) {
-        case 'i':
-            return FlightValue::ofInt(std::int64_t(result));
-        case 'f':
-            return FlightValue::ofFloat(result);
-        case 'b':
-            return FlightValue::ofBool(result != 0);
-        default:
-            return FlightValue();
-        }
-    }
-
-    FlightValue coreCall(const FlightModel::CoreCall &call, const std::vector<FlightValue> &values)
-    {
-        double arguments[4] = {0, 0, 0, 0};
-        coreArguments(call, values, arguments);
-        const Aircraft before = aircraft;
-        double result = 0;
-        const Effect effect = call.carryOut(aircraft, arguments, result);
-        if (call.kind != CallKind::Sensor)
-            recordStep(call, before, effect);
-        aircraft.clockMs += effect.ms;
-        if (aircraft.clockMs > VantorFlightModel::timeLimitSeconds * 1000.0)
-            stop(FlightEnd::Reason::TimeLimit);
-        return coreResult(call, result);
-    }
-
-    void recordStep(const FlightModel::CoreCall &call, const Aircraft &before, const Effect &effect)
-    {
-        FlightStep step;
-        step.t = (before.clockMs - startMs) / 1000.0;
-        step.x = aircraft.x;
-        step.y = aircraft.y;
-        step.z = aircraft.z;
-        step.yaw = aircraft.yaw;
-        QString &name = commandNames[call.name]; // one shared copy per call
-        if (name.isNull())
-            name = QLatin1String(call.name);
-        step.command = name;
-        step.blockId = idOf(current);
-        step.line = step.blockId != 0 ? program.lines.value(step.blockId) : 0;
-        record.steps.append(step);
-        const FlightStepSeen seen{record.steps.constLast(), call.kind, before, aircraft, effect};
-        for (const auto &check : checks)
-            check->onStep(seen, findings);
     }
 
     const CodeBlock *functionOf(const QString &name, size_t argumentCount) const
@@ -532,24 +435,17 @@ private:
 
     const FlightProgram &program;
     const FlightLimits limits;
-    FlightChecks &checks;
-    FlightRecord record;
-    FlightFindings findings;
-    const double startMs = FlightModel::scriptStartMs();
-    Aircraft aircraft;
+    FlightRecorder recorder;
     QHash<QString, Storage> globals;
     std::vector<QHash<QString, Storage>> frames;
     QMultiHash<QString, const CodeBlock *> functions;
     std::unordered_map<QString, std::unique_ptr<FlightExpression>> templates;
     std::unordered_map<const CodeBlock *, Chain> chains;
     QHash<const CodeBlock *, FlightValue> literals;
-    QHash<const char *, QString> commandNames;
     const CodeBlock *current = nullptr;
     FlightValue returned;
     long steps = 0;
     int slotDepth = 0;
-    FlightEnd::Reason stopReason = FlightEnd::Reason::Finished;
-    quint32 stopBlock = 0;
 };
 
 } // namespace
