@@ -12,10 +12,10 @@
 #include "app/startup.h"
 #include "bench/benchreport.h"
 #include "blocks/codeblock.h"
-#include "codegen/flightpreview.h"
 #include "editor/codefield.h"
 #include "editor/edithistory.h"
 #include "library/blockslibrary.h"
+#include "preview/flightpreview.h"
 #include "storage/codesaver.h"
 #include "support/programfactory.h"
 #include "ui/surface.h"
@@ -251,14 +251,16 @@ public:
         }
         report.add(scratch);
 
-        // The whole preview of an edit: line map, interpretation and checks.
+        // The whole preview of an edit: line map (from the sketch generated
+        // above), interpretation and checks.
         Figure preview(QStringLiteral("flight preview"), chainBlocks, QStringLiteral("ms"));
         for (int run = 0; run < (options.quick ? 5 : 21); ++run) {
-            QList<CodeBlock *> headers = field()->getFunctionHeaders();
             QElapsedTimer timer;
             timer.start();
             const FlightRecord record =
-                FlightPreview::fly(field()->getStartBlock(), headers, field()->library->variables);
+                FlightPreview::fly(FlightPreview::programOf(field()->getStartBlock(),
+                                                            field()->getFunctionHeaders(),
+                                                            field()->library->variables));
             preview.add(msSince(timer));
         }
         report.add(preview);

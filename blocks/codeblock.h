@@ -142,8 +142,6 @@ public:
     ObjectType type = CallBlock;
     bool inSlot = false;
     bool selected = false;
-    // The flight preview found a problem in what this block does.
-    bool flightFinding = false;
     // A layout placed the block; one not placed yet (new, or read) is sized
     // from its arguments up before its first layout.
     bool laidOut = false;

@@ -2,6 +2,7 @@
 
 #include "blocks/codeblock.h"
 #include "editor/codeblocksdrawtheme.h"
+#include "preview/previewmarks.h"
 
 #include <QDebug>
 #include <QFont>
@@ -314,6 +315,12 @@ void BlocksDrawer::drawControlBar(CodeBlock *endBlock, QPainter *painter)
     painter->drawRect(bar.adjusted(0, 0, -1, -1));
 }
 
+// End and else bars carry no mark: they are part of the block they close.
+bool BlocksDrawer::isPreviewMarked(const CodeBlock *block) const
+{
+    return shownMarks != nullptr && !isBarType(block->type) && shownMarks->isMarked(block->id());
+}
+
 void BlocksDrawer::drawFlightFindingMark(const CodeBlock *block, QPainter *painter)
 {
     // Dashed amber just outside the body: it must not be taken for the
@@ -360,7 +367,7 @@ QSize BlocksDrawer::drawCodeBlockAtDepth(CodeBlock *block, QPainter *painter, in
     if (block->type == EndBlock)
         drawControlBar(block, painter);
     drawLabelsAndArgsAtDepth(block, painter, depth, paint);
-    if (paint && block->flightFinding)
+    if (paint && isPreviewMarked(block))
         drawFlightFindingMark(block, painter);
 
     if (block->inSlot)

@@ -9,6 +9,7 @@
 #include <QVector>
 
 class CodeBlock;
+class PreviewMarks;
 class QPainter;
 
 // Measures, lays out and paints blocks. A layout computes the size and
@@ -35,6 +36,10 @@ public:
     // A null rectangle, the default, paints everything.
     void setPaintArea(const QRect &area) { paintArea = area; }
     QRect getPaintArea() const { return paintArea; }
+
+    // The flight preview's marks, drawn on the blocks they name; null for none.
+    void setPreviewMarks(const PreviewMarks *marks) { shownMarks = marks; }
+    const PreviewMarks *previewMarks() const { return shownMarks; }
 
     // Argument slots nested deeper than this are neither measured nor painted;
     // a sane program never comes near it, a damaged one must not overflow the stack.
@@ -73,6 +78,7 @@ private:
     QSize drawCodeBlockAtDepth(CodeBlock *block, QPainter *painter, int depth);
     void drawLabelsAndArgsAtDepth(CodeBlock *block, QPainter *painter, int depth, bool paint);
     void drawControlBar(CodeBlock *endBlock, QPainter *painter);
+    bool isPreviewMarked(const CodeBlock *block) const;
     void drawFlightFindingMark(const CodeBlock *block, QPainter *painter);
     bool isInPaintArea(const QRect &rect) const;
     bool isBlockInPaintArea(const CodeBlock *block) const;
@@ -82,6 +88,7 @@ private:
     const QFont &labelFont();
 
     QRect paintArea;
+    const PreviewMarks *shownMarks = nullptr;
     QFont cachedLabelFont;
     QString cachedLabelFamily;
     int cachedLabelSize = -1;

@@ -150,9 +150,6 @@ public:
     LineRange codeLinesOf(CodeBlock *block);
     // The chain block whose code stands on the line, or null.
     CodeBlock *blockAtCodeLine(int line);
-    // Flight preview marks: the chain blocks whose code stands on one of the
-    // lines are marked, every other block on the canvas loses its mark.
-    void markFlightFindings(const QList<int> &lines);
     // Selects the block alone, or a compound block with its body.
     void selectCompound(CodeBlock *block);
     // The block last pressed and released without moving anything; null
@@ -186,7 +183,7 @@ public:
     QString editedSlotText;
     QList<CodeBlock *> functionHeaders;
     bool errorsMarked = false;
-    // Grows whenever error marks or flight findings are set or taken away.
+    // Grows whenever error marks are set or taken away.
     quint64 marksRevision = 0;
     ArgLineEdit *argLineEdit = nullptr;
     // Set by the canvas renderer: the record of a chain's last layout while it

@@ -74,26 +74,6 @@ CodeBlock *CodeField::blockAtCodeLine(int line)
     return nullptr;
 }
 
-void CodeField::markFlightFindings(const QList<int> &lines)
-{
-    ++marksRevision;
-    // Every chain, not only the generated ones: a block taken out of the
-    // program keeps no mark from the flight it no longer belongs to.
-    for (CodeBlock *head : qAsConst(*codeBlocks)) {
-        for (CodeBlock *block = head; block; block = block->next)
-            block->flightFinding = false;
-    }
-    if (lines.isEmpty())
-        return;
-    for (CodeBlock *head : generatedHeads()) {
-        for (CodeBlock *block = head; block; block = block->next) {
-            if (block->sourceCodeLine > 0 && !isBarType(block->type) &&
-                lines.contains(block->sourceCodeLine))
-                block->flightFinding = true;
-        }
-    }
-}
-
 void CodeField::selectCompound(CodeBlock *block)
 {
     resetBlocksSelection();

@@ -5,6 +5,7 @@
 #include "editor/codeblocksdrawtheme.h"
 #include "editor/codefield.h"
 #include "library/blockslibrary.h"
+#include "preview/previewmarks.h"
 #include "toolchain/sourcecodeerror.h"
 
 #include <QCoreApplication>
@@ -285,8 +286,9 @@ quint64 mix(quint64 hash, quint64 value)
 bool CodefieldRenderer::CanvasKey::operator==(const CanvasKey &other) const
 {
     return changes == other.changes && epoch == other.epoch && marks == other.marks &&
-           chains == other.chains && selection == other.selection && zoom == other.zoom &&
-           size == other.size && held == other.held;
+           previewMarks == other.previewMarks && chains == other.chains &&
+           selection == other.selection && zoom == other.zoom && size == other.size &&
+           held == other.held;
 }
 
 CodefieldRenderer::CanvasKey CodefieldRenderer::canvasKey() const
@@ -295,6 +297,8 @@ CodefieldRenderer::CanvasKey CodefieldRenderer::canvasKey() const
     key.changes = CodeBlock::changeCount();
     key.epoch = CodeBlock::layoutEpoch();
     key.marks = codeField->marksRevision;
+    if (const PreviewMarks *marks = drawer.previewMarks())
+        key.previewMarks = marks->revision();
     key.zoom = codeField->zoom;
     key.size = fieldSize;
     key.held = codeField->catchedBlock;

@@ -102,6 +102,7 @@ private:
         quint64 changes = 0;
         quint64 epoch = 0;
         quint64 marks = 0;
+        quint64 previewMarks = 0;
         quint64 chains = 0;
         quint64 selection = 0;
         double zoom = 0;

@@ -124,11 +124,8 @@ void FlightPreviewPanel::forgetFlight()
     hasFlight = false;
     flownCode.clear();
     record = FlightRecord();
-    if (marksShown && codeField != nullptr) {
-        codeField->markFlightFindings({});
-        marksShown = false;
+    if (findingMarks.clear())
         emit marksChanged();
-    }
 }
 
 FlightLimits FlightPreviewPanel::limits() const
@@ -143,10 +140,10 @@ FlightRecord FlightPreviewPanel::flyNow() const
 {
     if (codeField == nullptr || codeField->library == nullptr)
         return FlightRecord();
-    return FlightPreview::fly(codeField->getStartBlock(),
-                              codeField->getFunctionHeaders(),
-                              codeField->library->variables,
-                              limits());
+    // The studio has just written the sketch: its blocks hold their lines.
+    const FlightProgram program = FlightPreview::programOf(
+        codeField->getStartBlock(), codeField->getFunctionHeaders(), codeField->library->variables);
+    return FlightPreview::fly(program, limits());
 }
 
 void FlightPreviewPanel::programChanged(const QString &code)
@@ -183,17 +180,8 @@ void FlightPreviewPanel::fly()
     }
     stepChanged(-1);
     showFindings();
-
-    QList<int> lines;
-    for (const FlightFinding &finding : qAsConst(record.findings)) {
-        if (finding.line > 0)
-            lines.append(finding.line);
-    }
-    if (codeField != nullptr && (marksShown || !lines.isEmpty())) {
-        codeField->markFlightFindings(lines);
-        marksShown = !lines.isEmpty();
+    if (findingMarks.markFindings(record.findings))
         emit marksChanged();
-    }
 }
 
 void FlightPreviewPanel::showFindings()

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "codegen/flightpreview.h"
+#include "preview/flightpreview.h"
+#include "preview/previewmarks.h"
 #include "ui_panel.h"
 
 #include <QString>
@@ -51,6 +52,8 @@ public:
     void showMomentOf(CodeBlock *block);
 
     const FlightRecord &flight() const { return record; }
+    // The blocks the findings blame, for the canvas to mark.
+    const PreviewMarks &marks() const { return findingMarks; }
     int currentStep() const;
     bool isPlaying() const;
     void setPlaying(bool play);
@@ -82,10 +85,10 @@ private:
 
     CodeField *codeField = nullptr;
     FlightRecord record;
+    PreviewMarks findingMarks;
     QString flownCode;
     bool hasFlight = false;
     bool wasOpened = false;
-    bool marksShown = false;
     // Seconds of the flight the playback has reached.
     double playSeconds = 0;
 };

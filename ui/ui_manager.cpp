@@ -269,6 +269,8 @@ void UI_Manager::createPanels(const QString &appFolderPath, float scale)
                                           200,
                                           codeField);
     connect(flight, &FlightPreviewPanel::showCodeLine, this, &UI_Manager::showBlockOfCodeLine);
+    // The renderer goes before the panels, so the marks outlive their painter.
+    codeRenderer->drawer.setPreviewMarks(&flight->marks());
     // Marks change while the sketch is generated, after the canvas was painted.
     connect(flight,
             &FlightPreviewPanel::marksChanged,

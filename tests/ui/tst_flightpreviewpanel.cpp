@@ -79,6 +79,8 @@ private slots:
 private:
     UI_Manager *ui() const { return window->uiManager; }
     FlightPreviewPanel *panel() const { return ui()->flightPreviewPanel(); }
+    // The panel marks the block for the canvas to draw.
+    bool isMarked(const CodeBlock *block) const { return panel()->marks().isMarked(block->id()); }
     // Appends a Motion statement with the typed text below the last block of
     // the main script and paints the program as an edit would.
     CodeBlock *append(const char *signature, const QString &typed = QString());
@@ -149,7 +151,7 @@ void tst_FlightPreviewPanel::playAndSliderHighlightTheBlockOfEachStep()
     QCOMPARE(flight.steps.size(), 3);
     const QList<const CodeBlock *> issuers{takeoff, forward, land};
     for (int i = 0; i < 3; ++i)
-        QCOMPARE(flight.steps.at(i).block, issuers.at(i));
+        QCOMPARE(flight.steps.at(i).blockId, issuers.at(i)->id());
     QVERIFY(flight.findings.isEmpty());
     QCOMPARE(panel()->findingsList->item(0)->text(), QStringLiteral("Проблем не найдено."));
 
@@ -167,8 +169,11 @@ void tst_FlightPreviewPanel::playAndSliderHighlightTheBlockOfEachStep()
     QList<Seen> seen;
     connect(panel(), &FlightPreviewPanel::showCodeLine, this, [&] {
         const int step = panel()->currentStep();
-        const CodeBlock *block = flight.steps.at(step).block;
-        seen.append({step, selection(ui()), ui()->visibleCanvas().contains(block->position)});
+        // The steps name their issuers in order (checked above).
+        const CodeBlock *block = issuers.value(step, nullptr);
+        seen.append({step,
+                     selection(ui()),
+                     block != nullptr && ui()->visibleCanvas().contains(block->position)});
     });
     clickWidget(panel()->playButton, panel()->playButton->rect().center());
     QVERIFY(panel()->isPlaying());
@@ -217,10 +222,10 @@ void tst_FlightPreviewPanel::findingMarksFollowTheProgram()
     append(takeoffBlock);
     CodeBlock *forward = append(forwardBlock, QStringLiteral("100"));
     // Closed, the panel marks nothing.
-    QVERIFY(!forward->flightFinding);
+    QVERIFY(!isMarked(forward));
     QCOMPARE(markPixelsAbove(ui(), forward), 0);
     openPanel();
-    QVERIFY(forward->flightFinding);
+    QVERIFY(isMarked(forward));
     QTRY_VERIFY(markPixelsAbove(ui(), forward) > 0);
     QCOMPARE(panel()->findingsList->count(), 1);
     QListWidgetItem *finding = panel()->findingsList->item(0);
@@ -244,7 +249,7 @@ void tst_FlightPreviewPanel::findingMarksFollowTheProgram()
                        {pressAt, (pressAt + dropAt) / 2, dropAt + QPoint(2, 3), dropAt});
     QVERIFY(forward->next != nullptr);
     QCOMPARE(forward->next->signature, QString::fromUtf8(landBlock));
-    QVERIFY(!forward->flightFinding);
+    QVERIFY(!isMarked(forward));
     QTRY_COMPARE(markPixelsAbove(ui(), forward), 0);
     QCOMPARE(panel()->findingsList->item(0)->text(), QStringLiteral("Проблем не найдено."));
 
@@ -253,11 +258,11 @@ void tst_FlightPreviewPanel::findingMarksFollowTheProgram()
     landing->unlink();
     CodeBlock::deleteTree(landing);
     ui()->repaintProgram();
-    QVERIFY(forward->flightFinding);
+    QVERIFY(isMarked(forward));
     windowdriver::click(window.get(),
                         windowdriver::ticketCentre(window.get(), UI_Manager::FlightPreviewIndex));
     QVERIFY(!panel()->opened);
-    QVERIFY(!forward->flightFinding);
+    QVERIFY(!isMarked(forward));
     QTRY_COMPARE(markPixelsAbove(ui(), forward), 0);
 }
 
@@ -363,7 +368,7 @@ void tst_FlightPreviewPanel::ceilingComesFromThePreferences()
     for (const FlightFinding &finding : panel()->flight().findings)
         checks << finding.check;
     QCOMPARE(checks, aboveCeiling ? QStringList{"above-ceiling"} : QStringList());
-    QCOMPARE(raise->flightFinding, aboveCeiling);
+    QCOMPARE(isMarked(raise), aboveCeiling);
 }
 
 QTEST_MAIN(tst_FlightPreviewPanel)

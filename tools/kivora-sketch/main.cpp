@@ -12,11 +12,11 @@
 #include "app/usermessages.h"
 #include "blocks/codeblock.h"
 #include "codegen/codegenerator.h"
-#include "codegen/flightpreview.h"
 #include "editor/codeblocksdrawtheme.h"
 #include "editor/codefield.h"
 #include "editor/programpicture.h"
 #include "library/blockslibrary.h"
+#include "preview/flightpreview.h"
 #include "storage/codesaver.h"
 #include "toolchain/programuploader.h"
 
@@ -179,14 +179,14 @@ bool exportProject(const Request &request, QString &sketch)
     }
 
     QList<CodeBlock *> headers = field.getFunctionHeaders();
-    if (request.flight) {
-        sketch = flightLines(
-            FlightPreview::fly(field.getStartBlock(), headers, field.library->variables));
-        return true;
-    }
     CodeGenerator generator;
     sketch = generator.generateCode(
         field.getStartBlock(), &headers, &field.library->variables, boardMacroName(request.board));
+    if (request.flight) {
+        // Writing the sketch gave the blocks the lines the flight names.
+        sketch = flightLines(FlightPreview::fly(
+            FlightPreview::programOf(field.getStartBlock(), headers, field.library->variables)));
+    }
     return true;
 }
 

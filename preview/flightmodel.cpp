@@ -1,4 +1,4 @@
-#include "codegen/flightmodel.h"
+#include "preview/flightmodel.h"
 
 #include <QHash>
 

@@ -1,9 +1,10 @@
 #include "blocks/codeblock.h"
 #include "blocks/identifiers.h"
 #include "blocks/variable.h"
-#include "codegen/flightpreview.h"
 #include "editor/codeblocksdrawtheme.h"
 #include "library/blockcatalogue.h"
+#include "preview/flightchecks.h"
+#include "preview/flightpreview.h"
 #include "storage/codesaver.h"
 #include "support/workspacefixture.h"
 
@@ -14,6 +15,16 @@
 #include <QtTest>
 
 namespace {
+
+// Writes the sketch, which gives the blocks their lines, then flies it.
+FlightRecord flyWritten(StudioField &studio, const FlightLimits &limits = FlightLimits())
+{
+    studio.sketch();
+    return FlightPreview::fly(FlightPreview::programOf(studio.field->getStartBlock(),
+                                                       studio.field->getFunctionHeaders(),
+                                                       studio.library().variables),
+                              limits);
+}
 
 using BlockCatalogue::ConditionTab;
 using BlockCatalogue::ControlTab;
@@ -82,10 +93,10 @@ struct Program
         return variable;
     }
 
+    // Flies the program as the studio does, after writing its sketch.
     FlightRecord fly(const FlightLimits &limits = FlightLimits())
     {
-        return FlightPreview::fly(
-            start, studio.field->getFunctionHeaders(), studio.library().variables, limits);
+        return flyWritten(studio, limits);
     }
 };
 
@@ -168,6 +179,29 @@ QStringList simulatedFlight(const QString &sketch, QString &log)
     return flight;
 }
 
+// Writes down what a check is shown, and finds fault with a quarter turn
+// in one command.
+class SeeingCheck : public FlightCheck
+{
+public:
+    void onStep(const FlightStepSeen &seen, FlightFindings &findings) override
+    {
+        steps << describe(seen.step);
+        const double turned = seen.after.yaw - seen.before.yaw;
+        if (seen.step.command == "rotateYawDegrees" && qAbs(turned - 90) < 1e-6)
+            findings.note("full-turn", seen.step.blockId, "A quarter turn.");
+    }
+    void onEnd(const FlightEnd &end, FlightFindings &) override
+    {
+        stepsBeforeEnd << steps.size();
+        endReasons << int(end.reason);
+    }
+
+    QStringList steps;
+    QList<int> stepsBeforeEnd;
+    QList<int> endReasons;
+};
+
 QStringList checkKeys(const FlightRecord &record)
 {
     QStringList keys;
@@ -216,7 +250,7 @@ private slots:
         // Each step names the block that issued it by its sketch line.
         CodeBlock *block = program.start->next;
         for (const FlightStep &step : record.steps) {
-            QCOMPARE(step.block, block);
+            QCOMPARE(step.blockId, block->id());
             QCOMPARE(step.line, block->getSourceCodeLine());
             QVERIFY(step.line > 0);
             block = block->next;
@@ -288,9 +322,7 @@ private slots:
         CodeSaver saver(QString(), QStringLiteral("sketch"));
         QVERIFY(saver.loadCode(studio.field.get(),
                                QStringLiteral(KIVORA_TEST_DATA "/storage/own_functions.kvsp")));
-        const FlightRecord record = FlightPreview::fly(studio.field->getStartBlock(),
-                                                       studio.field->getFunctionHeaders(),
-                                                       studio.library().variables);
+        const FlightRecord record = flyWritten(studio);
         const QString sketch = studio.sketch();
         QVERIFY(!record.steps.isEmpty());
         QSet<QString> commands;
@@ -377,7 +409,8 @@ private slots:
         }
         QCOMPARE(checkKeys(record), QStringList{check});
         const FlightFinding &finding = record.findings.first();
-        QVERIFY2(finding.block == culprit || check == "never-ends", qPrintable(finding.message));
+        QVERIFY2(finding.blockId == culprit->id() || check == "never-ends",
+                 qPrintable(finding.message));
         QVERIFY(finding.line > 0);
         QVERIFY(!finding.message.isEmpty());
     }
@@ -428,6 +461,74 @@ private slots:
         const FlightRecord record = program.fly();
         QCOMPARE(checkKeys(record), QStringList{"never-ends"});
         QVERIFY(timer.elapsed() < 5000);
+    }
+
+    void aCheckOfOnesOwnSeesEveryStepAndTheEnd_data()
+    {
+        QTest::addColumn<bool>("endless");
+        QTest::addColumn<int>("reason");
+        QTest::newRow("the program runs out") << false << int(FlightEnd::Reason::Finished);
+        QTest::newRow("the time limit stops an endless loop of turns")
+            << true << int(FlightEnd::Reason::TimeLimit);
+    }
+
+    // A check added beside the standard ones, without the interpreter
+    // knowing it: it is shown each command as recorded, in order, then the
+    // end once, and its findings join the record's.
+    void aCheckOfOnesOwnSeesEveryStepAndTheEnd()
+    {
+        QFETCH(bool, endless);
+        QFETCH(int, reason);
+        Program program;
+        program.add(MotionTab, takeoffBlock);
+        program.add(ConditionTab, whileBlock, {endless ? "true" : "false"});
+        program.add(MotionTab, turnBlock, {"10"});
+        program.close();
+        CodeBlock *turn = program.add(MotionTab, turnBlock, {"90"});
+        program.add(MotionTab, landBlock);
+        program.studio.sketch();
+
+        FlightChecks checks = standardFlightChecks(FlightLimits());
+        auto *seeing = new SeeingCheck;
+        checks.emplace_back(seeing);
+        const FlightRecord record =
+            FlightPreview::fly(FlightPreview::programOf(program.start,
+                                                        program.studio.field->getFunctionHeaders(),
+                                                        program.studio.library().variables),
+                               FlightLimits(),
+                               checks);
+
+        QVERIFY(!record.steps.isEmpty());
+        QCOMPARE(seeing->steps, described(record));
+        QCOMPARE(seeing->stepsBeforeEnd, QList<int>{record.steps.size()});
+        QCOMPARE(seeing->endReasons, QList<int>{reason});
+        const QStringList keys = checkKeys(record);
+        QCOMPARE(keys.count("full-turn"), endless ? 0 : 1);
+        if (!endless)
+            QCOMPARE(record.findings.at(keys.indexOf("full-turn")).blockId, turn->id());
+    }
+
+    // Flying reads the lines from the map it is given and leaves the blocks
+    // as they were: a program never written to a sketch keeps line 0.
+    void flyingWritesNothingIntoTheBlocks()
+    {
+        Program program;
+        CodeBlock *takeoff = program.add(MotionTab, takeoffBlock);
+        CodeBlock *forward = program.add(MotionTab, forwardBlock, {"50"});
+        FlightProgram flown =
+            FlightPreview::programOf(program.start, {}, program.studio.library().variables);
+        QVERIFY(flown.lines.isEmpty());
+        flown.lines.insert(takeoff->id(), 41);
+        flown.lines.insert(forward->id(), 42);
+
+        const FlightRecord record = FlightPreview::fly(flown);
+        QCOMPARE(record.steps.size(), 2);
+        QCOMPARE(record.steps.at(0).line, 41);
+        QCOMPARE(record.steps.at(1).line, 42);
+        QCOMPARE(checkKeys(record), QStringList{"no-landing"});
+        QCOMPARE(record.findings.first().line, 42);
+        for (const CodeBlock *block : {program.start, takeoff, forward})
+            QCOMPARE(block->getSourceCodeLine(), 0);
     }
 };
 

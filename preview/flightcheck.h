@@ -1,0 +1,76 @@
+#pragma once
+
+#include "preview/flightmodel.h"
+#include "preview/flightrecord.h"
+
+#include <QHash>
+
+#include <memory>
+#include <vector>
+
+// Sketch lines by block id, from the sketch the program was last written to.
+using BlockLines = QHash<quint32, int>;
+
+// The findings of one flight as the checks add them.
+class FlightFindings
+{
+public:
+    FlightFindings(QVector<FlightFinding> &findings, const BlockLines &lines);
+
+    // Notes a finding once per check and block (blockId 0: none to blame).
+    // The text is only translated then, with the argument put in: a check may
+    // fire on every turn of a loop.
+    void
+    note(const char *check, quint32 blockId, const char *text, const QString &argument = QString());
+
+private:
+    QVector<FlightFinding> &findings;
+    const BlockLines &lines;
+};
+
+// A command carried out, as the checks see it: the step recorded for it, the
+// kind of call, the aircraft before and after it, and what the flight model
+// said of it.
+struct FlightStepSeen
+{
+    const FlightStep &step;
+    FlightModel::CallKind kind;
+    const VantorFlightModel::Aircraft &before;
+    const VantorFlightModel::Aircraft &after;
+    const VantorFlightModel::Effect &effect;
+};
+
+// How the flight ended: the program ran out, or a limit stopped it while it
+// carried out the block named.
+struct FlightEnd
+{
+    enum class Reason { Finished, TimeLimit, StepBudget, CallDepth };
+    Reason reason;
+    quint32 blockId;
+    const VantorFlightModel::Aircraft &aircraft;
+};
+
+// Something the program did with its values that a check may find fault with.
+struct FlightNotice
+{
+    enum class Kind { UnsetVariableRead };
+    Kind kind;
+    quint32 blockId; // the statement being carried out
+    QString name;    // the variable
+};
+
+// One pre-flight check. The interpreter shows every check each command the
+// aircraft carries out, each notice and the end of the flight, in that
+// order of time; a check overrides what it looks at, keeps what it needs and
+// notes its findings. Adding a check touches no interpreter code: see
+// standardFlightChecks().
+class FlightCheck
+{
+public:
+    virtual ~FlightCheck() = default;
+    virtual void onStep(const FlightStepSeen &, FlightFindings &) {}
+    virtual void onNotice(const FlightNotice &, FlightFindings &) {}
+    virtual void onEnd(const FlightEnd &, FlightFindings &) {}
+};
+
+using FlightChecks = std::vector<std::unique_ptr<FlightCheck>>;

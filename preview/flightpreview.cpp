@@ -1,0 +1,47 @@
+#include "preview/flightpreview.h"
+
+#include "blocks/codeblock.h"
+#include "blocks/variable.h"
+#include "preview/flightchecks.h"
+#include "preview/flightinterpreter.h"
+
+namespace {
+
+// Statements hold their sketch line; blocks in slots share their statement's.
+void addLines(const CodeBlock *head, BlockLines &lines)
+{
+    for (const CodeBlock *block = head; block; block = block->next) {
+        if (block->getSourceCodeLine() > 0)
+            lines.insert(block->id(), block->getSourceCodeLine());
+    }
+}
+
+} // namespace
+
+FlightProgram FlightPreview::programOf(const CodeBlock *startBlock,
+                                       const QList<CodeBlock *> &functionHeaders,
+                                       const QList<Variable *> &variables)
+{
+    FlightProgram program;
+    program.start = startBlock;
+    addLines(startBlock, program.lines);
+    for (const CodeBlock *header : functionHeaders) {
+        program.functionHeaders.append(header);
+        addLines(header, program.lines);
+    }
+    for (const Variable *variable : variables)
+        program.variables.append(variable);
+    return program;
+}
+
+FlightRecord FlightPreview::fly(const FlightProgram &program, const FlightLimits &limits)
+{
+    FlightChecks checks = standardFlightChecks(limits);
+    return fly(program, limits, checks);
+}
+
+FlightRecord
+FlightPreview::fly(const FlightProgram &program, const FlightLimits &limits, FlightChecks &checks)
+{
+    return interpretFlight(program, limits, checks);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+// One command the aircraft carried out: when it began (seconds since the flight
+// script started), where it left the aircraft, the core call's name, and the
+// block that issued it by its id (0 for none) with that block's sketch line.
+struct FlightStep
+{
+    double t = 0;
+    double x = 0, y = 0, z = 0;
+    double yaw = 0;
+    QString command;
+    int line = 0;
+    quint32 blockId = 0;
+};
+
+// A problem the preview saw: a stable key (e.g. "no-landing"), the id of the
+// block to blame and its sketch line (both 0 when no block is to blame) and a
+// sentence for the user.
+struct FlightFinding
+{
+    QString check;
+    int line = 0;
+    quint32 blockId = 0;
+    QString message;
+};
+
+struct FlightLimits
+{
+    double ceilingMetres = 2.5;
+    double fenceSideMetres = 4.0; // a square around the start point
+    // Blocks carried out at most; an endless loop without flight commands
+    // never reaches the time limit, so this ends it.
+    long maxSteps = 100000;
+    int maxCallDepth = 200;
+};
+
+struct FlightRecord
+{
+    QVector<FlightStep> steps;
+    QVector<FlightFinding> findings;
+    double seconds = 0; // flight script's run time
+};

@@ -1,0 +1,121 @@
+#include "preview/flightrecorder.h"
+
+#include "blocks/slotobjecttype.h"
+
+namespace {
+
+using FlightModel::CallKind;
+using FlightModel::CoreCall;
+
+// The arguments as the core's parameters take them.
+void coreArguments(const CoreCall &call,
+                   const std::vector<FlightValue> &values,
+                   double (&arguments)[4])
+{
+    for (int i = 0; call.parameters[i] && i < 4; ++i) {
+        const FlightValue v = i < int(values.size()) ? values[size_t(i)] : FlightValue();
+        switch (call.parameters[i]) {
+        case 'f':
+            arguments[i] = double(float(v.number()));
+            break;
+        case 'i':
+            arguments[i] = double(convertedTo(v, SlotType::Int).i);
+            break;
+        case 'b':
+            arguments[i] = v.truth() ? 1 : 0;
+            break;
+        case 'u':
+            // unsigned long: a negative wait wraps to a very long one
+            arguments[i] = double(std::uint64_t(v.whole()));
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+FlightValue coreResult(const CoreCall &call, double result)
+{
+    switch (call.result) {
+    case 'i':
+        return FlightValue::ofInt(std::int64_t(result));
+    case 'f':
+        return FlightValue::ofFloat(result);
+    case 'b':
+        return FlightValue::ofBool(result != 0);
+    default:
+        return FlightValue();
+    }
+}
+
+} // namespace
+
+FlightRecorder::FlightRecorder(const BlockLines &lines, FlightChecks &checks)
+    : lines(lines), checks(checks), findings(record.findings, lines)
+{
+    aircraft.clockMs = startMs;
+    aircraft.armCommandPending = true;
+}
+
+FlightValue FlightRecorder::carryOut(const CoreCall &call,
+                                     const std::vector<FlightValue> &values,
+                                     quint32 blockId)
+{
+    double arguments[4] = {0, 0, 0, 0};
+    coreArguments(call, values, arguments);
+    const VantorFlightModel::Aircraft before = aircraft;
+    double result = 0;
+    const VantorFlightModel::Effect effect = call.carryOut(aircraft, arguments, result);
+    if (call.kind != CallKind::Sensor)
+        recordStep(call, blockId, before, effect);
+    aircraft.clockMs += effect.ms;
+    if (aircraft.clockMs > VantorFlightModel::timeLimitSeconds * 1000.0)
+        stop(FlightEnd::Reason::TimeLimit, blockId);
+    return coreResult(call, result);
+}
+
+void FlightRecorder::recordStep(const CoreCall &call,
+                                quint32 blockId,
+                                const VantorFlightModel::Aircraft &before,
+                                const VantorFlightModel::Effect &effect)
+{
+    FlightStep step;
+    step.t = (before.clockMs - startMs) / 1000.0;
+    step.x = aircraft.x;
+    step.y = aircraft.y;
+    step.z = aircraft.z;
+    step.yaw = aircraft.yaw;
+    QString &name = commandNames[call.name]; // one shared copy per call
+    if (name.isNull())
+        name = QLatin1String(call.name);
+    step.command = name;
+    step.blockId = blockId;
+    step.line = blockId != 0 ? lines.value(blockId) : 0;
+    record.steps.append(step);
+    const FlightStepSeen seen{record.steps.constLast(), call.kind, before, aircraft, effect};
+    for (const auto &check : checks)
+        check->onStep(seen, findings);
+}
+
+void FlightRecorder::notify(const FlightNotice &notice)
+{
+    for (const auto &check : checks)
+        check->onNotice(notice, findings);
+}
+
+void FlightRecorder::stop(FlightEnd::Reason reason, quint32 blockId)
+{
+    if (stopped())
+        return;
+    stopReason = reason;
+    stopBlock = blockId;
+}
+
+FlightRecord FlightRecorder::finish()
+{
+    const FlightEnd end{stopReason, stopBlock, aircraft};
+    for (const auto &check : checks)
+        check->onEnd(end, findings);
+    record.seconds = (aircraft.clockMs - startMs) / 1000.0;
+    return std::move(record);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "preview/flightcheck.h"
+#include "preview/flightmodel.h"
+#include "preview/flightvalue.h"
+
+#include <QHash>
+
+#include <vector>
+
+// The aircraft's side of a flight: carries the core calls out on the
+// simulated aircraft, records each command as a step, shows the checks every
+// step, notice and the end, and keeps why the flight stopped, if it did.
+class FlightRecorder
+{
+public:
+    FlightRecorder(const BlockLines &lines, FlightChecks &checks);
+
+    // Carries the call out with these values for the block issuing it and
+    // returns its result as the core's type.
+    FlightValue carryOut(const FlightModel::CoreCall &call,
+                         const std::vector<FlightValue> &values,
+                         quint32 blockId);
+    void notify(const FlightNotice &notice);
+
+    // The first reason given stands.
+    void stop(FlightEnd::Reason reason, quint32 blockId);
+    bool stopped() const { return stopReason != FlightEnd::Reason::Finished; }
+
+    // Shows the checks the end and hands the record over.
+    FlightRecord finish();
+
+private:
+    void recordStep(const FlightModel::CoreCall &call,
+                    quint32 blockId,
+                    const VantorFlightModel::Aircraft &before,
+                    const VantorFlightModel::Effect &effect);
+
+    const BlockLines &lines;
+    FlightChecks &checks;
+    FlightRecord record;
+    FlightFindings findings;
+    const double startMs = FlightModel::scriptStartMs();
+    VantorFlightModel::Aircraft aircraft;
+    QHash<const char *, QString> commandNames;
+    FlightEnd::Reason stopReason = FlightEnd::Reason::Finished;
+    quint32 stopBlock = 0;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+// A value of the running sketch with its C++ type, so that the preview's
+// arithmetic is the board's: int wraps at 32 bits, float is rounded to float,
+// integer division truncates.
+struct FlightValue
+{
+    enum Kind : std::uint8_t { Int, Float, Double, Bool, Char, Text };
+    Kind kind = Int;
+    std::int64_t i = 0; // Int, Bool, Char
+    double d = 0;       // Float (rounded to float), Double
+    QString s;          // Text
+
+    static FlightValue ofInt(std::int64_t v);
+    static FlightValue ofChar(std::int64_t v);
+    static FlightValue ofFloat(double v);
+    static FlightValue ofDouble(double v);
+    static FlightValue ofBool(bool v);
+    static FlightValue ofText(const QString &text);
+
+    bool isFloating() const { return kind == Float || kind == Double; }
+    double number() const { return isFloating() ? d : (kind == Text ? 0.0 : double(i)); }
+    bool truth() const { return kind == Text ? !s.isEmpty() : number() != 0; }
+    // As an integer, the way C++ converts it (floating values towards zero).
+    std::int64_t whole() const;
+};
+
+// An operator's one or two characters as one number, for switching on.
+constexpr int opCode(const char *op)
+{
+    return op[0] == 0 ? 0 : (op[0] | (op[1] << 8));
+}
+
+// The value converted to a declared type (a SlotType number); other types
+// leave it as it is.
+FlightValue convertedTo(const FlightValue &value, int type);
+
+// A binary operator other than && and || (opCode of its characters) applied
+// with C++'s usual arithmetic conversions.
+FlightValue applyBinary(int op, const FlightValue &left, const FlightValue &right);
+// Unary - and !.
+FlightValue applyUnary(int op, const FlightValue &value);
+
+// The C library's maths as <math.h> overloads it (float in, float out);
+// false when name is none of its functions.
+bool applyMath(const QString &name, const std::vector<FlightValue> &values, FlightValue &result);
