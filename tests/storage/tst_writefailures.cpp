@@ -423,7 +423,7 @@ void tst_WriteFailures::linkOutOfTheFolderIsNotWrittenThrough()
     QVERIFY(QFile::link(victim, bench.target));
 
     const bool written = bench.write();
-    const QByteArray victimAfter = readBytes(victim);
+    const QByteArray victimAfter = readWholeFile(victim);
     const bool stillALink = QFileInfo(bench.target).isSymLink();
     QFile::remove(bench.target); // the preferences' folder outlives this test
 

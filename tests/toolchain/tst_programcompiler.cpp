@@ -507,7 +507,7 @@ void tst_ProgramCompiler::logAdditionThatCannotBeMadeIsReportedAndUndone()
     bench.startSilentRun();
     bench.compiler.parseBuildOutput("Compiling\n");
     bench.compiler.flushLogs();
-    const QByteArray before = readFileBytes(log);
+    const QByteArray before = readWholeFile(log);
     if (fault == "link later") {
         QVERIFY(QFile::remove(log));
         QVERIFY(QFile::link(outside, log));
@@ -522,9 +522,9 @@ void tst_ProgramCompiler::logAdditionThatCannotBeMadeIsReportedAndUndone()
         bench.compiler.flushLogs();
     }
 
-    QCOMPARE(readFileBytes(outside), outsideBytes);
+    QCOMPARE(readWholeFile(outside), outsideBytes);
     if (fault == "full")
-        QCOMPARE(readFileBytes(log), before);
+        QCOMPARE(readWholeFile(log), before);
     QCOMPARE(bench.messages.titles(UserMessages::Message::Kind::Information),
              QStringList{"Не удается открыть файл лога: " + log});
     const QString text = bench.messages.messages.at(0).text;
@@ -542,7 +542,7 @@ void tst_ProgramCompiler::runawayOutputIsCutAtTheLimit()
     bench.compiler.parseBuildOutput("next run\n");
     bench.compiler.flushLogs();
 
-    const QByteArray log = readFileBytes(bench.buildFolder() + "compile_log.txt");
+    const QByteArray log = readWholeFile(bench.buildFolder() + "compile_log.txt");
     QVERIFY2(log.size() < BuildScriptRunner::maxRunOutputBytes + 1024,
              qPrintable(QString::number(log.size())));
     QVERIFY(log.contains("[The rest of this run's output is not kept"));
@@ -575,7 +575,7 @@ void tst_ProgramCompiler::cancelEndsTheRunWithoutAMessage()
     QVERIFY(bench.messages.messages.isEmpty());
     QVERIFY(bench.compiler.getErrorList()->isEmpty());
     QVERIFY(!bench.compiler.isRunning());
-    QVERIFY(readFileBytes(bench.buildFolder() + "compile_log.txt")
+    QVERIFY(readWholeFile(bench.buildFolder() + "compile_log.txt")
                 .endsWith("[Run cancelled by the user.]\n"));
 }
 

@@ -437,7 +437,7 @@ void tst_ProgramUploader::characterCutBetweenTwoWritesIsLoggedWhole()
     bench.startSilentRun();
     bench.feed({"Aircraft: \xd0"});
     bench.feed({"\x94\xd1\x80\n", "broken \xff\n"});
-    QCOMPARE(readFileBytes(bench.buildFolder() + "upload_log.txt"),
+    QCOMPARE(readWholeFile(bench.buildFolder() + "upload_log.txt"),
              QByteArray("Aircraft: \xd0\x94\xd1\x80\nbroken \xef\xbf\xbd\n"));
 }
 

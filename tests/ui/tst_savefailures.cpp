@@ -12,6 +12,7 @@
 #include "storage/codesaver.h"
 #include "support/filesizelimit.h"
 #include "support/messagesink.h"
+#include "support/wholefile.h"
 #include "ui/autosaver.h"
 #include "ui/runpanel.h"
 #include "ui/saveloadpanel.h"
@@ -28,12 +29,6 @@
 using namespace windowdriver;
 
 namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 QStringList folderEntries(const QString &folder)
 {
@@ -123,11 +118,11 @@ MainWindow *tst_SaveFailures::openWindow(const QString &projectPath)
 void tst_SaveFailures::saveOnAFullDiskKeepsTheOldFileAndTheWork()
 {
     const QString project = copyOfWorkedExample(dir.path());
-    const QByteArray saved = fileBytes(project);
+    const QByteArray saved = readWholeFile(project);
     openWindow(project);
     QVERIFY(dragForwardBlockBelowStart(window.get()) != nullptr);
     QVERIFY(ui()->autosaver->autosave());
-    const QByteArray earlierCopy = fileBytes(Autosaver::recoveryFilePath());
+    const QByteArray earlierCopy = readWholeFile(Autosaver::recoveryFilePath());
     QVERIFY(dragForwardBlockBelowStart(window.get()) != nullptr); // work newer than the copy
     const QByteArray work = CodeSaver::projectBytes(ui()->codeField);
     const QStringList projectFolder = folderEntries(dir.path());
@@ -138,22 +133,22 @@ void tst_SaveFailures::saveOnAFullDiskKeepsTheOldFileAndTheWork()
         QVERIFY(limit.isActive());
         QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
 
-        QCOMPARE(fileBytes(project), saved);
+        QCOMPARE(readWholeFile(project), saved);
         QCOMPARE(folderEntries(dir.path()), projectFolder);
         QCOMPARE(user->titles(), QStringList{"json file open error"});
         const QString text = user->texts().first();
         QVERIFY2(text.contains(QDir::toNativeSeparators(project)), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("файл на диске остался прежним")), qPrintable(text));
         // The copy could not catch up on the full disk either, and is not lost.
-        QCOMPARE(fileBytes(Autosaver::recoveryFilePath()), earlierCopy);
+        QCOMPARE(readWholeFile(Autosaver::recoveryFilePath()), earlierCopy);
 
         // Yes to the close question saves again, fails again, and stays.
         QVERIFY(!window->close());
         QCOMPARE(user->questions.size(), 1);
         QCOMPARE(user->titles().size(), 2);
         QVERIFY(window->isVisible());
-        QCOMPARE(fileBytes(project), saved);
-        QCOMPARE(fileBytes(Autosaver::recoveryFilePath()), earlierCopy);
+        QCOMPARE(readWholeFile(project), saved);
+        QCOMPARE(readWholeFile(Autosaver::recoveryFilePath()), earlierCopy);
     }
 
     // With room again the user leaves without saving: after the failed save
@@ -161,8 +156,8 @@ void tst_SaveFailures::saveOnAFullDiskKeepsTheOldFileAndTheWork()
     user->answers << UserMessages::Answer::No;
     QVERIFY(window->close());
     window.reset();
-    QCOMPARE(fileBytes(project), saved);
-    QCOMPARE(fileBytes(Autosaver::recoveryFilePath()), work);
+    QCOMPARE(readWholeFile(project), saved);
+    QCOMPARE(readWholeFile(Autosaver::recoveryFilePath()), work);
 
     // The next start offers it.
     user->answers << UserMessages::Answer::Yes;
