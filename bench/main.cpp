@@ -14,7 +14,7 @@
 #include "blocks/codeblock.h"
 #include "codegen/flightpreview.h"
 #include "editor/codefield.h"
-#include "editor/edithistory.h"
+#include "history/edithistory.h"
 #include "library/blockslibrary.h"
 #include "storage/codesaver.h"
 #include "support/programfactory.h"

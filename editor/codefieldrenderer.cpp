@@ -4,6 +4,7 @@
 #include "blocks/codeblock.h"
 #include "editor/codeblocksdrawtheme.h"
 #include "editor/codefield.h"
+#include "history/edithistory.h"
 #include "library/blockslibrary.h"
 #include "toolchain/sourcecodeerror.h"
 
@@ -343,6 +344,7 @@ void CodefieldRenderer::finishSlotEdit()
     // The field no longer stands for the slot: the slot may be released with
     // its block before the field is opened again.
     argLineEdit.block = nullptr;
+    slotEditStep.end();
 }
 
 void CodefieldRenderer::mouseMove(QPoint p)
@@ -388,6 +390,7 @@ void CodefieldRenderer::mouseUp(QPoint p)
 
 void CodefieldRenderer::openSlotEditor(CodeBlock *slot)
 {
+    slotEditStep = EditStep(codeField->editHistory());
     if (argLineEdit.textColor() != QColor(Qt::black)) {
         argLineEdit.clear();
         argLineEdit.setTextColor(Qt::black);

@@ -5,7 +5,7 @@
 #include "editor/codeblocksdrawtheme.h"
 #include "editor/codefield.h"
 #include "editor/codefieldrenderer.h"
-#include "editor/edithistory.h"
+#include "history/edithistory.h"
 #include "library/blockslibrary.h"
 #include "storage/codesaver.h"
 #include "toolchain/programuploader.h"
@@ -141,6 +141,8 @@ UI_Manager::UI_Manager(QSize size,
 
     setZoomPercent(PreferencesManager::canvasZoomPercent, canvasSurface->pos());
 
+    // The canvas and the palette bracket their own steps; the history's
+    // filter records after every release as a safety net.
     history = new EditHistory(codeField, saver, this);
     qApp->installEventFilter(history);
     connect(history,
@@ -677,7 +679,6 @@ void UI_Manager::pasteShortcut()
     for (int i = 0; i < pasteSettlePaints; ++i)
         codeRenderer->redraw();
     renderPixmaps();
-    history->record();
 }
 
 void UI_Manager::undoShortcut()
@@ -699,7 +700,6 @@ void UI_Manager::deleteSelection()
         return;
     codeField->deleteSelection();
     repaintProgram();
-    history->record();
 }
 
 void UI_Manager::selectAll()

@@ -1,16 +1,12 @@
-#include "storage/documentoutline.h"
+#include "history/documentoutline.h"
 
-#include "storage/documentchange.h"
+#include "history/documentchange.h"
+#include "storage/jsonreader.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-bool isSpacing(char c)
-{
-    return c == ',' || c == ' ' || c == '\n' || c == '\r' || c == '\t';
-}
 
 // The byte after the object or array that opens at `at`; -1 when the text
 // ends first. Strings are passed with memchr: most of a statement is text.
@@ -161,7 +157,7 @@ bool DocumentOutline::follow(const QByteArray &to, int fromSize, AlikeEnds alike
 
     const char *bytes = to.constData();
     for (;;) {
-        while (at < to.size() && isSpacing(bytes[at]))
+        while (at < to.size() && isJsonSeparator(bytes[at]))
             ++at;
         if (at >= to.size())
             return false;
