@@ -13,7 +13,7 @@
 #include "bench/benchreport.h"
 #include "blocks/codeblock.h"
 #include "editor/codefield.h"
-#include "editor/edithistory.h"
+#include "history/edithistory.h"
 #include "library/blockslibrary.h"
 #include "preview/flightpreview.h"
 #include "storage/codesaver.h"

@@ -3,8 +3,9 @@
 #include "blocks/codeblock.h"
 #include "editor/arglineedit.h"
 #include "editor/codeblocksdrawtheme.h"
+#include "history/edithistory.h"
+#include "history/programpatch.h"
 #include "library/blockslibrary.h"
-#include "storage/programpatch.h"
 
 #include <QDebug>
 #include <QVector>
@@ -101,6 +102,8 @@ CodeField::CodeField(QPainter *libraryPainter,
 
 CodeField::~CodeField()
 {
+    // A drag still running is recorded while its program is whole.
+    dragStep.end();
     clearCodeBlocks();
     delete codeBlocks;
     delete selectedBlocks;
@@ -123,6 +126,22 @@ void CodeField::resetState()
     clickedSlot = nullptr;
     editedSlotText.clear();
     selectionEmpty = true;
+}
+
+void CodeField::setEditHistory(EditHistory *history)
+{
+    this->history = history;
+}
+
+EditHistory *CodeField::editHistory() const
+{
+    return history;
+}
+
+void CodeField::beginDragStep()
+{
+    if (!dragStep.isOpen())
+        dragStep = EditStep(history);
 }
 
 void CodeField::clearCodeBlocks()
@@ -620,6 +639,7 @@ void CodeField::takeFromPalette(QPoint p)
     catchedBlock = copy;
     catchedEnd = copy;
     isAttached = false;
+    beginDragStep();
     addNewCodeBlock(copy);
     dragOffset = toField(entry->position) - toField(p);
 }
@@ -693,6 +713,7 @@ void CodeField::moveDraggedBlock(QPoint c)
     if (isAttached) {
         if (lengthSqr(catchedBlock->position, wanted) <= onScreen(pullAwayDistanceSqr))
             return;
+        beginDragStep();
         isAttached = false;
         dragChanged = true;
         CodeBlock *owner = catchedBlock->inSlot ? catchedBlock->ownerBlock : nullptr;
@@ -709,6 +730,8 @@ void CodeField::moveDraggedBlock(QPoint c)
         catchedBlock->position = wanted;
         removeObjectConnection(catchedBlock);
     } else {
+        // A loose block moves with the pointer, or snaps.
+        beginDragStep();
         if (doAttraction(catchedBlock)) {
             isAttached = true;
             dragChanged = true;
@@ -822,8 +845,10 @@ void CodeField::mouseUp(QPoint p)
         // a quick drag ending exactly in place is tested here, at the place the
         // last move put it (painted since).
         if (!isAttached && catchedBlock->position.x() > 0 && codeBlocks->contains(catchedBlock) &&
-            doAttraction(catchedBlock))
+            doAttraction(catchedBlock)) {
+            beginDragStep(); // right at the snap: nothing records in between
             dragChanged = true;
+        }
         // A click that moved nothing (a palette entry clicked and dropped back,
         // a block clicked in place) is no change to the program.
         if (dragChanged)
@@ -832,12 +857,16 @@ void CodeField::mouseUp(QPoint p)
             clickedBlock = pressedBlock;
         // Only a whole chain is dropped: a block still hanging in a chain or a
         // slot stays with the program even when that chain lies over the palette.
-        if (catchedBlock->position.x() <= 0 && codeBlocks->contains(catchedBlock))
+        if (catchedBlock->position.x() <= 0 && codeBlocks->contains(catchedBlock)) {
+            beginDragStep();
             deleteBlocks(catchedBlock);
+        }
         const QList<CodeBlock *> heads = *codeBlocks;
         for (CodeBlock *head : heads) {
-            if (head->selected && head->position.x() <= 0)
+            if (head->selected && head->position.x() <= 0) {
+                beginDragStep();
                 deleteBlocks(head);
+            }
         }
     }
     catchedBlock = nullptr;
@@ -846,6 +875,7 @@ void CodeField::mouseUp(QPoint p)
     selecting = false;
     if (crossedEntry >= 0)
         removePaletteEntry(crossedEntry);
+    dragStep.end();
 }
 
 CodeBlock *CodeField::checkClickToSlot(QPoint p)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "editor/blocksdrawer.h"
+#include "history/editstep.h"
 #include "toolchain/sourcecodeerror.h"
 
 #include <QList>
 #include <QPoint>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <Qt>
@@ -15,6 +17,7 @@ class ArgLineEdit;
 class BlocksLibrary;
 class CodeBlock;
 class CodeSaver;
+class EditHistory;
 struct ProgramPatch;
 class QLayout;
 class QPainter;
@@ -53,6 +56,10 @@ public:
     CodeField &operator=(const CodeField &) = delete;
 
     void resetState();
+    // The history the operations below bracket their undo steps in (see
+    // EditStep); none until a history takes the field.
+    void setEditHistory(EditHistory *history);
+    EditHistory *editHistory() const;
     void putNewStartBlock();
     void addNewCodeBlock(CodeBlock *block);
     CodeBlock *getStartBlock();
@@ -196,6 +203,9 @@ private:
     checkArgumentsAttractionAt(CodeBlock *target, CodeBlock *dragged, int &mode, int depth);
     void applyAttraction(CodeBlock *target, CodeBlock *dragged, int mode);
     void takeFromPalette(QPoint p);
+    // The step of the drag running now: from the first change it makes to
+    // the release.
+    void beginDragStep();
     void pressOnCanvas(QPoint c, bool slotEditRunning);
     void finishSlotEdit();
     void moveDraggedBlock(QPoint c);
@@ -219,4 +229,6 @@ private:
     QSet<CodeBlock *> removeUse(CodeBlock *use);
 
     QPoint unusedOverlayPos;
+    QPointer<EditHistory> history;
+    EditStep dragStep;
 };

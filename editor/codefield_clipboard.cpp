@@ -7,6 +7,7 @@
 #include "blocks/codeblock.h"
 #include "blocks/identifiers.h"
 #include "editor/arglineedit.h"
+#include "history/edithistory.h"
 #include "library/blockslibrary.h"
 #include "storage/codesaver.h"
 
@@ -149,6 +150,7 @@ bool CodeField::copyToClipboard(CodeSaver *saver, const QString &clipboardPath)
 
 bool CodeField::pasteFromClipboard(CodeSaver *saver, const QString &clipboardPath, QPoint p)
 {
+    const EditStep step(history);
     const int headsBefore = codeBlocks->size();
     if (!saver->load(this, codeBlocks, clipboardPath, toField(p)))
         return false;

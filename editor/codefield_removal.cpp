@@ -5,6 +5,7 @@
 
 #include "app/usermessages.h"
 #include "blocks/codeblock.h"
+#include "history/edithistory.h"
 #include "library/blockslibrary.h"
 
 #include <QCoreApplication>
@@ -63,6 +64,7 @@ void CodeField::removePaletteEntry(int index)
     const CodeBlock *entry = library->tabBlocks[library->selectedTab].value(index);
     if (!entry)
         return;
+    const EditStep step(history);
     const QList<CodeBlock *> uses = blocksUsing(entry);
     if (!uses.isEmpty()) {
         UserMessages::Question question;
@@ -120,6 +122,7 @@ void CodeField::deleteSelection()
 {
     if (selectionEmpty || editedSlot)
         return;
+    const EditStep step(history);
     // Each selected run goes as a drag onto the palette would take it: a run
     // inside a chain closes the gap it leaves, a run at the head of a chain
     // leaves the rest of the chain where it lies.

@@ -4,6 +4,7 @@
 #include "blocks/codeblock.h"
 #include "editor/codeblocksdrawtheme.h"
 #include "editor/codefield.h"
+#include "history/edithistory.h"
 #include "library/blockslibrary.h"
 #include "preview/previewmarks.h"
 #include "toolchain/sourcecodeerror.h"
@@ -347,6 +348,7 @@ void CodefieldRenderer::finishSlotEdit()
     // The field no longer stands for the slot: the slot may be released with
     // its block before the field is opened again.
     argLineEdit.block = nullptr;
+    slotEditStep.end();
 }
 
 void CodefieldRenderer::mouseMove(QPoint p)
@@ -392,6 +394,7 @@ void CodefieldRenderer::mouseUp(QPoint p)
 
 void CodefieldRenderer::openSlotEditor(CodeBlock *slot)
 {
+    slotEditStep = EditStep(codeField->editHistory());
     if (argLineEdit.textColor() != QColor(Qt::black)) {
         argLineEdit.clear();
         argLineEdit.setTextColor(Qt::black);

@@ -2,6 +2,7 @@
 
 #include "editor/arglineedit.h"
 #include "editor/blocksdrawer.h"
+#include "history/editstep.h"
 
 #include <QColor>
 #include <QHash>
@@ -121,6 +122,8 @@ private:
     static QRect chainExtent(CodeBlock *head);
     void finishSlotEdit();
     void openSlotEditor(CodeBlock *slot);
+    // A slot edit is one step, from the field shown to the text stored.
+    EditStep slotEditStep;
     static void showCodeError(const SourceCodeError &error);
 
     // Chains lying wholly off the canvas are laid out here rather than painted,

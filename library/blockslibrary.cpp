@@ -2,6 +2,7 @@
 
 #include "app/preferencesmanager.h"
 #include "blocks/variable.h"
+#include "history/edithistory.h"
 #include "library/blockcatalogue.h"
 
 #include <QCoreApplication>
@@ -30,6 +31,11 @@ BlocksLibrary::BlocksLibrary(QObject *parent)
         tabColors[tab] = BlockCatalogue::tabColor(tab);
         tabBlocksOrigin[tab] = blocksDefaultStartPoint;
     }
+}
+
+void BlocksLibrary::setEditHistory(EditHistory *history)
+{
+    this->history = history;
 }
 
 BlocksLibrary::~BlocksLibrary()

@@ -8,10 +8,12 @@
 #include <QList>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
 
+class EditHistory;
 class QComboBox;
 class QLabel;
 class QLayout;
@@ -48,6 +50,9 @@ public:
 
     explicit BlocksLibrary(QObject *parent = nullptr);
     ~BlocksLibrary() override;
+
+    // The history the palette's operations bracket their undo steps in.
+    void setEditHistory(EditHistory *history);
 
     // Appends the block to the tab's list; nothing else.
     void addBlock(CodeBlock *block, int tab);
@@ -211,4 +216,5 @@ private:
 
     int openRedrawBatches = 0;
     bool redrawDeferred = false;
+    QPointer<EditHistory> history;
 };

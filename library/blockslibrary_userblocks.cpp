@@ -6,6 +6,7 @@
 #include "app/usermessages.h"
 #include "blocks/identifiers.h"
 #include "blocks/variable.h"
+#include "history/edithistory.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -280,6 +281,7 @@ void BlocksLibrary::computeUserBlocksTabControlsPos()
 
 void BlocksLibrary::varAddClickSlot()
 {
+    const EditStep step(history);
     const QString name = varNameEdit->text().trimmed();
     const int index = qBound(0, varTypeBox->currentIndex(), valueTypeChoiceCount - 1);
     addVariable(name, valueTypeChoices[index].type, valueTypeChoices[index].color);

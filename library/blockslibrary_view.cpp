@@ -5,6 +5,7 @@
 
 #include "app/rendererinterface.h"
 #include "blocks/variable.h"
+#include "history/edithistory.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -372,6 +373,7 @@ int BlocksLibrary::mouseUp(QPoint p)
 
 void BlocksLibrary::removeEntry(int index)
 {
+    const EditStep step(history);
     if (selectedTab == mathTabIndex) {
         int k = index - mathBuiltInCount;
         for (const Variable *variable : qAsConst(variables)) {

@@ -17,8 +17,6 @@ class CodeBlock;
 class CodeField;
 class ProjectText;
 struct DocumentOutline;
-struct KnownDocuments;
-struct ProgramPatch;
 class QSaveFile;
 struct Variable;
 
@@ -79,21 +77,6 @@ public:
     // place of the current one, as opening would, without telling the user;
     // false when the bytes hold no JSON object.
     bool restoreProject(CodeField *field, const QByteArray &bytes);
-    // Plans how the program of heads, whose document (as projectBytes gives
-    // it) is from, becomes the program of the document to while keeping what
-    // both write alike; heads read anew are moved by shift. False, with
-    // nothing read, when the two cannot be matched that way (the variables
-    // or functions differ, the program is not the one of from): the caller
-    // then restores the document whole. Knowing the outline of from, a
-    // change within one chain is found from the bytes that differ alone;
-    // knowing the outline of to as well, only the statements read are parsed.
-    bool planPatch(const QList<CodeBlock *> &heads,
-                   const QByteArray &from,
-                   const QByteArray &to,
-                   QPoint shift,
-                   ProgramPatch *patch,
-                   const KnownDocuments *known = nullptr);
-
     // The chains of a project document's heads array, appended to heads.
     bool parseCodeBlocks(QList<CodeBlock *> *heads,
                          const JsonView &chains,

@@ -20,11 +20,6 @@ const int maxNesting = 1024;
 // Integers this short never overflow a qint64 and need no copy to convert.
 const int shortIntegerDigits = 18;
 
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -74,7 +69,7 @@ const char *skipSpaceRun(const char *p, const char *end)
             }
             p += qCountTrailingZeroBits(others) / 8;
         }
-        if (!isSpace(*p))
+        if (!isJsonSpace(*p))
             break;
         ++p;
     }

@@ -8,6 +8,18 @@
 
 class JsonDocument;
 
+// The whitespace JSON allows between tokens. Spelled out here only: the
+// reader skips it, and the history skips it with the commas between the
+// elements of an array when it finds statements in a written document.
+inline bool isJsonSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\t' || c == '\r';
+}
+inline bool isJsonSeparator(char c)
+{
+    return c == ',' || isJsonSpace(c);
+}
+
 // A value of a JsonDocument, read in place: nothing is built until a value is
 // asked for, so opening a project allocates little besides the blocks
 // themselves, instead of a tree of small objects that is freed right after.

@@ -5,7 +5,7 @@
 #include "editor/codeblocksdrawtheme.h"
 #include "editor/codefield.h"
 #include "editor/codefieldrenderer.h"
-#include "editor/edithistory.h"
+#include "history/edithistory.h"
 #include "library/blockslibrary.h"
 #include "storage/codesaver.h"
 #include "storage/safefile.h"
@@ -145,6 +145,8 @@ UI_Manager::UI_Manager(QSize size,
 
     setZoomPercent(PreferencesManager::canvasZoomPercent, canvasSurface->pos());
 
+    // The canvas and the palette bracket their own steps; the history's
+    // filter records after every release as a safety net.
     history = new EditHistory(codeField, saver, this);
     qApp->installEventFilter(history);
     connect(history,
@@ -687,7 +689,6 @@ void UI_Manager::pasteShortcut()
     for (int i = 0; i < pasteSettlePaints; ++i)
         codeRenderer->redraw();
     renderPixmaps();
-    history->record();
 }
 
 void UI_Manager::undoShortcut()
@@ -709,7 +710,6 @@ void UI_Manager::deleteSelection()
         return;
     codeField->deleteSelection();
     repaintProgram();
-    history->record();
 }
 
 void UI_Manager::selectAll()

@@ -9,7 +9,7 @@
 #include "editor/arglineedit.h"
 #include "editor/codefield.h"
 #include "editor/codefieldrenderer.h"
-#include "editor/edithistory.h"
+#include "history/edithistory.h"
 #include "library/blockslibrary.h"
 #include "storage/codesaver.h"
 #include "support/messagesink.h"

@@ -8,7 +8,7 @@
 #include "blocks/variable.h"
 #include "editor/codefield.h"
 #include "editor/codefieldrenderer.h"
-#include "editor/edithistory.h"
+#include "history/edithistory.h"
 #include "library/blockslibrary.h"
 #include "storage/codesaver.h"
 #include "support/messagesink.h"

@@ -7,7 +7,8 @@
 #include <QUndoStack>
 #include <QVector>
 
-#include "storage/programpatch.h"
+#include "history/editstep.h"
+#include "history/programpatch.h"
 
 class CodeBlock;
 class CodeField;
@@ -20,10 +21,14 @@ class CodeSaver;
 // before and after it; the history keeps the current document whole and goes
 // back and forth from it.
 //
-// A step is whatever changed the program between two records; the window
-// records after every release of a button or key. Pans and wheel steps move
-// every chain but change no program: documents are kept as if the canvas had
-// never been panned and are shifted by the current pan when restored.
+// The operations of the canvas and the palette bracket their own steps (see
+// EditStep): a step begins where an operation begins to change the program
+// and is recorded where it ends. As a safety net for a change made outside
+// any bracket, the window also records after every release of a button or
+// key; such a record trusts a stamp of the program to skip the write when
+// nothing changed. Pans and wheel steps move every chain but change no
+// program: documents are kept as if the canvas had never been panned and are
+// shifted by the current pan when restored.
 class EditHistory : public QObject
 {
     Q_OBJECT
@@ -38,8 +43,16 @@ public:
     // file holds, so undoing back to it leaves the program unmodified.
     void reset(bool saved);
     // Adds a step when the program changed since the last record. Nothing is
-    // recorded while a slot is being edited: the finished edit is one step.
+    // recorded while a step is open or a slot is being edited: the finished
+    // operation is one step.
     bool record();
+    // The brackets EditStep puts around an operation; the outermost end
+    // records, writing the program whatever the stamp says. beginStep gives
+    // the history's generation, which its end hands back: a bracket opened
+    // before the history started anew (a project opened meanwhile) ends
+    // nothing.
+    int beginStep();
+    void endStep(int generation);
     bool undo();
     bool redo();
     // The program as it is now is what was just saved.
@@ -56,8 +69,8 @@ public:
 
     // A record that finds the program's stamp as it was takes it as
     // unchanged without writing it. Set, it writes it anyway and stops the
-    // program if the document or its outline differ from the ones kept: for
-    // the tests and the random-event driver.
+    // program if the document or its outline differ from the ones kept: on
+    // in debug builds and in the tests.
     static bool checkUnwrittenRecords;
 
 signals:
@@ -70,7 +83,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    friend class EditStep;
+    friend class DocumentStep;
     // The document of the program as it is now, positions without the pan;
     // notes where its statements lie in outline.
     QByteArray programDocument();
@@ -89,27 +102,25 @@ private:
     // from, if reset left that for later; true when it did.
     bool takeBaseline();
     void followCleanState();
-    // What a record checks before writing the program: all that can change
-    // its document without a block operation (heads, positions, the pan,
-    // variables), and the count of block operations.
-    // Kept whole, not hashed: a few hundred heads at most are compared.
+    // What a record outside a bracket checks before writing the program: all
+    // that can change its document without a block operation (heads, their
+    // places, the pan, variables), and the count of block operations. Heads
+    // are kept by id: an undo frees blocks whose addresses new ones may take.
     struct Stamp
     {
         struct KeptVariable
         {
-            const void *record = nullptr;
             QString name;
             int type = 0;
             QRgb color = 0;
 
             bool operator==(const KeptVariable &other) const
             {
-                return record == other.record && name == other.name && type == other.type &&
-                       color == other.color;
+                return name == other.name && type == other.type && color == other.color;
             }
         };
         quint64 blockChanges = 0;
-        QVector<const CodeBlock *> heads;
+        QVector<quint32> heads;
         QVector<QPoint> positions;
         QVector<KeptVariable> variables;
         QPoint pan;
@@ -123,6 +134,10 @@ private:
     Stamp programStamp() const;
     // True when the program, whose stamp is now, is the one of current.
     bool programUnchanged(const Stamp &now);
+    // Adds a step when the program's document differs from current; written
+    // whatever the stamp says when written is Always.
+    enum class Write { WhenStampChanged, Always };
+    bool recordStep(Write write);
     qint64 stepBytes(int index) const;
 
     CodeField *field;
@@ -142,6 +157,10 @@ private:
     // Set by a step that found the history apart from the program.
     bool broken = false;
     bool recordPending = false;
+    // Brackets open around the operation running now, and how often the
+    // history started anew.
+    int openSteps = 0;
+    int generation = 0;
     bool baselinePending = false;
     bool restoring = false;
 };

@@ -4,17 +4,35 @@
 // written alike in both documents and reads only the rest. With an outline of
 // where the current document's statements lie, a change inside one chain is
 // found from the bytes that differ, without reading either document.
-#include "storage/codesaver.h"
+#include "history/programpatch.h"
 
 #include "blocks/codeblock.h"
-#include "storage/documentchange.h"
+#include "history/documentchange.h"
+#include "storage/blockjson.h"
 #include "storage/jsonreader.h"
-#include "storage/programpatch.h"
+#include "storage/projectkeys.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
+
+// The members of a project document a patch compares.
+struct ProjectParts
+{
+    JsonView heads;
+    JsonView variables;
+    JsonView functionHeaders;
+};
+
+ProjectParts projectParts(const JsonView &root)
+{
+    const QLatin1String names[] = {
+        ProjectKeys::heads, ProjectKeys::variables, ProjectKeys::functionHeaders};
+    JsonView found[3];
+    root.findMembers(names, 3, found);
+    return {found[0], found[1], found[2]};
+}
 
 QVector<JsonView> elementsOf(const JsonView &array)
 {
@@ -48,11 +66,6 @@ Alignment align(const QVector<QByteArray> &was, const QVector<QByteArray> &will)
     return alignment;
 }
 
-bool isSeparator(char c)
-{
-    return c == ',' || c == ' ' || c == '\n';
-}
-
 // How statement k of the chain is written in the document of the outline.
 QByteArray statementText(const QByteArray &document,
                          const DocumentOutline::Chain &chain,
@@ -60,7 +73,7 @@ QByteArray statementText(const QByteArray &document,
                          int k)
 {
     int start = k > 0 ? ends[k - 1] : chain.open + 1;
-    while (start < ends[k] && isSeparator(document[start]))
+    while (start < ends[k] && isJsonSeparator(document[start]))
         ++start;
     return QByteArray::fromRawData(document.constData() + start, ends[k] - start);
 }
@@ -78,9 +91,9 @@ QByteArray listOf(const QByteArray &between)
 {
     int first = 0;
     int end = between.size();
-    while (first < end && isSeparator(between[first]))
+    while (first < end && isJsonSeparator(between[first]))
         ++first;
-    while (end > first && isSeparator(between[end - 1]))
+    while (end > first && isJsonSeparator(between[end - 1]))
         --end;
     QByteArray list;
     list.reserve(end - first + 2);
@@ -508,12 +521,12 @@ void ProgramPatch::discard()
     changedHeads.clear();
 }
 
-bool CodeSaver::planPatch(const QList<CodeBlock *> &heads,
-                          const QByteArray &from,
-                          const QByteArray &to,
-                          QPoint shift,
-                          ProgramPatch *patch,
-                          const KnownDocuments *known)
+bool planPatch(const QList<CodeBlock *> &heads,
+               const QByteArray &from,
+               const QByteArray &to,
+               QPoint shift,
+               ProgramPatch *patch,
+               const KnownDocuments *known)
 {
     patch->discard();
     if (heads.contains(nullptr))

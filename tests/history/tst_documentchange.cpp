@@ -1,6 +1,6 @@
 // A change taken between two documents makes each from the other byte for
 // byte, whatever the two share, and refuses a document it was not taken from.
-#include "storage/documentchange.h"
+#include "history/documentchange.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

@@ -1,12 +1,12 @@
-#include "editor/edithistory.h"
+#include "history/edithistory.h"
 
 #include "blocks/codeblock.h"
 #include "blocks/variable.h"
 #include "editor/codefield.h"
+#include "history/documentchange.h"
+#include "history/programpatch.h"
 #include "library/blockslibrary.h"
 #include "storage/codesaver.h"
-#include "storage/documentchange.h"
-#include "storage/programpatch.h"
 
 #include <QEvent>
 #include <QSet>
@@ -14,14 +14,14 @@
 #include <QUndoCommand>
 
 // One change to the program's document.
-class EditStep : public QUndoCommand
+class DocumentStep : public QUndoCommand
 {
 public:
-    EditStep(EditHistory *history,
-             const QByteArray &before,
-             const QByteArray &after,
-             const QVector<int> &beforeCuts,
-             const QVector<int> &afterCuts)
+    DocumentStep(EditHistory *history,
+                 const QByteArray &before,
+                 const QByteArray &after,
+                 const QVector<int> &beforeCuts,
+                 const QVector<int> &afterCuts)
         : history(history), change(before, after, beforeCuts, afterCuts)
     {}
 
@@ -55,12 +55,20 @@ void shiftHeads(CodeField *field, QPoint delta)
 
 } // namespace
 
+#ifdef NDEBUG
 bool EditHistory::checkUnwrittenRecords = false;
+#else
+bool EditHistory::checkUnwrittenRecords = true;
+#endif
 
 EditHistory::EditHistory(CodeField *field, CodeSaver *saver, QObject *parent)
     : QObject(parent), field(field), saver(saver)
 {
     stack.setUndoLimit(stepLimit);
+    // The canvas and the palette bracket their operations in this history.
+    field->setEditHistory(this);
+    if (field->library)
+        field->library->setEditHistory(this);
 }
 
 QByteArray EditHistory::programDocument()
@@ -89,6 +97,9 @@ void EditHistory::reset(bool saved)
     outlineHolds = false;
     broken = false;
     baselinePending = true;
+    // Brackets still open belong to the program replaced.
+    openSteps = 0;
+    ++generation;
     if (saved)
         stack.setClean();
     else
@@ -98,12 +109,36 @@ void EditHistory::reset(bool saved)
 bool EditHistory::record()
 {
     recordPending = false;
+    if (openSteps > 0)
+        return false;
+    return recordStep(Write::WhenStampChanged);
+}
+
+int EditHistory::beginStep()
+{
+    // The program before the operation is the state the step starts from.
+    if (openSteps++ == 0 && !restoring)
+        takeBaseline();
+    return generation;
+}
+
+void EditHistory::endStep(int generation)
+{
+    if (generation != this->generation || openSteps == 0 || --openSteps > 0)
+        return;
+    // The operation said it may have changed the program: a change no stamp
+    // would see is a step of its own, not part of the next one.
+    recordStep(Write::Always);
+}
+
+bool EditHistory::recordStep(Write write)
+{
     if (restoring || field->editedSlot)
         return false;
     if (takeBaseline())
         return false;
     Stamp now = programStamp();
-    if (programUnchanged(now))
+    if (write == Write::WhenStampChanged && programUnchanged(now))
         return false;
     const QVector<int> currentCuts = outlineHolds ? headsCuts() : QVector<int>();
     const QByteArray document = programDocument();
@@ -113,7 +148,7 @@ bool EditHistory::record()
         spare = document;
         return false;
     }
-    stack.push(new EditStep(this, current, document, currentCuts, headsCuts()));
+    stack.push(new DocumentStep(this, current, document, currentCuts, headsCuts()));
     takeCurrent(document);
     return true;
 }
@@ -135,13 +170,12 @@ EditHistory::Stamp EditHistory::programStamp() const
     stamp.heads.reserve(heads.size());
     stamp.positions.reserve(heads.size());
     for (const CodeBlock *head : heads) {
-        stamp.heads.append(head);
+        stamp.heads.append(head ? head->id() : 0);
         stamp.positions.append(head ? head->position : QPoint());
     }
     if (field->library) {
         for (const Variable *variable : qAsConst(field->library->variables)) {
             Stamp::KeptVariable kept;
-            kept.record = variable;
             if (variable) {
                 kept.name = variable->name;
                 kept.type = int(variable->type);
@@ -228,7 +262,7 @@ qint64 EditHistory::newestStepBytes() const
 
 qint64 EditHistory::stepBytes(int index) const
 {
-    return static_cast<const EditStep *>(stack.command(index))->change.heldBytes();
+    return static_cast<const DocumentStep *>(stack.command(index))->change.heldBytes();
 }
 
 void EditHistory::restore(const QByteArray &document)
@@ -253,8 +287,8 @@ void EditHistory::restore(const QByteArray &document)
         if (next.follow(document, current.size(), documents.alike))
             documents.to = &next;
     }
-    bool made = saver->planPatch(
-        *field->codeBlocks, current, document, pan, &patch, known ? &documents : nullptr);
+    bool made =
+        planPatch(*field->codeBlocks, current, document, pan, &patch, known ? &documents : nullptr);
     if (made)
         field->applyPatch(patch);
     else if ((made = saver->restoreProject(field, document)))

@@ -1,7 +1,7 @@
 // An outline followed through a change reads only the bytes around it, yet
 // must come out as the outline of the changed document read whole.
-#include "storage/documentchange.h"
-#include "storage/documentoutline.h"
+#include "history/documentchange.h"
+#include "history/documentoutline.h"
 #include "storage/jsonreader.h"
 
 #include <QtTest>

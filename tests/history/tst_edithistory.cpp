@@ -5,10 +5,10 @@
 #include "blocks/codeblock.h"
 #include "editor/codeblocksdrawtheme.h"
 #include "editor/codefield.h"
-#include "editor/edithistory.h"
+#include "history/edithistory.h"
+#include "history/programpatch.h"
 #include "library/blockslibrary.h"
 #include "storage/codesaver.h"
-#include "storage/programpatch.h"
 #include "support/programfactory.h"
 #include "support/programinvariant.h"
 #include "support/workspacefixture.h"
@@ -277,7 +277,6 @@ void tst_EditHistory::aPatchBringsBackTheProgramOfTheDocument()
     QFETCH(bool, outlined);
     StudioField studio;
     ProgramFactory(studio.field.get()).buildFlightScript(300);
-    CodeSaver saver(dir.path() + "/", "sketch");
     RandomEditor editor(studio, 77);
     int patched = 0;
     for (int step = 0; step < 80; ++step) {
@@ -289,7 +288,7 @@ void tst_EditHistory::aPatchBringsBackTheProgramOfTheDocument()
         KnownDocuments known;
         known.from = &outline;
         known.alike = alikeEnds(after, before);
-        if (!saver.planPatch(
+        if (!planPatch(
                 studio.heads(), after, before, QPoint(), &patch, outlined ? &known : nullptr)) {
             continue; // the palette changed: such a step is read whole
         }

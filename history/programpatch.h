@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
+#include <QPoint>
 #include <QSet>
 #include <QVector>
 
-#include "storage/documentchange.h"
-#include "storage/documentoutline.h"
+#include "history/documentchange.h"
+#include "history/documentoutline.h"
 
 class CodeBlock;
 
@@ -56,3 +59,18 @@ struct KnownDocuments
     const DocumentOutline *to = nullptr;
     AlikeEnds alike;
 };
+
+// Plans how the program of heads, whose document (as CodeSaver::projectBytes
+// gives it) is from, becomes the program of the document to while keeping
+// what both write alike; heads read anew are moved by shift. False, with
+// nothing read, when the two cannot be matched that way (the variables or
+// functions differ, the program is not the one of from): the caller then
+// restores the document whole. Knowing the outline of from, a change within
+// one chain is found from the bytes that differ alone; knowing the outline of
+// to as well, only the statements read are parsed.
+bool planPatch(const QList<CodeBlock *> &heads,
+               const QByteArray &from,
+               const QByteArray &to,
+               QPoint shift,
+               ProgramPatch *patch,
+               const KnownDocuments *known = nullptr);

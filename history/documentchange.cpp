@@ -1,4 +1,4 @@
-#include "storage/documentchange.h"
+#include "history/documentchange.h"
 
 #include <cstring>
 #include <limits>
