@@ -45,14 +45,14 @@ QByteArray longChain(int blocks)
     return projectWithChain(entries);
 }
 
-// A "Вперед на %int см" block whose slot holds a bracket block holding a
-// bracket block ... `levels` deep, with a typed 7 at the bottom.
+// A "Вперед на %int см" block whose slot holds a negation block holding a
+// negation block ... `levels` deep, with a typed 7 at the bottom.
 QByteArray nestedArgs(int levels)
 {
     const QByteArray inner = R"j({"ObjectType": 15, "SignatureString": "int:", "CodeCall": "",
 "MainColor": "#648ee4", "LineEditText": "7"})j";
-    const QByteArray open = R"j({"ObjectType": 12, "SignatureString": "int:(%int)",
-"CodeCall": "(%d)", "MainColor": "#5ba55b", "Args": [)j";
+    const QByteArray open = R"j({"ObjectType": 12, "SignatureString": "n:-  %n",
+"CodeCall": "(-%n)", "MainColor": "#5ba55b", "Args": [)j";
     const QByteArray forward = R"j(, {"ObjectType": 8, "SignatureString": "void:Вперед на %int см",
 "CodeCall": "vantor.moveForward(%d * 0.01f)", "MainColor": "#668aeb", "Args": [)j";
     QByteArray nested;
@@ -140,7 +140,7 @@ void tst_HostileProjects::hostileFileSurvivesTheWholeStudio_data()
     // Each level is an object and an array to the JSON reader, which stops at
     // 1024 levels: 480 slots is as deep as a project file can nest them.
     QTest::newRow("argument slots nested 480 deep")
-        << nestedArgs(480) << 2 << QStringLiteral("vantor.moveForward(((((") << true;
+        << nestedArgs(480) << 2 << QStringLiteral("vantor.moveForward((-(-(-(-(-") << true;
 }
 
 void tst_HostileProjects::hostileFileSurvivesTheWholeStudio()
