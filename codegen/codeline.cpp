@@ -65,6 +65,21 @@ QString charLiteral(const QString &text)
     return quote + escapedForLiteral(text, quote) + quote;
 }
 
+// Most slots hold a small whole number: known to be one without the full
+// number check, which the sketch would otherwise run for every slot.
+bool isShortDecimal(const QString &text)
+{
+    const int digitsFrom = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    const int digits = text.size() - digitsFrom;
+    if (digits < 1 || digits > 9 || (digits > 1 && text.at(digitsFrom) == QLatin1Char('0')))
+        return false;
+    for (int i = digitsFrom; i < text.size(); ++i) {
+        if (text.at(i) < QLatin1Char('0') || text.at(i) > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
 bool isLiterallessSlot(int slotType)
 {
     return slotType == SlotType::Int || slotType == SlotType::Float || slotType == SlotType::N ||
@@ -96,6 +111,8 @@ QString slotCode(const CodeBlock *slot, const QList<Variable *> *variables)
         return typed;
     // Numbers and names: the spaces around them are no part of them.
     const QString text = typed.trimmed();
+    if (isShortDecimal(text))
+        return text;
     if (isVariableName(text, variables))
         return nameCode(toLatinString(text));
     if (isNumber(text))

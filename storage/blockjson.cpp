@@ -102,9 +102,14 @@ bool readFileCodeCall(const JsonView &value, QString *codeCall)
 }
 
 // The template a block of this kind and signature has in the studio; the
-// file's own is kept when it is one of those.
-QString trustedCodeCall(const CodeBlock *block, const QString &fromFile)
+// file's own is kept when it is one of those, an empty one too.
+// A template too long to read counts as one no block has.
+QString trustedCodeCall(const CodeBlock *block, const QString &fromFile, bool tooLong)
 {
+    // A file without a template gets none: the reader adds no code a file
+    // lacks, it only replaces code the studio would not have written.
+    if (fromFile.isEmpty() && !tooLong)
+        return fromFile;
     switch (block->type) {
     case StartBlock:
     case VariableBlock:
@@ -130,6 +135,11 @@ QString trustedCodeCall(const CodeBlock *block, const QString &fromFile)
             return function;
     }
     return catalogue;
+}
+
+bool codeIsNameOrText(ObjectType type)
+{
+    return type == VariableBlock || type == HardwareBlock || type == ArgSlotBlock;
 }
 
 // Blocks whose code is the name on their label: a variable, a hardware
@@ -181,10 +191,13 @@ void readBlockMembers(CodeBlock *block,
     budget.blocksLeft -= 1 + block->getArgsCount();
     if (block->resultType == SlotType::None)
         block->resultType = slotType;
-    const QString trusted = trustedCodeCall(block, codeCall);
+    const QString trusted = trustedCodeCall(block, codeCall, !codeCallRead);
     if (!codeCallRead || trusted != codeCall) {
         block->codeCall = trusted;
-        if (!BlockCatalogue::isEarlierCodeCall(block->signature, codeCall))
+        // A template on a block whose code is its name or its text was never
+        // code; an earlier studio's template is no damage either.
+        if (!codeIsNameOrText(block->type) &&
+            !BlockCatalogue::isEarlierCodeCall(block->signature, codeCall))
             ++budget.losses.codeCallsMended;
     }
 

@@ -8,6 +8,7 @@
 #include "blocks/variable.h"
 #include "editor/codeblocksdrawtheme.h"
 #include "editor/codefield.h"
+#include "library/blockcatalogue.h"
 #include "library/blockslibrary.h"
 #include "storage/blockjson.h"
 #include "storage/jsonreader.h"
@@ -200,7 +201,7 @@ QString listedNames(const QStringList &names)
 {
     QStringList shown = names.mid(0, maxNamesListed);
     for (QString &name : shown)
-        name = QLatin1Char('"') + name.left(40) + QLatin1Char('"');
+        name = QLatin1Char('"') + name.left(40).simplified() + QLatin1Char('"'); // one line each
     QString text = shown.join(QLatin1String(", "));
     if (names.size() > maxNamesListed)
         text += QCoreApplication::translate("CodeSaver", " и ещё %1")
@@ -530,9 +531,9 @@ void CodeSaver::addFunctionHeaders(BlocksLibrary *library, QList<CodeBlock *> &h
         codeCalls.insert(entry->codeCall);
     }
     for (CodeBlock *header : qAsConst(headers)) {
-        // Reading left a header whose name and parameters the function
-        // controls would not make without a template.
-        if (header->codeCall.isEmpty()) {
+        // A header whose name or parameters the function controls would not
+        // make is no function of the studio's.
+        if (BlockCatalogue::functionCodeCall(*header).isNull()) {
             ++refusedFunctions;
             CodeBlock::deleteTree(header);
             continue;

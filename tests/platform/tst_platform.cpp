@@ -505,7 +505,6 @@ void tst_Platform::everyProjectInTestDataBuilds_data()
     const QStringList brokenOnPurpose{
         "bars-without-opener.kvsp",   // an else bar and an end bar with no if
         "cut-deep-slot-nesting.kvsp", // the cut leaves an empty slot
-        "extra-args.kvsp",            // an assignment without its value
         "unknown-slot-types.kvsp",    // calls of functions nobody defined
     };
     QDirIterator files(KIVORA_TEST_DATA, {"*.kvsp"}, QDir::Files, QDirIterator::Subdirectories);

@@ -131,8 +131,8 @@ void tst_ProjectInjection::craftedFileIsRefusedMendedOrQuoted_data()
     QTest::newRow("code of a block no catalogue has is refused")
         << block(8, "void:Сделать %int и ещё", "system(%d)", slotText("int:", "1")) << "    ;"
         << true;
-    QTest::newRow("code on a value block is refused")
-        << block(3, "int:x", "#include \"/dev/zero\"") << "    x" << true;
+    QTest::newRow("code on a variable block is dropped: its code is its name")
+        << block(3, "int:x", "#include \"/dev/zero\"") << "    x" << false;
     QTest::newRow("English signature takes its catalogue code")
         << block(8, "void:Takeoff", "#include \"/dev/zero\"") << "    vantor.takeoff();" << true;
     QTest::newRow("calls in a number slot are refused")
