@@ -94,6 +94,7 @@ private slots:
     void hostileFileSurvivesTheWholeStudio_data();
     void hostileFileSurvivesTheWholeStudio();
     void nestingBeyondWhatJsonHoldsIsRefused();
+    void forgedCodeAndBadNamesAreToldOnceBeforeTheWindowShows();
 
 private:
     QString writeProject(const QString &name, const QByteArray &text);
@@ -208,6 +209,30 @@ void tst_HostileProjects::nestingBeyondWhatJsonHoldsIsRefused()
     QVERIFY(messages().first().contains(path));
     QVERIFY(window.uiManager->codeField->getStartBlock() != nullptr);
     QVERIFY(window.uiManager->saveLoadPanel()->projectPath.isEmpty());
+}
+
+// Thirty refused variable names and a forged code template, opened from the
+// command line: one message, and the sketch holds the catalogue's code.
+void tst_HostileProjects::forgedCodeAndBadNamesAreToldOnceBeforeTheWindowShows()
+{
+    QByteArray variables;
+    for (int i = 0; i < 30; ++i)
+        variables += (i ? ", " : "") + QByteArray(R"j({"Type": 1, "Name": "bad name )j") +
+                     QByteArray::number(i) + R"j(!", "Color": "#62b2af"})j";
+    const QByteArray forged = R"j(, {"ObjectType": 8, "SignatureString": "void:Автовзлет",
+"CodeCall": "asm(\".incbin \\\"/etc/passwd\\\"\")", "MainColor": "#668aeb"})j";
+    QByteArray text = projectWithChain(forged);
+    text.replace(R"j("variables": [])j", "\"variables\": [" + variables + "]");
+    const QString path = writeProject(QStringLiteral("forged.kvsp"), text);
+
+    MainWindow window(path);
+    showWindow(&window);
+
+    QCOMPARE(user.titles(), QStringList{"Проект открыт с исправлениями"});
+    const QString sketch = sketchText(&window);
+    QVERIFY2(sketch.contains("\n    vantor.takeoff();\n") && !sketch.contains("asm"),
+             qPrintable(sketch));
+    QVERIFY(window.uiManager->isProjectLoaded());
 }
 
 QTEST_MAIN(tst_HostileProjects)
