@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <cfloat>
 #include <cmath>
@@ -172,7 +173,14 @@ QString toLatinString(QString text)
 
 bool isStringValidIdentifier(QString text)
 {
-    if (text.isEmpty() || standartIdentifiers.contains(text) || sketchIdentifiers.contains(text))
+    // Hashed: a project being read checks every name it holds.
+    static const QSet<QString> reserved = [] {
+        QSet<QString> words;
+        for (const QString &word : standartIdentifiers + sketchIdentifiers)
+            words.insert(word);
+        return words;
+    }();
+    if (text.isEmpty() || reserved.contains(text))
         return false;
     if (!isAsciiLetter(text.at(0)) && text.at(0) != QLatin1Char('_'))
         return false;
@@ -181,6 +189,82 @@ bool isStringValidIdentifier(QString text)
             return false;
     }
     return true;
+}
+
+bool isIdentifierSyntax(const QString &text)
+{
+    if (text.isEmpty() || isAsciiDigit(text.at(0)))
+        return false;
+    for (const QChar c : text) {
+        if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != QLatin1Char('_'))
+            return false;
+    }
+    return true;
+}
+
+bool isStringLiteral(const QString &text)
+{
+    const QChar quote = QLatin1Char('"');
+    const QChar backslash = QLatin1Char('\\');
+    static const QString escapable = QStringLiteral("\\\"'nrt0");
+    if (text.size() < 2 || text.front() != quote || text.back() != quote)
+        return false;
+    for (int i = 1; i < text.size() - 1; ++i) {
+        const QChar c = text.at(i);
+        if (c == quote || c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+        if (c == backslash) {
+            ++i;
+            if (i >= text.size() - 1 || !escapable.contains(text.at(i)))
+                return false;
+        }
+    }
+    return true;
+}
+
+QString escapedForLiteral(const QString &text, QChar quote)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        const ushort code = c.unicode();
+        if (c == QLatin1Char('\\') || c == quote) {
+            escaped += QLatin1Char('\\');
+            escaped += c;
+        } else if (code == '\n') {
+            escaped += QLatin1String("\\n");
+        } else if (code == '\r') {
+            escaped += QLatin1String("\\r");
+        } else if (code == '\t') {
+            escaped += QLatin1String("\\t");
+        } else if (code < 0x20 || code == 0x7f) {
+            // Three octal digits: a digit typed after it cannot join the escape.
+            escaped += QStringLiteral("\\%1").arg(code, 3, 8, QLatin1Char('0'));
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+bool isSlotTextAccepted(const QString &text, int slotType)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return true;
+    switch (slotType) {
+    case SlotType::Int:
+    case SlotType::Float:
+    case SlotType::N:
+        // Any number, and a name: a slot that became a number slot when a
+        // block was dropped beside it keeps what was typed before.
+        return isNumber(trimmed) || isStringValidIdentifier(toLatinString(trimmed));
+    case SlotType::Void:
+        return isStringValidIdentifier(toLatinString(trimmed));
+    default:
+        // Taken as typed; the sketch gets only a literal, number or name of it.
+        return true;
+    }
 }
 
 QString spacesEndStrip(const QString &text)

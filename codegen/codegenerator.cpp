@@ -1,6 +1,7 @@
 #include "codegen/codegenerator.h"
 
 #include "blocks/codeblock.h"
+#include "blocks/identifiers.h"
 #include "blocks/slotobjecttype.h"
 #include "blocks/variable.h"
 
@@ -43,6 +44,26 @@ const int minimumCapacity = 4096;
 QString typeWord(int type)
 {
     return objectTypesNames.value(type);
+}
+
+// Names stand in the sketch only as single words; anything else (only a
+// damaged project holds it) is left out, and the compiler points at the line.
+QString nameWord(const QString &name)
+{
+    return isIdentifierSyntax(name) ? name : QString();
+}
+
+// The board macro is one word: letters, digits and "_" of the name given.
+QString macroWord(const QString &name)
+{
+    QString word;
+    for (const QChar c : name) {
+        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+            (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+            (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_'))
+            word += c;
+    }
+    return word;
 }
 
 bool opensBody(ObjectType type)
@@ -97,7 +118,7 @@ QString CodeGenerator::generateCode(CodeBlock *startBlock,
     lineCount = 0;
     indent = 1;
 
-    *code += QLatin1String("#define ") + boardMacroName + QLatin1String(" 1\n");
+    *code += QLatin1String("#define ") + macroWord(boardMacroName) + QLatin1String(" 1\n");
     *code += QLatin1String(mathInclude);
     *code += QLatin1String(sketchHead);
     lineCount = getSourceCodeLineCount();
@@ -190,7 +211,7 @@ void CodeGenerator::addDeclarations(QList<Variable *> *variables)
     for (const Variable *variable : qAsConst(*variables)) {
         if (!variable)
             continue;
-        *code += typeWord(variable->type) + QLatin1Char(' ') + variable->latinName +
+        *code += typeWord(variable->type) + QLatin1Char(' ') + nameWord(variable->latinName) +
                  QLatin1String(";\n");
         lineCount += 1;
     }
@@ -198,14 +219,16 @@ void CodeGenerator::addDeclarations(QList<Variable *> *variables)
 
 void CodeGenerator::addFunctionHeaderLine(CodeBlock *header)
 {
-    *code += typeWord(header->resultType) + QLatin1Char(' ') + header->latinName + QLatin1Char('(');
+    *code += typeWord(header->resultType) + QLatin1Char(' ') + nameWord(header->latinName) +
+             QLatin1Char('(');
     const int count = header->getArgsCount();
     for (int i = 0; i < count; ++i) {
         const CodeBlock *parameter = header->args->at(i);
         if (i > 0)
             *code += QLatin1String(", ");
         if (parameter)
-            *code += typeWord(parameter->resultType) + QLatin1Char(' ') + parameter->latinName;
+            *code +=
+                typeWord(parameter->resultType) + QLatin1Char(' ') + nameWord(parameter->latinName);
     }
     *code += QLatin1String(") {\n");
 }

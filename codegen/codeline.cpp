@@ -42,26 +42,60 @@ bool isVariableName(const QString &text, const QList<Variable *> *variables)
     return false;
 }
 
-QString quoted(const QString &text, QChar mark)
+// The typed text as a string literal: a complete literal the user wrote stays
+// as it is, anything else is quoted with its quotes, backslashes and line
+// breaks escaped, so no text leaves the literal.
+QString stringLiteral(const QString &text)
 {
-    return mark + text + mark;
+    if (isStringLiteral(text))
+        return text;
+    return doubleQuote + escapedForLiteral(text, doubleQuote) + doubleQuote;
 }
 
 // A char slot always gives one character literal: a literal typed with its
-// quotes is kept, anything else is quoted with quote and backslash escaped.
+// quotes is kept, anything else is quoted with quote, backslash and control
+// characters escaped.
 QString charLiteral(const QString &text)
 {
     const QChar quote = QLatin1Char('\'');
     if (text.size() == 3 && text.at(0) == quote && text.at(2) == quote && text.at(1) != quote &&
-        text.at(1) != QLatin1Char('\\'))
+        text.at(1) != QLatin1Char('\\') && text.at(1).unicode() >= 0x20 &&
+        text.at(1).unicode() != 0x7f)
         return text;
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    escaped.replace(quote, QLatin1String("\\'"));
-    return quoted(escaped, quote);
+    return quote + escapedForLiteral(text, quote) + quote;
 }
 
-// Text typed into an empty slot, by the slot's type.
+// Most slots hold a small whole number: known to be one without the full
+// number check, which the sketch would otherwise run for every slot.
+bool isShortDecimal(const QString &text)
+{
+    const int digitsFrom = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    const int digits = text.size() - digitsFrom;
+    if (digits < 1 || digits > 9 || (digits > 1 && text.at(digitsFrom) == QLatin1Char('0')))
+        return false;
+    for (int i = digitsFrom; i < text.size(); ++i) {
+        if (text.at(i) < QLatin1Char('0') || text.at(i) > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+bool isLiterallessSlot(int slotType)
+{
+    return slotType == SlotType::Int || slotType == SlotType::Float || slotType == SlotType::N ||
+           slotType == SlotType::Void;
+}
+
+// A name written into the sketch: one word, or nothing. A name that is not
+// one (only a damaged project holds such) must not become code; the compiler
+// then points at its line.
+QString nameCode(const QString &name)
+{
+    return isIdentifierSyntax(name) ? name : QString();
+}
+
+// Text typed into an empty slot, by the slot's type. Only literals, numbers
+// and names come out: nothing typed can add code of its own.
 QString slotCode(const CodeBlock *slot, const QList<Variable *> *variables)
 {
     const QString &typed = slot->lineEditText;
@@ -70,18 +104,22 @@ QString slotCode(const CodeBlock *slot, const QList<Variable *> *variables)
         return QString();
     if (slotType == SlotType::Char)
         return charLiteral(typed);
-    // The user wrote a literal of their own: never quote it twice.
-    if (typed.startsWith(doubleQuote))
-        return typed;
     if (slotType == SlotType::String)
-        return quoted(typed, doubleQuote);
+        return stringLiteral(typed);
+    // The user wrote a literal of their own: never quote it twice.
+    if (!isLiterallessSlot(slotType) && isStringLiteral(typed))
+        return typed;
     // Numbers and names: the spaces around them are no part of them.
     const QString text = typed.trimmed();
+    if (isShortDecimal(text))
+        return text;
     if (isVariableName(text, variables))
-        return toLatinString(text);
+        return nameCode(toLatinString(text));
+    if (isNumber(text))
+        return text;
     if (slotType == SlotType::A)
-        return isNumber(text) ? text : quoted(typed, doubleQuote);
-    return toLatinString(text);
+        return stringLiteral(typed);
+    return nameCode(toLatinString(text));
 }
 
 QString blockCode(CodeBlock *block, QList<Variable *> *variables, int depth);
@@ -122,7 +160,7 @@ QString blockCode(CodeBlock *block, QList<Variable *> *variables, int depth)
     switch (block->type) {
     case VariableBlock:
     case HardwareBlock:
-        return block->latinName;
+        return nameCode(block->latinName);
     case ArgSlotBlock:
         return slotCode(block, variables);
     default:

@@ -2,7 +2,9 @@
 // studio's open does (CodeSaver::loadCode into a real code field and palette),
 // and pasted as the clipboard file (CodeField::pasteFromClipboard) at a point.
 // After each reading the program must keep the canvas rules and the sketch
-// must generate; a broken rule aborts, so libFuzzer keeps the input. The
+// must generate with only the lines the generator writes and no "#", comment
+// or open literal of the file's making; a broken rule aborts, so libFuzzer
+// keeps the input. The
 // project reader must also accept exactly the inputs QJsonDocument accepts.
 //
 // The application, palette, code field and saver are made once and reused:
@@ -11,6 +13,8 @@
 // the palette's painter is closed once the palette is built.
 
 #include "support/programinvariant.h"
+
+#include "fuzz/sketchrules.h"
 
 #include "app/usermessages.h"
 #include "blocks/codeblock.h"
@@ -116,10 +120,19 @@ void checkProgram(const char *stage)
     // The studio regenerates the sketch on every repaint after opening.
     CodeGenerator generator;
     QList<CodeBlock *> headers = studio->field->getFunctionHeaders();
-    generator.generateCode(studio->field->getStartBlock(),
-                           &headers,
-                           &studio->field->library->variables,
-                           QStringLiteral("VANTOR_V8"));
+    const QString sketch = generator.generateCode(studio->field->getStartBlock(),
+                                                  &headers,
+                                                  &studio->field->library->variables,
+                                                  QStringLiteral("VANTOR_V8"));
+    const QString sketchBroken = SketchRules::brokenRule(
+        sketch, studio->field->getStartBlock(), headers, studio->field->library->variables.size());
+    if (!sketchBroken.isEmpty()) {
+        fprintf(stderr,
+                "sketch after %s holds code of the file's making: %s\n",
+                stage,
+                qPrintable(sketchBroken));
+        abort();
+    }
 }
 
 bool writeInput(const uint8_t *data, size_t size)

@@ -1,6 +1,13 @@
 #include "library/blockcatalogue.h"
 
+#include "app/resources.h"
+#include "blocks/identifiers.h"
+
 #include <QCoreApplication>
+#include <QHash>
+#include <QPair>
+#include <QSet>
+#include <QTranslator>
 
 namespace BlockCatalogue {
 
@@ -395,6 +402,156 @@ const char *startSignatureSource()
 int mathBuiltInCount()
 {
     return tableOfTab(MathTab).count;
+}
+
+namespace {
+
+// The English catalogue, whatever language the studio shows: a project saved
+// in English holds the English signatures.
+const QTranslator &englishCatalogue()
+{
+    static QTranslator translator;
+    static const bool loaded = [] {
+        // A program reading files may not have asked for the resources yet.
+        initKivoraResources();
+        return translator.load(QStringLiteral(":Translations/KivoraStudio_en"));
+    }();
+    Q_UNUSED(loaded)
+    return translator;
+}
+
+// Templates earlier versions of the studio gave a block, which its files
+// still hold: such a file reads the current template without a word, as the
+// studio it was made with would have been corrected.
+struct EarlierCodeCall
+{
+    const char *signature; // Russian source text
+    const char *codeCall;
+};
+
+const EarlierCodeCall earlierCodeCalls[] = {
+    {"void:Подождать %n микросекунд", "delayMicroseconds(%n*1000)"},
+};
+
+// English signatures earlier versions of the studio wrote, before their
+// translation was put right; their files still hold them.
+struct EarlierSignature
+{
+    const char *source;
+    const char *english;
+};
+
+const EarlierSignature earlierSignatures[] = {
+    {"void:Если %bool то:", "void:If %bool else:"},
+    {"void:Переместиться на dX:%int dY:%int см без ожидания",
+     "void:Shift dX:%int dY:%int см non-blocking"},
+};
+
+// The signature in every language a file may hold it in.
+QStringList signatureForms(const char *source)
+{
+    QStringList forms{QString::fromUtf8(source),
+                      QCoreApplication::translate(context, source),
+                      englishCatalogue().translate(context, source)};
+    for (const EarlierSignature &earlier : earlierSignatures) {
+        if (qstrcmp(earlier.source, source) == 0)
+            forms.append(QString::fromUtf8(earlier.english));
+    }
+    forms.removeAll(QString());
+    forms.removeDuplicates();
+    return forms;
+}
+
+const QHash<QString, QString> &codeCallsBySignature()
+{
+    static const QHash<QString, QString> table = [] {
+        QHash<QString, QString> codeCalls;
+        for (int tab = 0; tab < TabCount; ++tab) {
+            const Table rows = tableOfTab(tab);
+            for (int i = 0; i < rows.count; ++i) {
+                const Entry &entry = rows.entries[i];
+                const QString code = QString::fromLatin1(entry.codeCall);
+                if (!entry.translated) {
+                    codeCalls.insert(QString::fromUtf8(entry.signature), code);
+                    continue;
+                }
+                for (const QString &form : signatureForms(entry.signature))
+                    codeCalls.insert(form, code);
+            }
+        }
+        return codeCalls;
+    }();
+    return table;
+}
+
+} // namespace
+
+QString codeCallOf(const QString &signature)
+{
+    return codeCallsBySignature().value(signature);
+}
+
+bool isEarlierCodeCall(const QString &signature, const QString &codeCall)
+{
+    static const QSet<QPair<QString, QString>> earlier = [] {
+        QSet<QPair<QString, QString>> pairs;
+        for (const EarlierCodeCall &row : earlierCodeCalls) {
+            for (const QString &form : signatureForms(row.signature))
+                pairs.insert({form, QString::fromLatin1(row.codeCall)});
+        }
+        return pairs;
+    }();
+    return earlier.contains({signature, codeCall});
+}
+
+const char *functionCodePlaceholder(int slotType)
+{
+    switch (slotType) {
+    case SlotType::Int:
+        return "%d";
+    case SlotType::Float:
+        return "%f";
+    case SlotType::String:
+        return "%s";
+    case SlotType::Char:
+        return "%c";
+    case SlotType::Bool:
+        return "%b";
+    default:
+        return nullptr;
+    }
+}
+
+QString functionCodeCall(const CodeBlock &block)
+{
+    // The controls make "type:name" and one " %type" per parameter, so the
+    // labels are the name (with the space before the first parameter) and
+    // one empty piece per slot.
+    const int slotCount = block.getArgsCount();
+    if (block.labels.size() != 1 + slotCount)
+        return QString();
+    QString name = block.labels.constFirst();
+    if (slotCount > 0) {
+        if (!name.endsWith(QLatin1Char(' ')))
+            return QString();
+        name.chop(1);
+    }
+    if (name != name.trimmed())
+        return QString();
+    const QString latinName = toLatinString(name);
+    if (!isStringValidIdentifier(latinName))
+        return QString();
+    QString code = latinName + QLatin1Char('(');
+    for (int i = 0; i < slotCount; ++i) {
+        const CodeBlock *slotDefault = block.defaultArgs->at(i);
+        const char *placeholder = functionCodePlaceholder(slotDefault->resultType);
+        if (!block.labels.at(1 + i).isEmpty() || !placeholder)
+            return QString();
+        if (i > 0)
+            code += QLatin1String(", ");
+        code += QLatin1String(placeholder);
+    }
+    return code + QLatin1Char(')');
 }
 
 } // namespace BlockCatalogue

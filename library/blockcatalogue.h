@@ -55,4 +55,21 @@ const char *startSignatureSource();
 // Number of built-in blocks in the Math tab.
 int mathBuiltInCount();
 
+// The code template of the built-in block with this signature, in Russian or
+// in English whichever the interface language; null when no built-in block
+// has it. A block read from a file takes its code from here, never from the file.
+QString codeCallOf(const QString &signature);
+// True when an earlier version of the studio gave the built-in block of this
+// signature this template: its files are no damaged ones.
+bool isEarlierCodeCall(const QString &signature, const QString &codeCall);
+
+// The code template of a user function's call (or header) block, made from
+// its signature as the My blocks controls make it: the function's name in
+// Latin letters and one placeholder per parameter. Null when the signature is
+// not one those controls make (a name that is no valid identifier, text after
+// the parameters, a parameter type the controls do not offer).
+QString functionCodeCall(const CodeBlock &block);
+// The placeholder a parameter of the given type has in a function's template.
+const char *functionCodePlaceholder(int slotType);
+
 } // namespace BlockCatalogue

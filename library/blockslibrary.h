@@ -12,6 +12,8 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 class EditHistory;
 class QComboBox;
@@ -80,6 +82,17 @@ public:
     void computeUserBlocksTabControlsPos();
     void varAddClickSlot();
     bool addVariable(QString name, SlotObjectType type, QColor color);
+    // A variable of a project being read.
+    struct VariableSpec
+    {
+        QString name;
+        SlotObjectType type;
+        QColor color;
+    };
+    // Adds the variables of a project being read, each checked as addVariable
+    // checks a typed one but against hashed names, and without a message: the
+    // names left out are returned for the reader to tell the user once.
+    QStringList addVariables(const QVector<VariableSpec> &specs);
     bool varNameCheckExist(QString name);
     bool removeVariable(QString name);
     void removeAllVariables();
@@ -87,6 +100,8 @@ public:
     void funcColorPickerBtnClick();
     bool isParamNamesUniq();
     bool isFuncHeaderExist(QString signature);
+    // What isFuncHeaderExist compares: the signature without its return type.
+    static QString functionHeaderKey(const QString &signature);
     void createFunctionBtnClick();
     void clearUserFunctionsTab();
 
@@ -213,6 +228,11 @@ private:
     // Deletes a palette entry the caller has taken out of its tab.
     void deleteEntry(CodeBlock *entry);
     void addCatalogueTab(int tab);
+    // A variable that passed the checks, with its palette block.
+    void appendVariable(const QString &name,
+                        const QString &latinName,
+                        SlotObjectType type,
+                        const QColor &color);
 
     int openRedrawBatches = 0;
     bool redrawDeferred = false;

@@ -16,6 +16,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 
 namespace {
 
@@ -297,32 +298,102 @@ bool BlocksLibrary::varNameCheckExist(QString name)
     return false;
 }
 
+namespace {
+
+enum class VariableRefusal { None, NameTaken, NameInvalid, TypeInvalid };
+
+// The checks a new variable passes, with the lookups of the names taken given.
+template <typename NameTaken, typename LatinTaken>
+VariableRefusal checkNewVariable(const QString &name,
+                                 const QString &latinName,
+                                 SlotObjectType type,
+                                 NameTaken nameTaken,
+                                 LatinTaken latinTaken)
+{
+    // Two names that transliterate alike (скорость and skorost) would declare
+    // the same identifier twice in the sketch, so they count as one name.
+    const bool valid = isStringValidIdentifier(latinName);
+    if (nameTaken(name) || (valid && latinTaken(latinName)))
+        return VariableRefusal::NameTaken;
+    if (!valid)
+        return VariableRefusal::NameInvalid;
+    int tab = 0;
+    ObjectType blockType = VariableBlock;
+    if (!variablePlace(type, &tab, &blockType))
+        return VariableRefusal::TypeInvalid;
+    return VariableRefusal::None;
+}
+
+} // namespace
+
 bool BlocksLibrary::addVariable(QString name, SlotObjectType type, QColor color)
 {
     const QString latinName = toLatinString(name);
-    // Two names that transliterate alike (скорость and skorost) would declare
-    // the same identifier twice in the sketch, so they count as one name.
-    bool latinTaken = false;
-    for (const Variable *variable : qAsConst(variables))
-        latinTaken = latinTaken || variable->latinName == latinName;
-    if (varNameCheckExist(name) || (latinTaken && isStringValidIdentifier(latinName))) {
+    const auto nameTaken = [this](const QString &candidate) {
+        return varNameCheckExist(candidate);
+    };
+    const auto latinTaken = [this](const QString &latin) {
+        for (const Variable *variable : qAsConst(variables)) {
+            if (variable->latinName == latin)
+                return true;
+        }
+        return false;
+    };
+    switch (checkNewVariable(name, latinName, type, nameTaken, latinTaken)) {
+    case VariableRefusal::NameTaken:
         showMessage(tr("Ошибка при создании переменной. Такое имя уже есть!"));
         return false;
-    }
-    if (!isStringValidIdentifier(latinName)) {
+    case VariableRefusal::NameInvalid:
         showMessage(tr("Некорректное имя переменной. Имя не должно: \n"
                        "1) быть пустым \n"
                        "2) содержать символы (кроме нижнего подчеркивания: _) \n"
                        "3) начинаться с цифры \n"));
         return false;
-    }
-    int tab = 0;
-    ObjectType blockType = VariableBlock;
-    if (!variablePlace(type, &tab, &blockType)) {
+    case VariableRefusal::TypeInvalid:
         qDebug() << "ERROR! It is not hardware block";
         return false;
+    case VariableRefusal::None:
+        break;
     }
+    appendVariable(name, latinName, type, color);
+    return true;
+}
 
+QStringList BlocksLibrary::addVariables(const QVector<VariableSpec> &specs)
+{
+    QSet<QString> names;
+    QSet<QString> latinNames;
+    for (const Variable *variable : qAsConst(variables)) {
+        names.insert(variable->name);
+        latinNames.insert(variable->latinName);
+    }
+    const auto nameTaken = [&names](const QString &name) { return names.contains(name); };
+    const auto latinTaken = [&latinNames](const QString &latin) {
+        return latinNames.contains(latin);
+    };
+    QStringList refused;
+    for (const VariableSpec &spec : specs) {
+        const QString latinName = toLatinString(spec.name);
+        if (checkNewVariable(spec.name, latinName, spec.type, nameTaken, latinTaken) !=
+            VariableRefusal::None) {
+            refused.append(spec.name);
+            continue;
+        }
+        names.insert(spec.name);
+        latinNames.insert(latinName);
+        appendVariable(spec.name, latinName, spec.type, spec.color);
+    }
+    return refused;
+}
+
+void BlocksLibrary::appendVariable(const QString &name,
+                                   const QString &latinName,
+                                   SlotObjectType type,
+                                   const QColor &color)
+{
+    int tab = 0;
+    ObjectType blockType = VariableBlock;
+    variablePlace(type, &tab, &blockType);
     auto *variable = new Variable;
     variable->tab = tab;
     variable->blockIndex = tabBlocks[tab].size();
@@ -334,7 +405,6 @@ bool BlocksLibrary::addVariable(QString name, SlotObjectType type, QColor color)
 
     addBlock(
         blockType, objectTypesNames.value(type) + QLatin1Char(':') + name, QString(), tab, color);
-    return true;
 }
 
 bool BlocksLibrary::removeVariable(QString name)
@@ -367,13 +437,30 @@ bool BlocksLibrary::removeVariable(QString name)
 
 void BlocksLibrary::removeAllVariables()
 {
-    QStringList names;
-    for (const Variable *variable : qAsConst(variables))
-        names.append(variable->name);
-    for (const QString &name : qAsConst(names))
-        removeVariable(name);
+    // Each tab is rebuilt once without the variables' entries: removing them
+    // one by one would shift every later entry each time.
+    QSet<int> tabsWithVariables;
+    QVector<QSet<int>> variableEntries(tabCount);
+    for (const Variable *variable : qAsConst(variables)) {
+        if (variable->tab < 0 || variable->tab >= tabCount)
+            continue;
+        variableEntries[variable->tab].insert(variable->blockIndex);
+        tabsWithVariables.insert(variable->tab);
+    }
+    for (const int tab : qAsConst(tabsWithVariables)) {
+        QList<CodeBlock *> kept;
+        const QList<CodeBlock *> &blocks = tabBlocks[tab];
+        for (int i = 0; i < blocks.size(); ++i) {
+            if (variableEntries[tab].contains(i))
+                deleteEntry(blocks.at(i));
+            else
+                kept.append(blocks.at(i));
+        }
+        tabBlocks[tab] = kept;
+    }
     qDeleteAll(variables);
     variables.clear();
+    removeMarkIndex = -1;
     redraw();
 }
 
@@ -426,6 +513,11 @@ bool BlocksLibrary::isParamNamesUniq()
             seen.append(latin);
     }
     return true;
+}
+
+QString BlocksLibrary::functionHeaderKey(const QString &signature)
+{
+    return signatureWithoutReturnType(signature);
 }
 
 bool BlocksLibrary::isFuncHeaderExist(QString signature)

@@ -355,7 +355,8 @@ def sketch_to_cpp(text, path):
     they are defined, and #line directives so that messages name the sketch's
     own lines."""
     definitions = function_definitions(blank_comments_and_strings(text))
-    # A line break in the build folder's name would end the directive early.
+    # The directive is one line: a line break in the path (a folder may be
+    # named so) is escaped like the quote and the backslash.
     quoted = '"' + (path.replace("\\", "\\\\").replace('"', '\\"')
                     .replace("\n", "\\n").replace("\r", "\\r")) + '"'
     if not definitions:

@@ -3,8 +3,10 @@
 #include "storage/blockjson.h"
 
 #include "blocks/codeblock.h"
+#include "blocks/identifiers.h"
 #include "editor/codeblocksdrawtheme.h"
 #include "editor/typedtextimages.h"
+#include "library/blockcatalogue.h"
 #include "storage/jsonreader.h"
 #include "storage/jsonwriter.h"
 #include "storage/projectkeys.h"
@@ -78,13 +80,73 @@ void readArgs(CodeBlock *block, const JsonView &array, int depth, BlockJson::Rea
 void readBlockMembers(CodeBlock *block,
                       const JsonView *members,
                       int depth,
+                      int slotType,
                       BlockJson::ReadBudget &budget);
 
 void readBlockAt(CodeBlock *block, const JsonView &json, int depth, BlockJson::ReadBudget &budget)
 {
     JsonView members[BlockMemberCount];
     json.findMembers(blockMemberNames, BlockMemberCount, members);
-    readBlockMembers(block, members, depth, budget);
+    readBlockMembers(block, members, depth, SlotType::None, budget);
+}
+
+// The file's template, when it is no longer than any the studio makes; a
+// longer one is not even converted (it could be megabytes): it is mended.
+bool readFileCodeCall(const JsonView &value, QString *codeCall)
+{
+    // An escape takes up to six bytes a character.
+    if (value.rawText().size() > 6 * BlockJson::maxCodeCallLength + 2)
+        return false;
+    *codeCall = value.toString();
+    return codeCall->size() <= BlockJson::maxCodeCallLength;
+}
+
+// The template a block of this kind and signature has in the studio; the
+// file's own is kept when it is one of those, an empty one too.
+// A template too long to read counts as one no block has.
+QString trustedCodeCall(const CodeBlock *block, const QString &fromFile, bool tooLong)
+{
+    // A file without a template gets none: the reader adds no code a file
+    // lacks, it only replaces code the studio would not have written.
+    if (fromFile.isEmpty() && !tooLong)
+        return fromFile;
+    switch (block->type) {
+    case StartBlock:
+    case VariableBlock:
+    case HardwareBlock:
+    case ArgSlotBlock:
+        return QString(); // their code is their name or their text
+    case EndBlock:
+        return QStringLiteral("}");
+    case ElseBlock:
+        return QStringLiteral("} else {");
+    case FunctionHeaderBlock:
+        return BlockCatalogue::functionCodeCall(*block);
+    default:
+        break;
+    }
+    const QString catalogue = BlockCatalogue::codeCallOf(block->signature);
+    if (!catalogue.isNull() && fromFile == catalogue)
+        return catalogue;
+    if (block->type == CallBlock) {
+        // A user function may share its signature with a built-in block.
+        const QString function = BlockCatalogue::functionCodeCall(*block);
+        if (!function.isNull() && (fromFile == function || catalogue.isNull()))
+            return function;
+    }
+    return catalogue;
+}
+
+bool codeIsNameOrText(ObjectType type)
+{
+    return type == VariableBlock || type == HardwareBlock || type == ArgSlotBlock;
+}
+
+// Blocks whose code is the name on their label: a variable, a hardware
+// object, a parameter and a function's header.
+bool codeIsLabelName(ObjectType type)
+{
+    return type == VariableBlock || type == HardwareBlock || type == FunctionHeaderBlock;
 }
 
 bool holdsMoreThanEmptyFields(const JsonView &args)
@@ -101,10 +163,12 @@ bool holdsMoreThanEmptyFields(const JsonView &args)
     return false;
 }
 
-// The block from the members of its object, found with blockMemberNames.
+// The block from the members of its object, found with blockMemberNames; a
+// block standing in a slot of slotType takes that type when its own has none.
 void readBlockMembers(CodeBlock *block,
                       const JsonView *members,
                       int depth,
+                      int slotType,
                       BlockJson::ReadBudget &budget)
 {
     const ObjectType type = readObjectType(members[ObjectTypeMember]);
@@ -112,7 +176,10 @@ void readBlockMembers(CodeBlock *block,
     const QString signature = fullSignature.left(BlockJson::maxSignatureLength);
     if (signature.size() != fullSignature.size())
         budget.losses.textCut = true;
-    const QString codeCall = members[CodeCallMember].toString();
+    QString codeCall;
+    const bool codeCallRead = readFileCodeCall(members[CodeCallMember], &codeCall);
+    if (!codeCallRead)
+        codeCall.clear();
     const QColor color(members[MainColorMember].toString());
     QPoint position(0, 0);
     if (!members[PositionXMember].isUndefined()) {
@@ -122,6 +189,17 @@ void readBlockMembers(CodeBlock *block,
 
     block->init(type, position, signature, codeCall, color);
     budget.blocksLeft -= 1 + block->getArgsCount();
+    if (block->resultType == SlotType::None)
+        block->resultType = slotType;
+    const QString trusted = trustedCodeCall(block, codeCall, !codeCallRead);
+    if (!codeCallRead || trusted != codeCall) {
+        block->codeCall = trusted;
+        // A template on a block whose code is its name or its text was never
+        // code; an earlier studio's template is no damage either.
+        if (!codeIsNameOrText(block->type) &&
+            !BlockCatalogue::isEarlierCodeCall(block->signature, codeCall))
+            ++budget.losses.codeCallsMended;
+    }
 
     const JsonView &args = members[ArgsMember];
     if (args.isArray()) {
@@ -147,12 +225,22 @@ void readBlockMembers(CodeBlock *block,
 
     if (!block->labels.isEmpty())
         block->createLatinName();
+    if (codeIsLabelName(block->type) && !isStringValidIdentifier(block->latinName)) {
+        // Shown as the file has it, but never written into the sketch.
+        block->latinName.clear();
+        ++budget.losses.namesRefused;
+    }
 
     if (!members[LineEditTextMember].isUndefined()) {
         const QString fullText = members[LineEditTextMember].toString();
-        const QString text = fullText.left(BlockJson::maxLineEditTextLength);
+        QString text = fullText.left(BlockJson::maxLineEditTextLength);
         if (text.size() != fullText.size())
             budget.losses.textCut = true;
+        if (block->type == ArgSlotBlock && !isSlotTextAccepted(text, block->resultType)) {
+            // As a refused typed text: the slot is left empty.
+            text.clear();
+            ++budget.losses.slotTextsRefused;
+        }
         block->lineEditText = text;
         if (budget.renderedTextLeft >= text.size()) {
             budget.renderedTextLeft -= text.size();
@@ -185,9 +273,7 @@ void readArgs(CodeBlock *block, const JsonView &array, int depth, BlockJson::Rea
         // the signature made; any other block stands in it.
         const bool restoresSlot = members[ObjectTypeMember].toInt(-1) == ArgSlotBlock;
         CodeBlock *child = restoresSlot ? slotDefault : new CodeBlock();
-        readBlockMembers(child, members, depth + 1, budget);
-        if (child->resultType == SlotType::None)
-            child->resultType = slotType;
+        readBlockMembers(child, members, depth + 1, slotType, budget);
         child->placeInSlot(block, i);
     }
     if (!entry.isUndefined()) {

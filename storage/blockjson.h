@@ -19,8 +19,14 @@ const int maxArgsNesting = 64;
 const int maxSignatureLength = 4096;
 // Longest text typed into a slot; the canvas input field accepts no more.
 const int maxLineEditTextLength = 32767;
+// Longest code template looked at; the studio makes none near it, and a
+// block's template never comes from the file anyway (see readBlock).
+const int maxCodeCallLength = 4096;
 // Blocks (slots included) that one reading may create.
 const qint64 maxBlocksPerRead = 200000;
+// Variables one reading takes; each is a palette entry, and no program
+// written by hand comes near it.
+const int maxVariablesPerRead = 10000;
 // Characters of typed text that one reading renders into field images; later
 // texts are kept but shown with the empty field image until edited.
 const qint64 maxRenderedTextPerRead = 200000;
@@ -32,13 +38,25 @@ struct ReadLosses
     bool blocksCut = false;
     bool nestingCut = false;
     bool textCut = false;
+    bool variablesCut = false;
 
-    bool any() const { return blocksCut || nestingCut || textCut; }
+    // What the reader put right instead of taking it from the file: the
+    // program is whole, and the user is told once.
+    int codeCallsMended = 0;
+    int slotTextsRefused = 0;
+    int namesRefused = 0;
+
+    bool any() const { return blocksCut || nestingCut || textCut || variablesCut; }
+    bool anyMended() const { return codeCallsMended + slotTextsRefused + namesRefused > 0; }
     ReadLosses &operator|=(const ReadLosses &other)
     {
         blocksCut = blocksCut || other.blocksCut;
         nestingCut = nestingCut || other.nestingCut;
         textCut = textCut || other.textCut;
+        variablesCut = variablesCut || other.variablesCut;
+        codeCallsMended += other.codeCallsMended;
+        slotTextsRefused += other.slotTextsRefused;
+        namesRefused += other.namesRefused;
         return *this;
     }
 };
@@ -52,6 +70,11 @@ struct ReadBudget
 };
 
 // CodeBlock::readJson with a budget shared across the blocks of one file.
+// Only validated values of the file reach the block: its code template comes
+// from the catalogue by its signature (or, for a user function, is made from
+// its validated name and parameters), a name taken from its label must be a
+// valid identifier, and slot texts pass the checks typed ones pass. What the
+// file held otherwise is counted in the budget's losses as mended.
 void readBlock(CodeBlock *block, const JsonView &json, ReadBudget &budget);
 void readBlock(CodeBlock *block, const QJsonObject &json, ReadBudget &budget);
 

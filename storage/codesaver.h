@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <functional>
@@ -73,6 +74,10 @@ public:
     // (block count, nesting, text lengths); loadCode has told the user, and
     // the file must not be taken as the save target.
     bool lastReadWasCut() const;
+    // True when the last reading put right what the file held instead of
+    // taking it (a block's code, a slot text, a name, a variable or function
+    // it refused); the user has been told once.
+    bool lastReadWasMended() const;
     // Puts the program of a project document (as projectBytes gives it) in
     // place of the current one, as opening would, without telling the user;
     // false when the bytes hold no JSON object.
@@ -131,8 +136,14 @@ private:
     void addProgram(CodeField *field, QList<CodeBlock *> *heads, ProgramRead &program);
     void reportUnreadable(const QString &path, const ProjectText *text) const;
     void reportReadLosses(const QString &path) const;
+    void reportReadMends(const QString &path) const;
+    // The lines of a message that say what the last reading put right.
+    QStringList mendLines() const;
+    void startReading();
 
     QString sketchFolder;
     QString sketchName;
     BlockJson::ReadLosses readLosses;
+    QStringList refusedVariables;
+    int refusedFunctions = 0;
 };

@@ -9,6 +9,7 @@
 #include "editor/codeblocksdrawtheme.h"
 #include "editor/codefield.h"
 #include "history/documentoutline.h"
+#include "library/blockcatalogue.h"
 #include "library/blockslibrary.h"
 #include "storage/blockjson.h"
 #include "storage/jsonreader.h"
@@ -23,6 +24,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QSet>
 #include <QVector>
 
 CodeSaver::WriteHook CodeSaver::writeHook;
@@ -205,6 +207,21 @@ QByteArray projectDocument(QList<CodeBlock *> *heads,
     return document;
 }
 
+// Names listed in a message: enough to find them, never a screenful.
+const int maxNamesListed = 10;
+
+QString listedNames(const QStringList &names)
+{
+    QStringList shown = names.mid(0, maxNamesListed);
+    for (QString &name : shown)
+        name = QLatin1Char('"') + name.left(40).simplified() + QLatin1Char('"'); // one line each
+    QString text = shown.join(QLatin1String(", "));
+    if (names.size() > maxNamesListed)
+        text += QCoreApplication::translate("CodeSaver", " и ещё %1")
+                    .arg(names.size() - maxNamesListed);
+    return text;
+}
+
 } // namespace
 
 CodeSaver::ProjectParts CodeSaver::projectParts(const JsonView &root)
@@ -259,7 +276,7 @@ bool CodeSaver::load(CodeField *field,
                      QString path,
                      const QPoint *pastePoint)
 {
-    readLosses = BlockJson::ReadLosses();
+    startReading();
     ProjectText text;
     if (!text.read(path, maxProjectFileSize, ProjectText::Source::Copy))
         return false;
@@ -285,7 +302,7 @@ bool CodeSaver::loadCode(CodeField *field, QString path)
     // mapped file that another program cut short or wrote anew meanwhile is
     // read again, from a copy.
     for (const auto source : {ProjectText::Source::MapLarge, ProjectText::Source::Copy}) {
-        readLosses = BlockJson::ReadLosses();
+        startReading();
         ProjectText text;
         const bool read = text.read(path, maxProjectFileSize, source);
         // An unread file leaves an empty text, which is no document.
@@ -308,6 +325,8 @@ bool CodeSaver::loadCode(CodeField *field, QString path)
         replaceProgram(field, program);
         if (lastReadWasCut())
             reportReadLosses(path);
+        else if (lastReadWasMended())
+            reportReadMends(path);
         return true;
     }
     return false; // not reached: a copy is never cut
@@ -334,7 +353,7 @@ bool CodeSaver::restoreProject(CodeField *field, const QByteArray &bytes)
     const JsonView root = document.root();
     if (!root.isObject())
         return false;
-    readLosses = BlockJson::ReadLosses();
+    startReading();
     const ProjectParts parts = projectParts(root);
     ProgramRead program = readProgram(parts.heads, parts.variables, parts.functionHeaders, nullptr);
     replaceProgram(field, program);
@@ -385,8 +404,12 @@ void CodeSaver::addProgram(CodeField *field, QList<CodeBlock *> *heads, ProgramR
     program.heads.clear();
     BlocksLibrary *library = field ? field->library : nullptr;
     if (library) {
+        QVector<BlocksLibrary::VariableSpec> specs;
+        specs.reserve(program.variables.size());
         for (const ProgramRead::VariableRead &variable : qAsConst(program.variables))
-            library->addVariable(variable.name, variable.type, variable.color);
+            specs.append({variable.name, variable.type, variable.color});
+        // Refused names are told once, after the reading, not in a box each.
+        refusedVariables += library->addVariables(specs);
         addFunctionHeaders(library, program.functionHeaders);
     }
     program.discard();
@@ -473,6 +496,10 @@ QVector<CodeSaver::ProgramRead::VariableRead> CodeSaver::readVariables(const Jso
          value = value.nextElement()) {
         if (!value.isObject())
             continue;
+        if (read.size() >= BlockJson::maxVariablesPerRead) {
+            readLosses.variablesCut = true;
+            break;
+        }
         JsonView members[3];
         value.findMembers(names, 3, members);
         const double typeNumber = members[0].toDouble(0);
@@ -507,16 +534,32 @@ QList<CodeBlock *> CodeSaver::readFunctionHeaders(const JsonView &headers)
 }
 
 // Each header read becomes its call block on the My blocks tab, unless the
-// tab has one; the headers themselves go.
+// tab has one with its name and parameters, or with its code (полёт and
+// poljot are one function in the sketch); the headers themselves go. The
+// names are hashed: a file may hold thousands of headers.
 void CodeSaver::addFunctionHeaders(BlocksLibrary *library, QList<CodeBlock *> &headers)
 {
+    QSet<QString> headerKeys;
+    QSet<QString> codeCalls;
+    for (const CodeBlock *entry : qAsConst(library->tabBlocks[BlocksLibrary::userBlocksTabIndex])) {
+        headerKeys.insert(BlocksLibrary::functionHeaderKey(entry->signature));
+        codeCalls.insert(entry->codeCall);
+    }
     for (CodeBlock *header : qAsConst(headers)) {
+        // A header whose name or parameters the function controls would not
+        // make is no function of the studio's.
+        if (BlockCatalogue::functionCodeCall(*header).isNull()) {
+            ++refusedFunctions;
+            CodeBlock::deleteTree(header);
+            continue;
+        }
         QList<QString> paramNames;
         for (int i = 0; i < header->getArgsCount(); ++i) {
             const CodeBlock *param = header->args->at(i);
             paramNames.append(param->labels.isEmpty() ? QString() : param->labels.constFirst());
         }
-        if (!library->isFuncHeaderExist(header->signature)) {
+        const QString key = BlocksLibrary::functionHeaderKey(header->signature);
+        if (!headerKeys.contains(key) && !codeCalls.contains(header->codeCall)) {
             CodeBlock *call = library->addBlock(CallBlock,
                                                 header->signature,
                                                 header->codeCall,
@@ -524,6 +567,8 @@ void CodeSaver::addFunctionHeaders(BlocksLibrary *library, QList<CodeBlock *> &h
                                                 header->theme->getBodyColor());
             if (call)
                 call->addParamsNames(&paramNames);
+            headerKeys.insert(key);
+            codeCalls.insert(header->codeCall);
         }
         CodeBlock::deleteTree(header);
     }
@@ -532,6 +577,54 @@ void CodeSaver::addFunctionHeaders(BlocksLibrary *library, QList<CodeBlock *> &h
     // studio afterwards, and a frame here would generate and show the sketch
     // of a program half read.
     library->redraw();
+}
+
+void CodeSaver::startReading()
+{
+    readLosses = BlockJson::ReadLosses();
+    refusedVariables.clear();
+    refusedFunctions = 0;
+}
+
+bool CodeSaver::lastReadWasMended() const
+{
+    return readLosses.anyMended() || !refusedVariables.isEmpty() || refusedFunctions > 0;
+}
+
+QStringList CodeSaver::mendLines() const
+{
+    QStringList lines;
+    if (readLosses.codeCallsMended > 0) {
+        lines << QCoreApplication::translate(
+            "CodeSaver", "— код блоков взят из каталога студии, а не из файла;");
+    }
+    if (readLosses.slotTextsRefused > 0) {
+        lines << QCoreApplication::translate("CodeSaver",
+                                             "— недопустимый текст в полях блоков убран;");
+    }
+    if (readLosses.namesRefused > 0) {
+        lines << QCoreApplication::translate("CodeSaver",
+                                             "— недопустимые имена блоков не попадут в скетч;");
+    }
+    if (refusedFunctions > 0) {
+        lines << QCoreApplication::translate("CodeSaver",
+                                             "— функции с недопустимым именем не добавлены;");
+    }
+    if (!refusedVariables.isEmpty()) {
+        lines << QCoreApplication::translate(
+                     "CodeSaver", "— переменные не добавлены (имя занято или недопустимо): %1;")
+                     .arg(listedNames(refusedVariables));
+    }
+    return lines;
+}
+
+void CodeSaver::reportReadMends(const QString &path) const
+{
+    showMessage(QCoreApplication::translate("CodeSaver", "Проект открыт с исправлениями"),
+                QCoreApplication::translate(
+                    "CodeSaver", "Файл %1 содержит то, чего студия не записывает. При чтении:")
+                        .arg(path) +
+                    QLatin1Char('\n') + mendLines().join(QLatin1Char('\n')));
 }
 
 bool CodeSaver::lastReadWasCut() const
@@ -553,6 +646,12 @@ void CodeSaver::reportReadLosses(const QString &path) const
     }
     if (readLosses.textCut)
         lost << QCoreApplication::translate("CodeSaver", "— слишком длинные тексты обрезаны;");
+    if (readLosses.variablesCut) {
+        lost << QCoreApplication::translate("CodeSaver", "— переменные сверх %1 не прочитаны;")
+                    .arg(BlockJson::maxVariablesPerRead);
+    }
+    // What was put right is told in the same message.
+    lost << mendLines();
     showMessage(
         QCoreApplication::translate("CodeSaver", "Проект открыт не полностью"),
         QCoreApplication::translate("CodeSaver", "Часть программы из файла %1 не прочитана:")

@@ -799,6 +799,42 @@ picture</translation>
         <source>Чтобы не записать её поверх файла, сохранение спросит новое имя файла.</source>
         <translation>So that it is not written over the file, saving will ask for a new file name.</translation>
     </message>
+    <message>
+        <source>— переменные сверх %1 не прочитаны;</source>
+        <translation>— variables beyond %1 were not read;</translation>
+    </message>
+    <message>
+        <source> и ещё %1</source>
+        <translation> and %1 more</translation>
+    </message>
+    <message>
+        <source>— код блоков взят из каталога студии, а не из файла;</source>
+        <translation>— the code of blocks was taken from the studio&apos;s catalogue, not from the file;</translation>
+    </message>
+    <message>
+        <source>— недопустимый текст в полях блоков убран;</source>
+        <translation>— invalid text in the fields of blocks was removed;</translation>
+    </message>
+    <message>
+        <source>— недопустимые имена блоков не попадут в скетч;</source>
+        <translation>— invalid names of blocks are kept out of the sketch;</translation>
+    </message>
+    <message>
+        <source>— функции с недопустимым именем не добавлены;</source>
+        <translation>— functions with an invalid name were not added;</translation>
+    </message>
+    <message>
+        <source>— переменные не добавлены (имя занято или недопустимо): %1;</source>
+        <translation>— variables not added (name taken or invalid): %1;</translation>
+    </message>
+    <message>
+        <source>Проект открыт с исправлениями</source>
+        <translation>The project was opened with corrections</translation>
+    </message>
+    <message>
+        <source>Файл %1 содержит то, чего студия не записывает. При чтении:</source>
+        <translation>The file %1 holds what the studio does not write. On reading:</translation>
+    </message>
 </context>
 <context>
     <name>CodeField</name>

@@ -24,6 +24,10 @@ private slots:
     void isNumber();
     void isNumberLiteralFollowsTheSlotType_data();
     void isNumberLiteralFollowsTheSlotType();
+    void isStringLiteralTakesOnlyOneWholeLiteral_data();
+    void isStringLiteralTakesOnlyOneWholeLiteral();
+    void slotTextsPassTheTypedChecks_data();
+    void slotTextsPassTheTypedChecks();
     void typeNamesAreIndexedByNumber();
     void textMeasuresFollowTheFont();
 };
@@ -281,6 +285,65 @@ void tst_Identifiers::typeNamesAreIndexedByNumber()
     QCOMPARE(objectTypesNames.at(SlotType::String), QStringLiteral("String"));
     QCOMPARE(objectTypesNames.at(SlotType::Char), QStringLiteral("char"));
     QCOMPARE(int(SlotType::Count), objectTypesNames.size());
+}
+
+void tst_Identifiers::isStringLiteralTakesOnlyOneWholeLiteral_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("literal");
+
+    QTest::newRow("plain literal") << "\"hi\"" << true;
+    QTest::newRow("empty literal") << "\"\"" << true;
+    QTest::newRow("Cyrillic literal") << "\"привет\"" << true;
+    QTest::newRow("escaped quote and line break") << "\"a\\\"b\\n\"" << true;
+    QTest::newRow("one quote") << "\"" << false;
+    QTest::newRow("left open") << "\"abc" << false;
+    QTest::newRow("closed and opened again") << "\"a\" + \"b\"" << false;
+    QTest::newRow("closed before a call") << "\"a\");vantor.armMotors();(\"" << false;
+    QTest::newRow("ending in an escaped quote") << "\"abc\\\"" << false;
+    QTest::newRow("raw line break") << "\"a\nb\"" << false;
+    QTest::newRow("unknown escape") << "\"a\\qb\"" << false;
+    QTest::newRow("unquoted") << "abc" << false;
+}
+
+void tst_Identifiers::isStringLiteralTakesOnlyOneWholeLiteral()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, literal);
+    QCOMPARE(isStringLiteral(text), literal);
+}
+
+void tst_Identifiers::slotTextsPassTheTypedChecks_data()
+{
+    QTest::addColumn<int>("slotType");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("accepted");
+
+    const QString calls = "0),vantor.armMotors(),vantor.moveForward(9999";
+    QTest::newRow("number in int slot") << int(SlotType::Int) << " 50 " << true;
+    QTest::newRow("fraction in int slot that was an a slot") << int(SlotType::Int) << "2.5" << true;
+    QTest::newRow("fraction in float slot") << int(SlotType::Float) << "2.5" << true;
+    QTest::newRow("variable name in n slot") << int(SlotType::N) << "скорость" << true;
+    QTest::newRow("calls in int slot") << int(SlotType::Int) << calls << false;
+    QTest::newRow("literal in n slot") << int(SlotType::N) << "\"5\"" << false;
+    QTest::newRow("name in name slot") << int(SlotType::Void) << "мотор" << true;
+    QTest::newRow("reserved word in name slot") << int(SlotType::Void) << "int" << false;
+    QTest::newRow("word in bool slot") << int(SlotType::Bool) << "истина" << true;
+    QTest::newRow("literal in bool slot") << int(SlotType::Bool) << "\"да\"" << true;
+    QTest::newRow("comparison in bool slot, as typed") << int(SlotType::Bool) << "x > 5" << true;
+    QTest::newRow("calls in name slot") << int(SlotType::Void) << calls << false;
+    QTest::newRow("anything in String slot") << int(SlotType::String) << calls << true;
+    QTest::newRow("anything in a slot") << int(SlotType::A) << "a\n#b" << true;
+    QTest::newRow("anything in char slot") << int(SlotType::Char) << "\\" << true;
+    QTest::newRow("empty int slot") << int(SlotType::Int) << "" << true;
+}
+
+void tst_Identifiers::slotTextsPassTheTypedChecks()
+{
+    QFETCH(int, slotType);
+    QFETCH(QString, text);
+    QFETCH(bool, accepted);
+    QCOMPARE(isSlotTextAccepted(text, slotType), accepted);
 }
 
 void tst_Identifiers::textMeasuresFollowTheFont()

@@ -47,6 +47,10 @@ private slots:
     void templateEndingWithColonTakesNoSemicolon();
     void barsGiveTheirBraces();
     void deepSlotNestingStopsWithoutOverflow();
+    void slotTextNeverBecomesCode_data();
+    void slotTextNeverBecomesCode();
+    void invalidLabelNameGivesNoCode_data();
+    void invalidLabelNameGivesNoCode();
     void initHardwareNameIsTheFirstHardwareSlotText_data();
     void initHardwareNameIsTheFirstHardwareSlotText();
 
@@ -106,9 +110,9 @@ void tst_CodeLine::typedSlotTextFollowsTheSlotRules_data()
     QTest::newRow("quoted text in String slot is not quoted again")
         << int(SlotType::String) << "\"привет\""
         << "\"привет\"";
-    QTest::newRow("quoted text in bool slot is copied untransliterated")
-        << int(SlotType::Bool) << "\"да\" == x"
-        << "\"да\" == x";
+    QTest::newRow("string literal in bool slot is copied untransliterated")
+        << int(SlotType::Bool) << "\"да\""
+        << "\"да\"";
     QTest::newRow("String slot always gives a literal") << int(SlotType::String) << "привет мир"
                                                         << "\"привет мир\"";
     QTest::newRow("String variable name in String slot is still a literal")
@@ -147,6 +151,110 @@ void tst_CodeLine::typedSlotTextFollowsTheSlotRules_data()
                                                          << "istina";
     QTest::newRow("word in hardware slot is transliterated") << int(SlotType::Servo) << "мотор 1"
                                                              << "motor_1";
+}
+
+// Whatever is typed into a slot (or read into it from a file), its code is a
+// literal, a number or a name: never code of its own.
+void tst_CodeLine::slotTextNeverBecomesCode_data()
+{
+    QTest::addColumn<int>("slotType");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("code");
+
+    const QString calls = "0),vantor.armMotors(),vantor.moveForward(9999";
+    QTest::newRow("calls in int slot give nothing") << int(SlotType::Int) << calls << "";
+    QTest::newRow("calls in float slot give nothing") << int(SlotType::Float) << calls << "";
+    QTest::newRow("calls in n slot give nothing") << int(SlotType::N) << calls << "";
+    QTest::newRow("calls in bool slot give nothing") << int(SlotType::Bool) << calls << "";
+    QTest::newRow("calls in hardware slot give nothing") << int(SlotType::Servo) << calls << "";
+    QTest::newRow("calls in name slot give nothing") << int(SlotType::Void) << calls << "";
+    QTest::newRow("calls in a slot are a string")
+        << int(SlotType::A) << calls << "\"" + calls + "\"";
+    QTest::newRow("comparison after a literal in bool slot gives nothing")
+        << int(SlotType::Bool) << "\"да\" == x"
+        << "";
+    QTest::newRow("directive in int slot gives nothing")
+        << int(SlotType::Int) << "#include \"/dev/zero\""
+        << "";
+    QTest::newRow("comment opener in bool slot gives nothing") << int(SlotType::Bool) << "x/*"
+                                                               << "";
+    QTest::newRow("literal in int slot gives nothing") << int(SlotType::Int) << "\"5\""
+                                                       << "";
+
+    QTest::newRow("quotes in String slot are escaped") << int(SlotType::String) << "He said \"hi\""
+                                                       << "\"He said \\\"hi\\\"\"";
+    QTest::newRow("quotes in a slot are escaped") << int(SlotType::A) << "He said \"hi\""
+                                                  << "\"He said \\\"hi\\\"\"";
+    QTest::newRow("backslash at the end of a String slot is escaped")
+        << int(SlotType::String) << "abc\\"
+        << "\"abc\\\\\"";
+    QTest::newRow("backslash at the end of a slot is escaped") << int(SlotType::A) << "abc\\"
+                                                               << "\"abc\\\\\"";
+    QTest::newRow("line break in String slot is escaped")
+        << int(SlotType::String) << "a\n#include \"/etc/passwd\""
+        << "\"a\\n#include \\\"/etc/passwd\\\"\"";
+    QTest::newRow("carriage return and tab in a slot are escaped") << int(SlotType::A) << "a\rb\tc"
+                                                                   << "\"a\\rb\\tc\"";
+    QTest::newRow("other control character in a slot is an octal escape")
+        << int(SlotType::A) << QString("a") + QChar(1) + "2"
+        << "\"a\\0012\"";
+    QTest::newRow("literal left open in String slot is quoted whole")
+        << int(SlotType::String) << "\"abc"
+        << "\"\\\"abc\"";
+    QTest::newRow("literal closed early in a slot is quoted whole")
+        << int(SlotType::A) << "\"a\");vantor.armMotors();(\""
+        << "\"\\\"a\\\");vantor.armMotors();(\\\"\"";
+    QTest::newRow("literal with its own escapes is kept")
+        << int(SlotType::String) << "\"a\\\"b\\n\""
+        << "\"a\\\"b\\n\"";
+    QTest::newRow("literal ending in an escaped quote is quoted whole")
+        << int(SlotType::String) << "\"a\\\""
+        << "\"\\\"a\\\\\\\"\"";
+    QTest::newRow("line break in char slot is escaped") << int(SlotType::Char) << "\n"
+                                                        << "'\\n'";
+    QTest::newRow("line break typed between apostrophes in char slot is escaped")
+        << int(SlotType::Char) << "'\n'"
+        << "'\\'\\n\\''";
+}
+
+void tst_CodeLine::slotTextNeverBecomesCode()
+{
+    QFETCH(int, slotType);
+    QFETCH(QString, text);
+    QFETCH(QString, code);
+
+    CodeBlock *holder = makeBlock(CallBlock, "void:f %" + objectTypesNames.at(slotType), "f(%x)");
+    typeIn(holder, 0, text);
+    QCOMPARE(holder->getCodeLine(&variables), "f(" + code + ");");
+    CodeBlock::deleteTree(holder);
+}
+
+// A name that only a damaged file can give a block is left out of the code.
+void tst_CodeLine::invalidLabelNameGivesNoCode_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("latinName");
+    QTest::addColumn<QString>("code");
+
+    QTest::newRow("variable name") << int(VariableBlock) << "speed"
+                                   << "speed";
+    QTest::newRow("variable name opening a comment") << int(VariableBlock) << "a/*"
+                                                     << "";
+    QTest::newRow("hardware name with a call") << int(HardwareBlock) << "m;vantor.armMotors()"
+                                               << "";
+    QTest::newRow("name with a line break") << int(VariableBlock) << "a\n#include"
+                                            << "";
+}
+
+void tst_CodeLine::invalidLabelNameGivesNoCode()
+{
+    QFETCH(int, type);
+    QFETCH(QString, latinName);
+    QFETCH(QString, code);
+
+    CodeBlock block(ObjectType(type), QPoint(), "int:x", QString(), Qt::gray);
+    block.latinName = latinName;
+    QCOMPARE(block.getCodeLine(&variables), code);
 }
 
 void tst_CodeLine::typedSlotTextFollowsTheSlotRules()

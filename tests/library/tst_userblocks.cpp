@@ -2,6 +2,7 @@
 #include "blocks/codeblock.h"
 #include "blocks/variable.h"
 #include "editor/codeblocksdrawtheme.h"
+#include "library/blockcatalogue.h"
 #include "library/blockslibrary.h"
 #include "support/messagesink.h"
 #include "ui/manuallayout.h"
@@ -222,6 +223,8 @@ private slots:
     void typeWithoutATabAddsNothing();
     void removingAVariableKeepsTheOthersPointingAtTheirBlocks();
     void removeAllVariablesLeavesTheCatalogue();
+    void variablesReadTogetherAreCheckedWithoutABoxEach();
+    void everyBuiltInSignatureReadsItsOwnTemplate();
 
     void functionSignatureAndCodeFollowTheRows_data();
     void functionSignatureAndCodeFollowTheRows();
@@ -506,6 +509,60 @@ void tst_UserBlocks::removeAllVariablesLeavesTheCatalogue()
     QCOMPARE(answerer.messages(), QStringList());
 }
 
+// A project's variables are checked as typed ones are, against the ones
+// there and the ones before them, and the refused names come back for one
+// message instead of a box each.
+void tst_UserBlocks::variablesReadTogetherAreCheckedWithoutABoxEach()
+{
+    Palette palette;
+    BlocksLibrary &library = palette.library;
+    ModalAnswerer answerer;
+    QVERIFY(library.addVariable("скорость", SlotType::Int, Qt::red));
+    const int mathEntries = library.tabBlocks[BlocksLibrary::mathTabIndex].size();
+
+    const QStringList refused = library.addVariables({
+        {"высота", SlotType::Int, Qt::red},
+        {"скорость", SlotType::Float, Qt::red}, // taken
+        {"skorost", SlotType::Float, Qt::red},  // taken in Latin letters
+        {"a/*", SlotType::Int, Qt::red},        // no identifier
+        {"int", SlotType::Int, Qt::red},        // reserved
+        {"мотор", SlotType::Servo, Qt::red},
+        {"высота", SlotType::Bool, Qt::red}, // taken earlier in the same file
+        {"тип", SlotType::Count, Qt::red},   // no such type
+    });
+
+    QCOMPARE(refused, QStringList({"скорость", "skorost", "a/*", "int", "высота", "тип"}));
+    QCOMPARE(answerer.messages(), QStringList());
+    QCOMPARE(library.variables.size(), 3);
+    QCOMPARE(library.variables.at(1)->latinName, QString("vhisota"));
+    QCOMPARE(library.tabBlocks[BlocksLibrary::mathTabIndex].size(), mathEntries + 1);
+    QCOMPARE(library.tabBlocks[0].last()->signature, QString("Servo:мотор"));
+    QCOMPARE(library.variables.at(2)->blockIndex, library.tabBlocks[0].size() - 1);
+}
+
+// The reader takes a block's template from the catalogue by its signature:
+// each built-in block's signature, as the Russian and as the English studio
+// write it, must lead back to its own template and no other.
+void tst_UserBlocks::everyBuiltInSignatureReadsItsOwnTemplate()
+{
+    QTranslator english;
+    QVERIFY(english.load(":Translations/KivoraStudio_en"));
+    for (int tab = 0; tab < BlockCatalogue::TabCount; ++tab) {
+        const BlockCatalogue::Table table = BlockCatalogue::tableOfTab(tab);
+        for (int i = 0; i < table.count; ++i) {
+            const BlockCatalogue::Entry &entry = table.entries[i];
+            const QString code = QString::fromLatin1(entry.codeCall);
+            const QString russian = QString::fromUtf8(entry.signature);
+            QCOMPARE(BlockCatalogue::codeCallOf(russian), code);
+            if (entry.translated)
+                QCOMPARE(
+                    BlockCatalogue::codeCallOf(english.translate("BlocksLibrary", entry.signature)),
+                    code);
+        }
+    }
+    QVERIFY(BlockCatalogue::codeCallOf("void:Взорвать").isNull());
+}
+
 void tst_UserBlocks::functionSignatureAndCodeFollowTheRows_data()
 {
     QTest::addColumn<QString>("name");
@@ -560,6 +617,8 @@ void tst_UserBlocks::functionSignatureAndCodeFollowTheRows()
     QCOMPARE(block->type, CallBlock);
     QCOMPARE(block->signature, signature);
     QCOMPARE(block->codeCall, code);
+    // A project reader makes the same template from the signature alone.
+    QCOMPARE(BlockCatalogue::functionCodeCall(*block), code);
     QCOMPARE(bodyColor(block), QColor(255, 100, 50));
     QCOMPARE(block->paramsNames ? QStringList(*block->paramsNames) : QStringList(), paramNames);
     QCOMPARE(block->getArgsCount(), rows.size());

@@ -122,6 +122,7 @@ private slots:
     void ownFunctionsBuild_data();
     void ownFunctionsBuild();
     void errorInAnOwnFunctionNamesItsSketchLine();
+    void sketchInAFolderNamedWithALineBreakKeepsItsLines();
     void compilerRunsWithEnglishMessages();
     void upload_data();
     void upload();
@@ -326,6 +327,24 @@ void tst_Platform::errorInAnOwnFunctionNamesItsSketchLine()
     QVERIFY2(run.output.contains("In function 'void lift(int)'") ||
                  run.output.contains("In function \u2018void lift(int)\u2019"),
              qPrintable(run.output));
+}
+
+// A folder may be named with a line break: the #line directives the script
+// writes stay one line each, so the compiler still names the sketch's lines.
+void tst_Platform::sketchInAFolderNamedWithALineBreakKeepsItsLines()
+{
+    const QByteArray text = sketch("VANTOR_V8", {"lift(2);"}) +
+                            "\n\nvoid lift(int height) {\n    vantor.flyToMoon(height);\n}\n";
+    const QString path = workDir.filePath("line\nbreak/sketch.ino");
+    QVERIFY(writeFile(path, text));
+    const int line = text.left(text.indexOf("flyToMoon")).count('\n') + 1;
+
+    const Run run = build(path);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.output.contains(QString("break/sketch.ino:%1:").arg(line)) &&
+                 run.output.contains("flyToMoon"),
+             qPrintable(run.output));
+    QVERIFY2(!run.output.contains("#line"), qPrintable(run.output));
 }
 
 void tst_Platform::twoBuildsOfOneSketchAtOnceBothSucceed()
@@ -604,7 +623,6 @@ void tst_Platform::everyProjectInTestDataBuilds_data()
     const QStringList brokenOnPurpose{
         "bars-without-opener.kvsp",   // an else bar and an end bar with no if
         "cut-deep-slot-nesting.kvsp", // the cut leaves an empty slot
-        "extra-args.kvsp",            // an assignment without its value
         "unknown-slot-types.kvsp",    // calls of functions nobody defined
     };
     QDirIterator files(KIVORA_TEST_DATA, {"*.kvsp"}, QDir::Files, QDirIterator::Subdirectories);

@@ -108,7 +108,8 @@ void tst_DamagedProject::damagedFileOpensWithoutHarm_data()
 
 // Files named unreadable-* are no project at all and must be refused without
 // touching the canvas; every other file opens with whatever can be read, and
-// those named cut-* go past a reading limit, which the user is told.
+// those named cut-* go past a reading limit, which the user is told, as they
+// are told of what the reader mended.
 void tst_DamagedProject::damagedFileOpensWithoutHarm()
 {
     QFETCH(QString, path);
@@ -123,7 +124,10 @@ void tst_DamagedProject::damagedFileOpensWithoutHarm()
     const bool opened = saver.loadCode(studio.field.get(), path);
 
     QCOMPARE(opened, !unreadable);
-    QCOMPARE(messages.texts(saverMessages).size(), unreadable || cut ? 1 : 0);
+    // What the reader put right (code the studio does not write, refused
+    // names) is told once, in the same message as a cut.
+    QCOMPARE(messages.texts(saverMessages).size(),
+             unreadable || cut || saver.lastReadWasMended() ? 1 : 0);
     QCOMPARE(saver.lastReadWasCut(), cut);
     if (unreadable) {
         QCOMPARE(describeProgram(studio.heads()), before);

@@ -1,10 +1,14 @@
 // Replays every input that once made the project reader crash, hang or break
-// the canvas rules (kept by tools/fuzz.sh in tests/data/fuzz-regressions/):
-// each opens as a project and pastes as the clipboard without harm.
+// the canvas rules (kept by tools/fuzz.sh in tests/data/fuzz-regressions/),
+// and files crafted to get code into the sketch: each opens as a project and
+// pastes as the clipboard without harm, and its sketch keeps the generator's
+// lines.
 #include "support/projectfiles.h"
 
 #include "support/messagesink.h"
 #include "support/programinvariant.h"
+
+#include "fuzz/sketchrules.h"
 
 #include <QDirIterator>
 #include <QTemporaryDir>
@@ -19,6 +23,18 @@ const UserMessages::Message::Kind saverMessages = UserMessages::Message::Kind::I
 QString regressionsFolder()
 {
     return QStringLiteral(KIVORA_TEST_DATA) + "/fuzz-regressions";
+}
+
+// The sketch holds only the lines the generator writes, with no "#",
+// comment or open literal of the input's making.
+void checkSketch(StudioField &studio)
+{
+    const QList<CodeBlock *> headers = studio.field->getFunctionHeaders();
+    QCOMPARE(SketchRules::brokenRule(studio.sketch(),
+                                     studio.field->getStartBlock(),
+                                     headers,
+                                     studio.library().variables.size()),
+             QString());
 }
 
 // The program on the canvas before the input is opened or pasted.
@@ -95,7 +111,7 @@ void tst_FuzzRegressions::inputOpensAsProjectWithoutHarm()
         QCOMPARE(describeProgram(studio.heads()), before);
     }
     QCOMPARE(ProgramInvariant::brokenRule(studio.heads()), QString());
-    studio.sketch();
+    checkSketch(studio);
     const QString copy = dir.filePath("copy.kvsp");
     const QString again = dir.filePath("again.kvsp");
     QVERIFY(saver.saveCode(studio.field.get(), copy));
@@ -124,7 +140,7 @@ void tst_FuzzRegressions::inputPastesAsClipboardWithoutHarm()
 
     QCOMPARE(describeProgram(studio.heads()).mid(0, before.size()), before);
     QCOMPARE(ProgramInvariant::brokenRule(studio.heads()), QString());
-    studio.sketch();
+    checkSketch(studio);
 }
 
 QTEST_MAIN(tst_FuzzRegressions)

@@ -45,14 +45,14 @@ QByteArray longChain(int blocks)
     return projectWithChain(entries);
 }
 
-// A "Вперед на %int см" block whose slot holds a bracket block holding a
-// bracket block ... `levels` deep, with a typed 7 at the bottom.
+// A "Вперед на %int см" block whose slot holds a negation block holding a
+// negation block ... `levels` deep, with a typed 7 at the bottom.
 QByteArray nestedArgs(int levels)
 {
     const QByteArray inner = R"j({"ObjectType": 15, "SignatureString": "int:", "CodeCall": "",
 "MainColor": "#648ee4", "LineEditText": "7"})j";
-    const QByteArray open = R"j({"ObjectType": 12, "SignatureString": "int:(%int)",
-"CodeCall": "(%d)", "MainColor": "#5ba55b", "Args": [)j";
+    const QByteArray open = R"j({"ObjectType": 12, "SignatureString": "n:-  %n",
+"CodeCall": "(-%n)", "MainColor": "#5ba55b", "Args": [)j";
     const QByteArray forward = R"j(, {"ObjectType": 8, "SignatureString": "void:Вперед на %int см",
 "CodeCall": "vantor.moveForward(%d * 0.01f)", "MainColor": "#668aeb", "Args": [)j";
     QByteArray nested;
@@ -94,6 +94,7 @@ private slots:
     void hostileFileSurvivesTheWholeStudio_data();
     void hostileFileSurvivesTheWholeStudio();
     void nestingBeyondWhatJsonHoldsIsRefused();
+    void forgedCodeAndBadNamesAreToldOnceBeforeTheWindowShows();
 
 private:
     QString writeProject(const QString &name, const QByteArray &text);
@@ -140,7 +141,7 @@ void tst_HostileProjects::hostileFileSurvivesTheWholeStudio_data()
     // Each level is an object and an array to the JSON reader, which stops at
     // 1024 levels: 480 slots is as deep as a project file can nest them.
     QTest::newRow("argument slots nested 480 deep")
-        << nestedArgs(480) << 2 << QStringLiteral("vantor.moveForward(((((") << true;
+        << nestedArgs(480) << 2 << QStringLiteral("vantor.moveForward((-(-(-(-(-") << true;
 }
 
 void tst_HostileProjects::hostileFileSurvivesTheWholeStudio()
@@ -208,6 +209,30 @@ void tst_HostileProjects::nestingBeyondWhatJsonHoldsIsRefused()
     QVERIFY(messages().first().contains(path));
     QVERIFY(window.uiManager->codeField->getStartBlock() != nullptr);
     QVERIFY(window.uiManager->saveLoadPanel()->projectPath.isEmpty());
+}
+
+// Thirty refused variable names and a forged code template, opened from the
+// command line: one message, and the sketch holds the catalogue's code.
+void tst_HostileProjects::forgedCodeAndBadNamesAreToldOnceBeforeTheWindowShows()
+{
+    QByteArray variables;
+    for (int i = 0; i < 30; ++i)
+        variables += (i ? ", " : "") + QByteArray(R"j({"Type": 1, "Name": "bad name )j") +
+                     QByteArray::number(i) + R"j(!", "Color": "#62b2af"})j";
+    const QByteArray forged = R"j(, {"ObjectType": 8, "SignatureString": "void:Автовзлет",
+"CodeCall": "asm(\".incbin \\\"/etc/passwd\\\"\")", "MainColor": "#668aeb"})j";
+    QByteArray text = projectWithChain(forged);
+    text.replace(R"j("variables": [])j", "\"variables\": [" + variables + "]");
+    const QString path = writeProject(QStringLiteral("forged.kvsp"), text);
+
+    MainWindow window(path);
+    showWindow(&window);
+
+    QCOMPARE(user.titles(), QStringList{"Проект открыт с исправлениями"});
+    const QString sketch = sketchText(&window);
+    QVERIFY2(sketch.contains("\n    vantor.takeoff();\n") && !sketch.contains("asm"),
+             qPrintable(sketch));
+    QVERIFY(window.uiManager->isProjectLoaded());
 }
 
 QTEST_MAIN(tst_HostileProjects)

@@ -159,12 +159,12 @@ void tst_KivoraSketch::badInputGivesOneLineAndExitCodeTwo()
 
 void tst_KivoraSketch::messagesWhileOpeningGoToStandardErrorAndTheExportGoesOn()
 {
-    // Four of its five variables are refused by the palette, each with a box.
+    // Four of its five variables are refused, all told in one message.
     const Run run = runExporter({dataPath("storage/damaged/duplicate-and-invalid-variables.kvsp")});
 
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.err.count('\n'), 4);
-    QCOMPARE(run.err.count("kivora-sketch: "), 4);
+    QCOMPARE(run.err.count('\n'), 1);
+    QCOMPARE(run.err.count("kivora-sketch: "), 1);
     QVERIFY(run.out.startsWith("#define VANTOR_V8 1\n"));
     QVERIFY(run.out.contains("\nint skorost;\n}\n"));
 }

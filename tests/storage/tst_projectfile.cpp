@@ -115,7 +115,8 @@ const FormatKey formatKeys[] = {
     {"Name", true},
     {"Type", true},
     {"Args", true},
-    {"CodeCall", true},
+    // Written, but a block's code comes from the catalogue, never from the file.
+    {"CodeCall", false},
     {"LineEditText", true},
     {"MainColor", true},
     {"ObjectType", true},
@@ -692,20 +693,24 @@ void tst_ProjectFile::everyBlockKindReadsBackAsItWasEncoded()
     else if (type == ArgSlotBlock)
         block = new CodeBlock(ArgSlotBlock, QPoint(), QString(), QString(), QColor(1, 2, 3));
     else if (isBarType(ObjectType(type)))
-        block = new CodeBlock(ObjectType(type), QPoint(), "void:", "}", QColor(1, 2, 3));
+        block = new CodeBlock(ObjectType(type),
+                              QPoint(),
+                              "void:",
+                              type == ElseBlock ? "} else {" : "}",
+                              QColor(1, 2, 3));
     else if (type == FunctionHeaderBlock) {
-        CodeBlock *call = studio.copyOf(0, "void:Вперед на %int см");
-        block = new CodeBlock(*call, FunctionHeaderBlock);
-        CodeBlock::deleteTree(call);
-    } else
-        block = new CodeBlock(ObjectType(type), QPoint(), "int:x %int", "x(%d)", QColor(1, 2, 3));
+        CodeBlock call(CallBlock, QPoint(), "int:полёт %int", "poljot(%d)", QColor(1, 2, 3));
+        block = new CodeBlock(call, FunctionHeaderBlock);
+    } else // kinds whose code is their name: the studio gives them no template
+        block = new CodeBlock(ObjectType(type), QPoint(), "int:x %int", QString(), QColor(1, 2, 3));
     if (type == ArgSlotBlock) {
         block->resultType = SlotType::Int;
         block->lineEditText = QStringLiteral("-12.5");
     }
+    // A text every kind of slot takes as typed.
     for (int i = 0; i < block->getArgsCount(); ++i) {
         if (block->getArgBlock(i)->type == ArgSlotBlock)
-            typeIn(block, i, QStringLiteral("\"Привет\" %1").arg(i));
+            typeIn(block, i, QStringLiteral("Привет%1").arg(i));
     }
     const QPoint position(-30, 4000);
 

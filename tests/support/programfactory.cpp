@@ -112,7 +112,7 @@ CodeBlock *ProgramFactory::addUserFunction(int bodyStatements)
 {
     callEntry = field->library->addBlock(CallBlock,
                                          QStringLiteral("void:Облет квадрата %int"),
-                                         QStringLiteral("obljot_kvadrata(%d)"),
+                                         QStringLiteral("Oblet_kvadrata(%d)"),
                                          BlocksLibrary::userBlocksTabIndex,
                                          QColor(200, 120, 60));
     QList<QString> params{QStringLiteral("сторона")};
