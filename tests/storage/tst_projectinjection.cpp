@@ -277,7 +277,7 @@ void tst_ProjectInjection::studioWrittenFilesOpenWithoutMendAndSaveByteExact()
     QCOMPARE(messages.titles(), QStringList());
     const QString saved = dir.filePath("saved.kvsp");
     QVERIFY(saver.saveCode(studio.field.get(), saved));
-    QCOMPARE(readBytes(saved), readBytes(path));
+    QCOMPARE(readWholeFile(saved), readWholeFile(path));
 }
 
 // Thirty refused names used to open thirty boxes before the window showed.
