@@ -56,6 +56,7 @@ ObjectType readObjectType(const JsonView &value)
 enum BlockMember {
     ArgsMember,
     CodeCallMember,
+    IdMember,
     LineEditTextMember,
     MainColorMember,
     ObjectTypeMember,
@@ -67,12 +68,26 @@ enum BlockMember {
 
 const QLatin1String blockMemberNames[BlockMemberCount] = {ProjectKeys::args,
                                                           ProjectKeys::codeCall,
+                                                          ProjectKeys::blockId,
                                                           ProjectKeys::lineEditText,
                                                           ProjectKeys::mainColor,
                                                           ProjectKeys::objectType,
                                                           ProjectKeys::positionX,
                                                           ProjectKeys::positionY,
                                                           ProjectKeys::signature};
+
+// The block keeps the id it was made with unless the file gives one that no
+// other block of this reading has taken.
+void takeStoredId(CodeBlock *block, const JsonView &value, BlockJson::ReadBudget &budget)
+{
+    const int id = readInt(value, 0, std::numeric_limits<int>::max());
+    if (id <= 0 || budget.ids.contains(quint32(id))) {
+        budget.ids.insert(block->id());
+        return;
+    }
+    block->setId(quint32(id));
+    budget.ids.insert(block->id());
+}
 
 void readArgs(CodeBlock *block, const JsonView &array, int depth, BlockJson::ReadBudget &budget);
 void readBlockMembers(CodeBlock *block,
@@ -122,6 +137,7 @@ void readBlockMembers(CodeBlock *block,
 
     block->init(type, position, signature, codeCall, color);
     budget.blocksLeft -= 1 + block->getArgsCount();
+    takeStoredId(block, members[IdMember], budget);
 
     const JsonView &args = members[ArgsMember];
     if (args.isArray()) {
@@ -243,6 +259,8 @@ void encodeBlock(JsonWriter &writer, CodeBlock *block, const QPoint *position, i
     }
     writer.key(ProjectKeys::codeCall);
     writer.value(block->codeCall);
+    writer.key(ProjectKeys::blockId);
+    writer.value(static_cast<int>(block->id()));
     if (!block->lineEditText.isEmpty()) {
         writer.key(ProjectKeys::lineEditText);
         writer.value(block->lineEditText);
@@ -296,6 +314,7 @@ void CodeBlock::writeJson(QJsonObject &json)
     const QJsonObject written = QJsonDocument::fromJson(encoded).object();
     for (QLatin1String key : {ProjectKeys::args,
                               ProjectKeys::codeCall,
+                              ProjectKeys::blockId,
                               ProjectKeys::lineEditText,
                               ProjectKeys::mainColor,
                               ProjectKeys::objectType,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QtGlobal>
 
 class CodeBlock;
@@ -49,6 +50,9 @@ struct ReadBudget
     qint64 blocksLeft = maxBlocksPerRead;
     qint64 renderedTextLeft = maxRenderedTextPerRead;
     ReadLosses losses;
+    // Block ids already given in this reading: a file that repeats one gives
+    // the later blocks new ids, so that no two blocks of a program share one.
+    QSet<quint32> ids;
 };
 
 // CodeBlock::readJson with a budget shared across the blocks of one file.
