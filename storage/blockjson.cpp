@@ -102,6 +102,22 @@ void readBlockAt(CodeBlock *block, const JsonView &json, int depth, BlockJson::R
     readBlockMembers(block, members, depth, budget);
 }
 
+// The empty fields of slots nested past the limit keep their ids, so that the
+// program writes back as it was read.
+void takeEmptyFieldIds(CodeBlock *block, const JsonView &args, BlockJson::ReadBudget &budget)
+{
+    int i = 0;
+    for (JsonView entry = args.firstElement(); !entry.isUndefined() && i < block->getArgsCount();
+         entry = entry.nextElement(), ++i) {
+        if (!entry.hasMembers())
+            continue;
+        JsonView members[BlockMemberCount];
+        entry.findMembers(blockMemberNames, BlockMemberCount, members);
+        if (members[ObjectTypeMember].toInt(-1) == ArgSlotBlock)
+            takeStoredId(block->getArgBlock(i), members[IdMember], budget);
+    }
+}
+
 bool holdsMoreThanEmptyFields(const JsonView &args)
 {
     for (JsonView entry = args.firstElement(); !entry.isUndefined(); entry = entry.nextElement()) {
@@ -147,6 +163,7 @@ void readBlockMembers(CodeBlock *block,
             // Empty fields standing in the slots are no loss; anything else is.
             if (holdsMoreThanEmptyFields(args))
                 budget.losses.nestingCut = true;
+            takeEmptyFieldIds(block, args, budget);
             logDebug(
                 QStringLiteral("EXCEPTION: argument nesting too deep, inner slots left empty"));
         }
@@ -282,6 +299,29 @@ void encodeBlock(JsonWriter &writer, CodeBlock *block, const QPoint *position, i
 }
 
 } // namespace
+
+// A pass over the bytes rather than the values: it costs far less than the
+// reading itself. Text that merely looks like an id member (inside a string)
+// reserves more ids than needed, which does no harm.
+void BlockJson::reserveStoredIds(const JsonView &chains)
+{
+    const QByteArray text = chains.rawText();
+    const QByteArray key = QByteArrayLiteral("\"") +
+                           QByteArray(ProjectKeys::blockId.data(), ProjectKeys::blockId.size()) +
+                           QByteArrayLiteral("\"");
+    const char *const end = text.constData() + text.size();
+    qint64 highest = 0;
+    for (int at = text.indexOf(key); at >= 0; at = text.indexOf(key, at + key.size())) {
+        const char *p = text.constData() + at + key.size();
+        while (p < end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t' || *p == ':'))
+            ++p;
+        qint64 number = 0;
+        for (; p < end && *p >= '0' && *p <= '9' && number <= std::numeric_limits<int>::max(); ++p)
+            number = number * 10 + (*p - '0');
+        highest = qMax(highest, qMin<qint64>(number, std::numeric_limits<int>::max()));
+    }
+    CodeBlock::reserveIds(quint32(highest));
+}
 
 void BlockJson::writeBlock(JsonWriter &writer, CodeBlock *block, const QPoint *position)
 {

@@ -55,6 +55,12 @@ struct ReadBudget
     QSet<quint32> ids;
 };
 
+// Makes blocks created from now on take ids above every id the chains hold,
+// so that a block made while reading (an empty slot, a block the file gives
+// no id) never takes an id a later block of the file brings. Call it before
+// reading the chains.
+void reserveStoredIds(const JsonView &chains);
+
 // CodeBlock::readJson with a budget shared across the blocks of one file.
 void readBlock(CodeBlock *block, const JsonView &json, ReadBudget &budget);
 void readBlock(CodeBlock *block, const QJsonObject &json, ReadBudget &budget);

@@ -11,6 +11,7 @@
 #include "support/workspacefixture.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -90,6 +91,7 @@ private slots:
     void initTestCase();
     void undoAndRedoGiveBlocksTheirIdsBack();
     void saveAndOpenKeepEveryId();
+    void idsAboveAnyGivenYetAreReadBackExactly();
     void pasteGivesNewIds();
     void fileIdsThatCannotStandAreReplaced_data();
     void fileIdsThatCannotStandAreReplaced();
@@ -166,6 +168,38 @@ void tst_BlockIds::saveAndOpenKeepEveryId()
     const QString again = dir.filePath("ids-again.kvsp");
     QVERIFY(saver.saveCode(reopened.field.get(), again));
     QCOMPARE(readBytes(again), readBytes(path));
+}
+
+// A file from a session that made many more blocks holds ids this session
+// has not reached: the blocks made while reading it (slots, bars) must not
+// take an id a later block of the file brings.
+void tst_BlockIds::idsAboveAnyGivenYetAreReadBackExactly()
+{
+    StudioField original;
+    ProgramFactory(original.field.get()).buildFlightScript(150);
+    QByteArray bytes = CodeSaver::projectBytes(original.field.get());
+    QString text = QString::fromUtf8(bytes);
+    const QRegularExpression idMember(QStringLiteral("\"Id\": (\\d+)"));
+    QString shifted;
+    int last = 0;
+    for (auto match = idMember.globalMatch(text); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        shifted += text.mid(last, found.capturedStart() - last) +
+                   QStringLiteral("\"Id\": %1").arg(found.captured(1).toUInt() + 5000000u);
+        last = found.capturedEnd();
+    }
+    shifted += text.mid(last);
+    const QString path = dir.filePath("far-ids.kvsp");
+    QVERIFY(writeBytes(path, shifted.toUtf8()));
+
+    StudioField reopened;
+    CodeSaver saver(dir.path() + "/", "sketch");
+    QVERIFY(saver.loadCode(reopened.field.get(), path));
+    QVector<quint32> expected;
+    for (const quint32 id : programIds(original))
+        expected << id + 5000000u;
+    QCOMPARE(programIds(reopened), expected);
+    QCOMPARE(CodeSaver::projectBytes(reopened.field.get()), shifted.toUtf8());
 }
 
 void tst_BlockIds::pasteGivesNewIds()
