@@ -28,6 +28,22 @@ void collectIds(const CodeBlock *block, QVector<quint32> &ids)
     }
 }
 
+// Every block the program holds, the empty slots a placed value hides
+// included: pulled out again, the value gives them back to the canvas.
+void collectHeldIds(const CodeBlock *block, QVector<quint32> &ids, QSet<const CodeBlock *> &seen)
+{
+    for (; block && !seen.contains(block); block = block->next) {
+        seen.insert(block);
+        ids.append(block->id());
+        for (const QList<CodeBlock *> *lists : {block->args, block->defaultArgs}) {
+            if (!lists)
+                continue;
+            for (const CodeBlock *slotBlock : *lists)
+                collectHeldIds(slotBlock, ids, seen);
+        }
+    }
+}
+
 QVector<quint32> programIds(StudioField &studio)
 {
     QVector<quint32> ids;
@@ -171,21 +187,20 @@ void tst_BlockIds::saveAndOpenKeepEveryId()
 }
 
 // A file from a session that made many more blocks holds ids this session
-// has not reached: the blocks made while reading it (slots, bars) must not
-// take an id a later block of the file brings.
+// has not reached: the blocks made while reading it (the empty slots a placed
+// value hides) must not take an id a later block of the file brings.
 void tst_BlockIds::idsAboveAnyGivenYetAreReadBackExactly()
 {
     StudioField original;
     ProgramFactory(original.field.get()).buildFlightScript(150);
-    QByteArray bytes = CodeSaver::projectBytes(original.field.get());
-    QString text = QString::fromUtf8(bytes);
+    const QString text = QString::fromUtf8(CodeSaver::projectBytes(original.field.get()));
     const QRegularExpression idMember(QStringLiteral("\"Id\": (\\d+)"));
     QString shifted;
     int last = 0;
     for (auto match = idMember.globalMatch(text); match.hasNext();) {
         const QRegularExpressionMatch found = match.next();
         shifted += text.mid(last, found.capturedStart() - last) +
-                   QStringLiteral("\"Id\": %1").arg(found.captured(1).toUInt() + 5000000u);
+                   QStringLiteral("\"Id\": %1").arg(found.captured(1).toUInt() * 3 + 5000000u);
         last = found.capturedEnd();
     }
     shifted += text.mid(last);
@@ -197,9 +212,15 @@ void tst_BlockIds::idsAboveAnyGivenYetAreReadBackExactly()
     QVERIFY(saver.loadCode(reopened.field.get(), path));
     QVector<quint32> expected;
     for (const quint32 id : programIds(original))
-        expected << id + 5000000u;
+        expected << id * 3 + 5000000u;
     QCOMPARE(programIds(reopened), expected);
     QCOMPARE(CodeSaver::projectBytes(reopened.field.get()), shifted.toUtf8());
+    QVector<quint32> held;
+    QSet<const CodeBlock *> seen;
+    for (const CodeBlock *head : qAsConst(reopened.heads()))
+        collectHeldIds(head, held, seen);
+    QVERIFY(held.size() > expected.size());
+    QVERIFY(allDistinctAndSet(held));
 }
 
 void tst_BlockIds::pasteGivesNewIds()
