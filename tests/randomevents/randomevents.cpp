@@ -415,6 +415,8 @@ public:
             // The keyboard goes back to the window, where Ctrl+Z undoes.
             if (QWidget *focus = QApplication::focusWidget())
                 focus->clearFocus();
+            if (!ui()->codeField->library->isSearching())
+                stageFailure = QStringLiteral("the palette search did not open");
         } else if (what == QLatin1String("marks")) {
             // As a failed upload run marks them: every other line of the
             // sketch has an error.
@@ -430,6 +432,8 @@ public:
             RunPanel *run = ui()->runPanel();
             emit run->uploadStarted();
             emit run->uploadFinishedSignal(1, errors);
+            if (!ui()->codeField->lineMap().hasErrorMarks())
+                stageFailure = QStringLiteral("no error marks were set");
         } else if (what == QLatin1String("preview")) {
             const int panel = ui()->panels.indexOf(ui()->flightPreviewPanel());
             if (panel >= 0 && !ui()->panels.at(panel)->opened) {
@@ -439,6 +443,8 @@ public:
                 QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, ticket);
                 lastPos = ticket;
             }
+            if (panel < 0 || !ui()->panels.at(panel)->opened)
+                stageFailure = QStringLiteral("the flight preview did not open");
         }
         ui()->repaintProgram();
     }
@@ -446,6 +452,8 @@ public:
     // The first broken rule, or an empty text.
     QString check()
     {
+        if (!stageFailure.isEmpty())
+            return QStringLiteral("stage: ") + stageFailure;
         CodeField *field = ui()->codeField;
         const QList<CodeBlock *> &heads = *field->codeBlocks;
         QString broken = ProgramInvariant::brokenEditorRule(heads);
@@ -613,6 +621,8 @@ public:
     QTimer dialogCloser;
     QVector<QStringList> catalogue;
     int fileDialogs = 0;
+    // What a stage failed to put in place, for the next check to report.
+    QString stageFailure;
     bool leftDown = false;
     bool rightDown = false;
     QPoint lastPos;
