@@ -49,6 +49,12 @@ quint32 CodeBlock::takeNextId()
     return nextBlockId++;
 }
 
+void CodeBlock::reserveIds(quint32 upTo)
+{
+    if (upTo >= nextBlockId)
+        nextBlockId = upTo + 1;
+}
+
 void CodeBlock::setId(quint32 id)
 {
     blockId = id;

@@ -115,6 +115,9 @@ public:
     quint32 id() const { return blockId; }
     void setId(quint32 id);
     static quint32 takeNextId();
+    // Ids up to upTo are spoken for (a file about to be read holds them):
+    // blocks made from now on take larger ones.
+    static void reserveIds(quint32 upTo);
 
     void setSourceCodeLine(int line);
     int getSourceCodeLine() const;

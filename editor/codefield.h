@@ -1,10 +1,12 @@
 #pragma once
 
 #include "editor/blocksdrawer.h"
+#include "editor/codelinemap.h"
 #include "history/editstep.h"
 #include "toolchain/sourcecodeerror.h"
 
 #include <QList>
+#include <QObject>
 #include <QPoint>
 #include <QPointer>
 #include <QSet>
@@ -31,8 +33,10 @@ class QPainter;
 //
 // Blocks on the canvas belong to the field: a chain that leaves the program is
 // released, and the destructor releases whatever is still on the canvas.
-class CodeField
+class CodeField : public QObject
 {
+    Q_OBJECT
+
 public:
     // Squared-pixel thresholds: closer than 15 px attaches, farther than 15 px
     // pulls an attached block away, within about 10 px a press and release on
@@ -51,9 +55,7 @@ public:
     enum AttractionMode { NoAttraction = -1, AttachBelow = 0, AttachAbove = 1, FirstSlotMode = 2 };
 
     CodeField(QPainter *libraryPainter, QPoint overlayPos, QPoint fieldOrigin, QLayout *layout);
-    ~CodeField();
-    CodeField(const CodeField &) = delete;
-    CodeField &operator=(const CodeField &) = delete;
+    ~CodeField() override;
 
     void resetState();
     // The history the operations below bracket their undo steps in (see
@@ -84,11 +86,12 @@ public:
 
     // Releases every chain on the canvas and forgets every pointer into them
     // (selection, clipboard, slot edit, dragged block); used before a project
-    // is opened and by the destructor.
+    // is opened or a whole document restored. Emits programReplaced.
     void clearCodeBlocks();
     // Makes the program the one the patch plans, from the program it was
     // planned on; the patch's blocks become the program's. Selection, error
-    // marks and the canvas state end as after reading a program anew.
+    // marks and the canvas state end as after reading a program anew. Emits
+    // programReplaced.
     void applyPatch(ProgramPatch &patch);
 
     CodeBlock *searchCatchedObject(QList<CodeBlock *> *list, QPoint p);
@@ -115,11 +118,9 @@ public:
     bool checkNumberInputString();
     bool checkIdentifierInputString();
 
-    // Copying, undo and compiler error marks.
+    // Copying and undo.
     QList<CodeBlock *> *getClipboardList();
     void undoShortcut();
-    void markBlocksWithErrors(QList<SourceCodeError> &errors);
-    void unmarkErrorBlocks();
 
     // The clipboard is a partial project file ("clipboard." and the project
     // extension) in the build folder. Copying writes the selected runs of
@@ -142,21 +143,8 @@ public:
     // A squared screen distance in squared block units.
     int onScreen(int distanceSqr) const;
 
-    // Sketch lines, counted from 1, as the last generation numbered them.
-    struct LineRange
-    {
-        int first = 0;
-        int last = 0;
-        bool isEmpty() const { return first <= 0; }
-    };
-    // Start and the function headers: the chains the sketch is made of.
-    QList<CodeBlock *> generatedHeads();
-    // The lines a block of the sketch's chains makes: a compound block's run
-    // to its end bar, Start's or a function's whole body, a value's statement
-    // line. Empty for a block outside those chains.
-    LineRange codeLinesOf(CodeBlock *block);
-    // The chain block whose code stands on the line, or null.
-    CodeBlock *blockAtCodeLine(int line);
+    // Between blocks and the sketch lines they make, and the error marks.
+    CodeLineMap &lineMap() { return codeLineMap; }
     // Selects the block alone, or a compound block with its body.
     void selectCompound(CodeBlock *block);
     // The block last pressed and released without moving anything; null
@@ -189,7 +177,6 @@ public:
     CodeBlock *editedSlot = nullptr;
     QString editedSlotText;
     QList<CodeBlock *> functionHeaders;
-    bool errorsMarked = false;
     // Grows whenever error marks are set or taken away.
     quint64 marksRevision = 0;
     ArgLineEdit *argLineEdit = nullptr;
@@ -228,7 +215,18 @@ private:
     // Takes one use out of the program and releases it; returns the blocks released.
     QSet<CodeBlock *> removeUse(CodeBlock *use);
 
+    // Releases every chain on the canvas, for clearCodeBlocks and the destructor.
+    void releaseChains();
+
     QPoint unusedOverlayPos;
     QPointer<EditHistory> history;
     EditStep dragStep;
+    CodeLineMap codeLineMap{this};
+
+signals:
+    // The program was replaced as a whole: an undo or a redo patched it in
+    // place, or the canvas was cleared for a project or a document read anew
+    // (the new blocks follow). Every block pointer kept from before is void:
+    // what outlives the program keeps block ids and looks them up again.
+    void programReplaced();
 };

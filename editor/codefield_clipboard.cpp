@@ -154,6 +154,12 @@ bool CodeField::pasteFromClipboard(CodeSaver *saver, const QString &clipboardPat
     const int headsBefore = codeBlocks->size();
     if (!saver->load(this, codeBlocks, clipboardPath, toField(p)))
         return false;
+    // The clipboard holds the ids of the blocks copied, which may still be
+    // on the canvas: a pasted block is a new block with an id of its own.
+    for (int i = headsBefore; i < codeBlocks->size(); ++i) {
+        for (CodeBlock *block : collectChainBlocks(codeBlocks->at(i)))
+            block->setId(CodeBlock::takeNextId());
+    }
     // Pasted blocks are unsaved work: closing must offer to save them.
     if (codeBlocks->size() != headsBefore)
         codeModified = true;
@@ -163,42 +169,4 @@ bool CodeField::pasteFromClipboard(CodeSaver *saver, const QString &clipboardPat
 void CodeField::undoShortcut()
 {
     qDebug() << "UNDO shortcut";
-}
-
-void CodeField::markBlocksWithErrors(QList<SourceCodeError> &errors)
-{
-    errorsMarked = true;
-    // Only the chains the sketch is generated from carry current line numbers;
-    // a chain lying loose on the canvas may still hold the line it had before
-    // it was taken out of the program.
-    QList<CodeBlock *> generatedHeads = getFunctionHeaders();
-    if (CodeBlock *start = getStartBlock())
-        generatedHeads.prepend(start);
-    for (CodeBlock *head : qAsConst(generatedHeads)) {
-        for (CodeBlock *block = head; block; block = block->next) {
-            const int line = block->getSourceCodeLine();
-            if (line <= 0)
-                continue;
-            for (const SourceCodeError &error : qAsConst(errors)) {
-                if (error.line == line) {
-                    block->setCodeError(error);
-                    break;
-                }
-            }
-        }
-    }
-    errors.clear();
-    ++marksRevision;
-}
-
-void CodeField::unmarkErrorBlocks()
-{
-    if (!errorsMarked)
-        return;
-    ++marksRevision;
-    for (CodeBlock *head : qAsConst(*codeBlocks)) {
-        for (CodeBlock *block = head; block; block = block->next)
-            block->eraseCodeError();
-    }
-    errorsMarked = false;
 }

@@ -22,6 +22,7 @@ class QLayout;
 class QLineEdit;
 class QPainter;
 class QPushButton;
+class PaletteSearchController;
 class RendererInterface;
 struct Variable;
 
@@ -200,31 +201,22 @@ public:
     QSize librarySize = QSize(-1, -1);
     QColor borderColor;
 
-    // Searching every tab: the field at the top of the column and what it found.
-    void searchControlsInit();
-    void placeSearchEdit();
+    // Searching every tab: the field at the top of the column and what it
+    // found, kept by PaletteSearchController.
+    PaletteSearchController *search = nullptr;
     bool isSearching() const;
     // Shows the field with the keyboard in it; typed goes in first.
     void openSearch(const QString &typed = QString());
     // Back to the selected tab's column.
     void closeSearch();
     // The entries the column shows: the search results or the selected tab's.
-    const QList<CodeBlock *> &shownEntries() const;
+    QList<CodeBlock *> shownEntries() const;
     // The tab holding the entry, or -1.
     int tabOfEntry(const CodeBlock *entry) const;
-    QLineEdit *searchEdit = nullptr;
-    QList<CodeBlock *> searchResults;
-    QPoint searchOrigin;
-    int searchContentHeight = 0;
-
-protected:
-    // Escape in the search field closes it.
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void searchTextChanged(const QString &text);
-    // Where the first result is drawn, below the field.
-    int searchResultsTop() const;
+    void searchControlsInit();
+    void placeSearchEdit();
     // Deletes a palette entry the caller has taken out of its tab.
     void deleteEntry(CodeBlock *entry);
     void addCatalogueTab(int tab);

@@ -1,115 +1,62 @@
-// Searching the palette: a field at the top of the column and, while it holds
-// text, the entries of every tab whose label matches instead of the tab's own.
+// The palette's side of searching: the controller keeps the field and what it
+// found; the palette places the field and shows the results in its column.
 #include "library/blockslibrary.h"
 
-#include "app/rendererinterface.h"
-#include "library/palettesearch.h"
-
-#include <QCoreApplication>
-#include <QKeyEvent>
-#include <QLayout>
-#include <QLineEdit>
+#include "library/palettesearchcontroller.h"
 
 namespace {
 
-const int searchEditHeight = 24;
-const int searchEditTop = 6;
 const int searchEditRightInset = 12;
 
 } // namespace
 
 void BlocksLibrary::searchControlsInit()
 {
-    searchEdit = new QLineEdit();
-    searchEdit->setObjectName(QStringLiteral("paletteSearch"));
-    searchEdit->setPlaceholderText(QCoreApplication::translate("BlocksLibrary", "Поиск блока"));
-    searchEdit->setClearButtonEnabled(true);
-    if (controlsLayout)
-        controlsLayout->addWidget(searchEdit);
-    searchEdit->hide();
-    searchEdit->installEventFilter(this);
-    connect(searchEdit, &QLineEdit::textChanged, this, &BlocksLibrary::searchTextChanged);
+    search = new PaletteSearchController(tabBlocks, tabCount, this);
+    search->createEdit(controlsLayout);
+    connect(search, &PaletteSearchController::shownChanged, this, [this] {
+        // The cross belonged to the entries shown before.
+        removeMarkIndex = -1;
+        refreshAndRender();
+    });
 }
 
 void BlocksLibrary::placeSearchEdit()
 {
-    if (!searchEdit)
+    if (!search)
         return;
     const int left = tabsWidth + selectedLineWidth;
-    searchEdit->setFixedSize(
-        qMax(1, librarySize.width() - left - searchEditRightInset - borderLineWidth),
-        searchEditHeight);
-    searchEdit->move(left, searchEditTop);
+    search->placeEdit(left, librarySize.width() - left - searchEditRightInset - borderLineWidth);
 }
 
 bool BlocksLibrary::isSearching() const
 {
-    return searchEdit && searchEdit->isVisible();
+    return search && search->isOpen();
 }
 
 void BlocksLibrary::openSearch(const QString &typed)
 {
-    if (!searchEdit)
+    if (!search)
         return;
     placeSearchEdit();
-    searchEdit->show();
-    searchEdit->raise();
-    searchEdit->setFocus();
-    if (!typed.isEmpty())
-        searchEdit->insert(typed);
-    refreshAndRender();
+    search->open(typed);
 }
 
 void BlocksLibrary::closeSearch()
 {
-    if (!isSearching())
-        return;
-    searchEdit->hide();
-    searchEdit->clearFocus();
-    searchResults.clear();
-    {
-        const QSignalBlocker quiet(searchEdit);
-        searchEdit->clear();
-    }
-    // The column's entries were drawn at the results' places.
-    refreshAndRender();
-}
-
-void BlocksLibrary::searchTextChanged(const QString &text)
-{
-    if (text.trimmed().isEmpty() && !text.isEmpty())
-        return;
-    if (text.isEmpty()) {
-        closeSearch();
-        return;
-    }
-    searchResults.clear();
-    for (const QList<CodeBlock *> &entries : tabBlocks) {
-        for (CodeBlock *entry : entries) {
-            if (PaletteSearch::matches(entry, text))
-                searchResults.append(entry);
-        }
-    }
-    searchOrigin = QPoint(blocksDefaultStartPoint.x(), searchResultsTop());
-    removeMarkIndex = -1;
-    refreshAndRender();
+    if (search)
+        search->close();
 }
 
 void BlocksLibrary::deleteEntry(CodeBlock *entry)
 {
-    // The results of an open search must never show a deleted entry.
-    searchResults.removeAll(entry);
+    // Search results keep ids: a deleted entry simply is no longer found.
     CodeBlock::deleteChain(entry);
 }
 
-int BlocksLibrary::searchResultsTop() const
+QList<CodeBlock *> BlocksLibrary::shownEntries() const
 {
-    return searchEditTop + searchEditHeight + verticalSpace;
-}
-
-const QList<CodeBlock *> &BlocksLibrary::shownEntries() const
-{
-    return isSearching() ? searchResults : tabBlocks[selectedTab];
+    return isSearching() ? search->results() : tabBlocks[selectedTab];
 }
 
 int BlocksLibrary::tabOfEntry(const CodeBlock *entry) const
@@ -119,14 +66,4 @@ int BlocksLibrary::tabOfEntry(const CodeBlock *entry) const
             return tab;
     }
     return -1;
-}
-
-bool BlocksLibrary::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == searchEdit && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-        closeSearch();
-        return true;
-    }
-    return QObject::eventFilter(watched, event);
 }

@@ -6,6 +6,7 @@
 #include "app/rendererinterface.h"
 #include "blocks/variable.h"
 #include "history/edithistory.h"
+#include "library/palettesearchcontroller.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -128,9 +129,7 @@ void BlocksLibrary::updateTabNamesPositions()
 void BlocksLibrary::scrollBlocks(int delta)
 {
     if (isSearching()) {
-        const int top = searchResultsTop();
-        const int room = qMax(0, searchContentHeight + verticalSpace + top - librarySize.height());
-        searchOrigin.setY(qMax(top - room, qMin(searchOrigin.y() + delta, top)));
+        search->scroll(delta, librarySize.height(), verticalSpace);
         return;
     }
     const int tab = selectedTab;
@@ -215,15 +214,19 @@ void BlocksLibrary::redraw()
 void BlocksLibrary::drawLibraryBlocks()
 {
     if (isSearching()) {
-        QPoint point = searchOrigin;
-        for (CodeBlock *entry : qAsConst(searchResults)) {
+        const QPoint origin = search->origin();
+        QPoint point = origin;
+        for (CodeBlock *entry : search->results()) {
             const QSize advance = drawer.drawBlocksList(entry, painter, point);
             point += QPoint(advance.width(), advance.height() + verticalSpace);
         }
-        searchContentHeight = point.y() - searchOrigin.y();
+        search->setContentHeight(point.y() - origin.y());
         // Entries scrolled up pass under the field, not over it.
         painter->eraseRect(
-            QRect(0, 0, librarySize.width(), searchResultsTop() - verticalSpace / 2));
+            QRect(0,
+                  0,
+                  librarySize.width(),
+                  PaletteSearchController::resultsTop(verticalSpace) - verticalSpace / 2));
         return;
     }
     const int tab = selectedTab;

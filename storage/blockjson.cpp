@@ -58,6 +58,7 @@ ObjectType readObjectType(const JsonView &value)
 enum BlockMember {
     ArgsMember,
     CodeCallMember,
+    IdMember,
     LineEditTextMember,
     MainColorMember,
     ObjectTypeMember,
@@ -69,12 +70,26 @@ enum BlockMember {
 
 const QLatin1String blockMemberNames[BlockMemberCount] = {ProjectKeys::args,
                                                           ProjectKeys::codeCall,
+                                                          ProjectKeys::blockId,
                                                           ProjectKeys::lineEditText,
                                                           ProjectKeys::mainColor,
                                                           ProjectKeys::objectType,
                                                           ProjectKeys::positionX,
                                                           ProjectKeys::positionY,
                                                           ProjectKeys::signature};
+
+// The block keeps the id it was made with unless the file gives one that no
+// other block of this reading has taken.
+void takeStoredId(CodeBlock *block, const JsonView &value, BlockJson::ReadBudget &budget)
+{
+    const int id = readInt(value, 0, std::numeric_limits<int>::max());
+    if (id <= 0 || budget.ids.contains(quint32(id))) {
+        budget.ids.insert(block->id());
+        return;
+    }
+    block->setId(quint32(id));
+    budget.ids.insert(block->id());
+}
 
 void readArgs(CodeBlock *block, const JsonView &array, int depth, BlockJson::ReadBudget &budget);
 void readBlockMembers(CodeBlock *block,
@@ -149,6 +164,22 @@ bool codeIsLabelName(ObjectType type)
     return type == VariableBlock || type == HardwareBlock || type == FunctionHeaderBlock;
 }
 
+// The empty fields of slots nested past the limit keep their ids, so that the
+// program writes back as it was read.
+void takeEmptyFieldIds(CodeBlock *block, const JsonView &args, BlockJson::ReadBudget &budget)
+{
+    int i = 0;
+    for (JsonView entry = args.firstElement(); !entry.isUndefined() && i < block->getArgsCount();
+         entry = entry.nextElement(), ++i) {
+        if (!entry.hasMembers())
+            continue;
+        JsonView members[BlockMemberCount];
+        entry.findMembers(blockMemberNames, BlockMemberCount, members);
+        if (members[ObjectTypeMember].toInt(-1) == ArgSlotBlock)
+            takeStoredId(block->getArgBlock(i), members[IdMember], budget);
+    }
+}
+
 bool holdsMoreThanEmptyFields(const JsonView &args)
 {
     for (JsonView entry = args.firstElement(); !entry.isUndefined(); entry = entry.nextElement()) {
@@ -200,6 +231,7 @@ void readBlockMembers(CodeBlock *block,
             !BlockCatalogue::isEarlierCodeCall(block->signature, codeCall))
             ++budget.losses.codeCallsMended;
     }
+    takeStoredId(block, members[IdMember], budget);
 
     const JsonView &args = members[ArgsMember];
     if (args.isArray()) {
@@ -209,6 +241,7 @@ void readBlockMembers(CodeBlock *block,
             // Empty fields standing in the slots are no loss; anything else is.
             if (holdsMoreThanEmptyFields(args))
                 budget.losses.nestingCut = true;
+            takeEmptyFieldIds(block, args, budget);
             logDebug(
                 QStringLiteral("EXCEPTION: argument nesting too deep, inner slots left empty"));
         }
@@ -329,6 +362,8 @@ void encodeBlock(JsonWriter &writer, CodeBlock *block, const QPoint *position, i
     }
     writer.key(ProjectKeys::codeCall);
     writer.value(block->codeCall);
+    writer.key(ProjectKeys::blockId);
+    writer.value(static_cast<int>(block->id()));
     if (!block->lineEditText.isEmpty()) {
         writer.key(ProjectKeys::lineEditText);
         writer.value(block->lineEditText);
@@ -350,6 +385,29 @@ void encodeBlock(JsonWriter &writer, CodeBlock *block, const QPoint *position, i
 }
 
 } // namespace
+
+// A pass over the bytes rather than the values: it costs far less than the
+// reading itself. Text that merely looks like an id member (inside a string)
+// reserves more ids than needed, which does no harm.
+void BlockJson::reserveStoredIds(const JsonView &chains)
+{
+    const QByteArray text = chains.rawText();
+    const QByteArray key = QByteArrayLiteral("\"") +
+                           QByteArray(ProjectKeys::blockId.data(), ProjectKeys::blockId.size()) +
+                           QByteArrayLiteral("\"");
+    const char *const end = text.constData() + text.size();
+    qint64 highest = 0;
+    for (int at = text.indexOf(key); at >= 0; at = text.indexOf(key, at + key.size())) {
+        const char *p = text.constData() + at + key.size();
+        while (p < end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t' || *p == ':'))
+            ++p;
+        qint64 number = 0;
+        for (; p < end && *p >= '0' && *p <= '9' && number <= std::numeric_limits<int>::max(); ++p)
+            number = number * 10 + (*p - '0');
+        highest = qMax(highest, qMin<qint64>(number, std::numeric_limits<int>::max()));
+    }
+    CodeBlock::reserveIds(quint32(highest));
+}
 
 void BlockJson::writeBlock(JsonWriter &writer, CodeBlock *block, const QPoint *position)
 {
@@ -382,6 +440,7 @@ void CodeBlock::writeJson(QJsonObject &json)
     const QJsonObject written = QJsonDocument::fromJson(encoded).object();
     for (QLatin1String key : {ProjectKeys::args,
                               ProjectKeys::codeCall,
+                              ProjectKeys::blockId,
                               ProjectKeys::lineEditText,
                               ProjectKeys::mainColor,
                               ProjectKeys::objectType,

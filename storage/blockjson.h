@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QtGlobal>
 
 class CodeBlock;
@@ -67,7 +68,16 @@ struct ReadBudget
     qint64 blocksLeft = maxBlocksPerRead;
     qint64 renderedTextLeft = maxRenderedTextPerRead;
     ReadLosses losses;
+    // Block ids already given in this reading: a file that repeats one gives
+    // the later blocks new ids, so that no two blocks of a program share one.
+    QSet<quint32> ids;
 };
+
+// Makes blocks created from now on take ids above every id the chains hold,
+// so that a block made while reading (an empty slot, a block the file gives
+// no id) never takes an id a later block of the file brings. Call it before
+// reading the chains.
+void reserveStoredIds(const JsonView &chains);
 
 // CodeBlock::readJson with a budget shared across the blocks of one file.
 // Only validated values of the file reach the block: its code template comes

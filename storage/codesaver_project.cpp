@@ -421,6 +421,7 @@ bool CodeSaver::parseCodeBlocks(QList<CodeBlock *> *heads,
 {
     if (!heads)
         return true;
+    BlockJson::reserveStoredIds(chains);
     BlockJson::ReadBudget budget;
     QPoint reference = pasteReferenceStart;
     int addedHeads = 0;

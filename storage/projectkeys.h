@@ -28,6 +28,9 @@ constexpr QLatin1String variableType = name("Type");
 // One block; only a chain head holds the position.
 constexpr QLatin1String args = name("Args");
 constexpr QLatin1String codeCall = name("CodeCall");
+// The block's id, so that what keeps ids finds the block again after an undo
+// or a reopening; files without it read as before and get new ids.
+constexpr QLatin1String blockId = name("Id");
 constexpr QLatin1String lineEditText = name("LineEditText");
 constexpr QLatin1String mainColor = name("MainColor");
 constexpr QLatin1String objectType = name("ObjectType");

@@ -6,7 +6,9 @@
 #
 # BUILD_DIR (default build) must hold a built kivora-random-events; a
 # sanitizer build (build-asan) reports crashes it would not see otherwise.
-# Each seed runs up to EVENTS_PER_SEED events (default 20000). When one
+# Each seed runs up to EVENTS_PER_SEED events (default 20000); odd seeds put
+# a palette search, a selection, error marks and the flight preview in place
+# before each undo and redo they draw. When one
 # fails, its sequence is shrunk and written to tests/data/randomevents/
 # as SEED.txt, which the suite's tst_randomevents replays from then on.
 # Exits non-zero when any seed failed. The total events and the seeds are

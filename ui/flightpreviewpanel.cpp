@@ -264,7 +264,7 @@ void FlightPreviewPanel::showMomentOf(CodeBlock *block)
 {
     if (!opened || !hasFlight || block == nullptr || codeField == nullptr)
         return;
-    const CodeField::LineRange lines = codeField->codeLinesOf(block);
+    const CodeLineMap::LineRange lines = codeField->lineMap().codeLinesOf(block);
     if (lines.isEmpty())
         return;
     for (int i = 0; i < record.steps.size(); ++i) {

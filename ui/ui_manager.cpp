@@ -42,12 +42,8 @@ int UI_Manager::libraryDefaultWidth = 260;
 
 namespace {
 
-// Room left of a block brought into view that is wider than the view.
-const int codeScrollMargin = 10;
 // One arrow key press moves the view this far.
 const int keyPanStep = 40;
-// A ticket drag counts as a drag, not a click, once it has moved this far.
-const int ticketClickTolerance = 10;
 // Pastes settle nested block sizes, which follow their arguments one paint later.
 const int pasteSettlePaints = 5;
 
@@ -259,7 +255,7 @@ void UI_Manager::createPanels(const QString &appFolderPath, float scale)
     // A build marks the blocks of its errors as an upload does, and the next
     // build or upload starts with no marks.
     connect(run, &RunPanel::compileFinishedSignal, this, &UI_Manager::uploadFinished);
-    connect(run, &RunPanel::compileStarted, this, [this] { codeField->unmarkErrorBlocks(); });
+    connect(run, &RunPanel::compileStarted, this, [this] { codeField->lineMap().unmarkErrors(); });
     connect(run, &RunPanel::uploadStarted, this, &UI_Manager::uploadStarted);
     panels.append(run);
 
@@ -475,202 +471,8 @@ void UI_Manager::markCodeOfClickedBlock()
     CodeBrowserPanel *browser = codeBrowserPanel();
     if (browser == nullptr)
         return;
-    const CodeField::LineRange lines = codeField->codeLinesOf(codeField->clickedBlock);
+    const CodeLineMap::LineRange lines = codeField->lineMap().codeLinesOf(codeField->clickedBlock);
     browser->highlightLines(lines.first, lines.last);
-}
-
-QRect UI_Manager::visibleCanvas() const
-{
-    const double scale = codeField->zoom;
-    return QRect(0,
-                 0,
-                 qMax(1, int((canvasSurface->width() - rightTicketWidth) / scale)),
-                 int(canvasSurface->height() / scale));
-}
-
-const int UI_Manager::zoomSteps[] = {50, 67, 75, 90, 100, 110, 125, 150, 175, 200};
-
-void UI_Manager::setZoomPercent(int percent, QPoint windowAnchor)
-{
-    percent = qBound(PreferencesManager::minCanvasZoomPercent,
-                     percent,
-                     PreferencesManager::maxCanvasZoomPercent);
-    const double before = codeField->zoom;
-    const double after = percent / 100.0;
-    zoom = percent;
-    PreferencesManager::canvasZoomPercent = percent;
-    if (before == after)
-        return;
-    // The block-unit point under the anchor stays under it.
-    const QPointF anchor = windowAnchor - canvasSurface->pos();
-    codeField->panCanvas((anchor / after - anchor / before).toPoint());
-    codeRenderer->setZoom(after);
-    repaintProgram();
-}
-
-void UI_Manager::zoomByKeys(int steps)
-{
-    setZoomPercent(steppedZoom(steps),
-                   canvasSurface->pos() + visibleCanvas().center() * codeField->zoom);
-}
-
-void UI_Manager::resetZoom()
-{
-    setZoomPercent(100, canvasSurface->pos() + visibleCanvas().center() * codeField->zoom);
-}
-
-void UI_Manager::zoomByWheel(int steps, QPoint windowPoint)
-{
-    if (windowPoint.x() < canvasSurface->x() || steps == 0)
-        return;
-    setZoomPercent(steppedZoom(steps), windowPoint);
-}
-
-int UI_Manager::steppedZoom(int steps) const
-{
-    const int count = int(sizeof(zoomSteps) / sizeof(zoomSteps[0]));
-    int index = 0;
-    while (index + 1 < count && zoomSteps[index] < zoom)
-        ++index;
-    // Between two steps a step down goes to the lower one.
-    if (steps < 0 && zoomSteps[index] > zoom)
-        ++steps;
-    return zoomSteps[qBound(0, index + steps, count - 1)];
-}
-
-void UI_Manager::showBlockOfCodeLine(int line)
-{
-    CodeBlock *block = codeField->blockAtCodeLine(line);
-    if (block == nullptr) {
-        codeField->resetBlocksSelection();
-        repaintProgram();
-        return;
-    }
-    codeField->selectCompound(block);
-    // The block's left edge is brought into view; it goes to the middle, or
-    // to the left when it is wider than the view.
-    const QRect area = visibleCanvas();
-    const QRect shown(block->position, block->size);
-    if (!area.contains(shown.topLeft()) || !area.contains(shown.bottomLeft())) {
-        QPoint to = area.center() - shown.center();
-        if (shown.width() > area.width())
-            to.setX(area.left() + codeScrollMargin - shown.left());
-        codeField->panCanvas(to);
-    }
-    repaintProgram();
-}
-
-// ---- Panels ----
-
-bool UI_Manager::isOnTicket(int index, QPoint p) const
-{
-    const UI_Panel *panel = panels.at(index);
-    const QPoint local = p - panelSurface->pos();
-    return panel->ticketX < local.x() && local.x() < panel->ticketX + panel->ticketWidth &&
-           panel->ticketTop < local.y() && local.y() < panel->ticketTop + panel->ticketHeight;
-}
-
-int UI_Manager::ticketAt(QPoint p) const
-{
-    for (int i = 0; i < panels.size(); ++i) {
-        if (isOnTicket(i, p))
-            return i;
-    }
-    return -1;
-}
-
-void UI_Manager::openPanelIfClicked(QPoint p)
-{
-    for (int i = 0; i < panels.size(); ++i) {
-        if (!isOnTicket(i, p))
-            continue;
-        UI_Panel *panel = panels.at(i);
-        panel->opened = !panel->opened;
-        if (panel->opened) {
-            for (QWidget *widget : panel->widgets) {
-                if (widget != nullptr)
-                    widget->show();
-            }
-            stripWidth = panel->openWidth;
-            if (openPanel != -1 && openPanel != i) {
-                UI_Panel *previous = panels.at(openPanel);
-                previous->opened = false;
-                for (QWidget *widget : previous->widgets) {
-                    if (widget != nullptr)
-                        widget->hide();
-                }
-            }
-            openPanel = i;
-        } else {
-            openPanel = -1;
-            stripWidth = rightTicketWidth;
-        }
-        resize(QSize(windowWidth, windowHeight));
-        // The tickets stand one above the other: one release toggles one panel.
-        break;
-    }
-}
-
-void UI_Manager::checkPanelsMousePress(QPoint p)
-{
-    // Only the open panel's ticket can be dragged.
-    if (openPanel == -1 || !isOnTicket(openPanel, p))
-        return;
-    dragPanel = openPanel;
-    pressPos = p;
-    dragStartWidth = panels.at(openPanel)->openWidth;
-    dragStartX = panelSurface->x();
-}
-
-void UI_Manager::resizePanelTicketMove(QPoint p)
-{
-    UI_Panel *panel = panels.at(dragPanel);
-    // Positive when the ticket is pulled to the left, which widens the panel.
-    const int pulled = pressPos.x() - p.x();
-    const int width =
-        qMin(qMax(minBodyWidth + panel->ticketWidth, pulled + dragStartWidth), windowWidth);
-    panel->openWidth = width;
-    stripWidth = width;
-    panelSurface->move(dragStartX - pulled, 0);
-    if (qAbs(pulled) > ticketClickTolerance)
-        dragging = true;
-    panel->resize();
-    panel->render();
-    resize(QSize(windowWidth, windowHeight));
-}
-
-// ---- Wheel and smooth scrolling ----
-
-void UI_Manager::windowMouseScroll(int steps)
-{
-    if (!codeRenderer->isMouseOnLibrary()) {
-        scrollUpdate(float(steps) * scrollMultiplier);
-        return;
-    }
-    scrollElapsed = 0;
-    if (!scrollTimer->isActive())
-        scrollTimer->start(scrollInterval);
-    scrollVelocity = scrollSmoothing * float(steps) + (1.0f - scrollSmoothing) * scrollVelocity;
-    smoothScrollUpdate();
-}
-
-void UI_Manager::smoothScrollUpdate()
-{
-    const float amount = scrollVelocity * scrollMultiplier;
-    scrollUpdate(amount);
-    scrollElapsed += scrollTimer->interval();
-    if (scrollElapsed > scrollDecayDelay) {
-        scrollVelocity = (1.0f - scrollDecay) * scrollVelocity;
-        if (std::fabs(amount) < 0.1f)
-            scrollTimer->stop();
-    }
-}
-
-void UI_Manager::scrollUpdate(float amount)
-{
-    codeRenderer->mouseScroll(amount);
-    codeRenderer->redraw();
-    renderPixmaps();
 }
 
 // ---- Shortcuts and project glue ----
@@ -819,7 +621,7 @@ void UI_Manager::uploadStarted()
 {
     // An upload is where a hanging script or a pulled cable may end the session.
     autosaver->autosave();
-    codeField->unmarkErrorBlocks();
+    codeField->lineMap().unmarkErrors();
 }
 
 bool UI_Manager::offerRecovery(const QString &requestedProject)
@@ -868,5 +670,5 @@ void UI_Manager::uploadFinished(int errorCode, QList<SourceCodeError> &errors)
 {
     Q_UNUSED(errorCode)
     if (!errors.isEmpty())
-        codeField->markBlocksWithErrors(errors);
+        codeField->lineMap().markErrors(errors);
 }

@@ -212,10 +212,10 @@ void tst_Clipboard::errorMarksFollowSketchLines()
     loose->setSourceCodeLine(13);
 
     QList<SourceCodeError> errors{errorAt(13, "first"), errorAt(13, "second"), errorAt(15, "x")};
-    field->markBlocksWithErrors(errors);
+    field->lineMap().markErrors(errors);
 
     QVERIFY(errors.isEmpty());
-    QVERIFY(field->errorsMarked);
+    QVERIFY(field->lineMap().hasErrorMarks());
     QVERIFY(chain[2]->getCodeError());
     QCOMPARE(chain[2]->getCodeError()->message, QString("first"));
     QCOMPARE(chain[4]->getCodeError()->message, QString("x"));
@@ -231,17 +231,17 @@ void tst_Clipboard::unmarkingClearsEveryMark()
     CodeField *field = workspace.field.get();
     chain[3]->setSourceCodeLine(20);
     QList<SourceCodeError> errors{errorAt(20, "bad")};
-    field->markBlocksWithErrors(errors);
+    field->lineMap().markErrors(errors);
     // A marked block moved out of the program still loses its mark.
     field->codeBlocks->append(chain[2]->cutAfter());
 
-    field->unmarkErrorBlocks();
+    field->lineMap().unmarkErrors();
     QVERIFY(!chain[3]->getCodeError());
-    QVERIFY(!field->errorsMarked);
+    QVERIFY(!field->lineMap().hasErrorMarks());
 
     // Without marks set by an upload run, unmarking leaves blocks alone.
     chain[1]->setCodeError(errorAt(1, "kept"));
-    field->unmarkErrorBlocks();
+    field->lineMap().unmarkErrors();
     QVERIFY(chain[1]->getCodeError());
 }
 

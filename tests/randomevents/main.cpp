@@ -3,7 +3,9 @@
 //   kivora-random-events run --seed N [--events N] [--seconds S] [--log FILE]
 //       Plays events drawn from the seed; every event is appended to the log
 //       before it is sent, so a crash leaves the sequence behind. Exit 1 when
-//       a rule broke (the seed, the rule and the log are printed).
+//       a rule broke (the seed, the rule and the log are printed). Odd seeds
+//       stage a search, a selection, error marks and the flight preview
+//       before each undo and redo.
 //   kivora-random-events replay FILE...
 //       Plays each recorded sequence, checking after every event.
 //   kivora-random-events minimize FILE --out FILE
@@ -71,6 +73,9 @@ int run(const QStringList &args)
         log->write(QStringLiteral("# seed %1\n").arg(seed).toUtf8());
     }
     RandomEvents::Options options;
+    // Every other seed undoes under a search, a selection, error marks and
+    // the flight preview.
+    options.everythingShown = seed % 2 == 1;
     options.progress = [seed](const QString &line) {
         say(QStringLiteral("seed %1: %2").arg(seed).arg(line));
     };

@@ -19,10 +19,12 @@
 #include "toolchain/programcompiler.h"
 #include "toolchain/programuploader.h"
 #include "ui/codebrowserpanel.h"
+#include "ui/flightpreviewpanel.h"
 #include "ui/runpanel.h"
 #include "ui/saveloadpanel.h"
 #include "ui/surface.h"
 #include "ui/ui_manager.h"
+#include "ui/ui_panel.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -111,6 +113,8 @@ QString toLine(const Event &event)
         return QStringLiteral("key ") + event.key;
     case Event::Kind::Type:
         return QStringLiteral("type ") + event.text;
+    case Event::Kind::Stage:
+        return QStringLiteral("stage ") + event.text;
     }
     return QString();
 }
@@ -162,6 +166,13 @@ bool fromLine(const QString &line, Event *event, QString *error)
         event->kind = Event::Kind::Type;
         event->text = rest;
         return true;
+    } else if (word == QLatin1String("stage")) {
+        event->kind = Event::Kind::Stage;
+        event->text = rest;
+        const QString what = fields.value(0);
+        if (what == QLatin1String("marks") || what == QLatin1String("preview") ||
+            (what == QLatin1String("search") && fields.size() > 1))
+            return true;
     }
     *error = QStringLiteral("not an event: \"%1\"").arg(line);
     return false;
@@ -376,6 +387,9 @@ public:
             QTest::keyClick(keyTarget(), key, modifiers);
             break;
         }
+        case Event::Kind::Stage:
+            stage(event.text);
+            break;
         case Event::Kind::Type:
             // Sent as text so that Cyrillic letters arrive as typed.
             for (const QChar c : event.text) {
@@ -387,14 +401,59 @@ public:
             }
             break;
         }
-        if (event.kind != Event::Kind::Key && event.kind != Event::Kind::Type)
+        if (event.kind != Event::Kind::Key && event.kind != Event::Kind::Type &&
+            event.kind != Event::Kind::Stage)
             lastPos = event.pos;
         QApplication::processEvents();
+    }
+
+    void stage(const QString &what)
+    {
+        if (what.startsWith(QLatin1String("search "))) {
+            ui()->codeField->library->closeSearch();
+            ui()->openPaletteSearch(what.mid(int(qstrlen("search "))));
+            // The keyboard goes back to the window, where Ctrl+Z undoes.
+            if (QWidget *focus = QApplication::focusWidget())
+                focus->clearFocus();
+            if (!ui()->codeField->library->isSearching())
+                stageFailure = QStringLiteral("the palette search did not open");
+        } else if (what == QLatin1String("marks")) {
+            // As a failed upload run marks them: every other line of the
+            // sketch has an error.
+            ui()->generateSourceCode();
+            QList<SourceCodeError> errors;
+            const int lines = ui()->generator.getSourceCodeLineCount();
+            for (int line = 1; line <= lines; line += 2) {
+                SourceCodeError error;
+                error.line = line;
+                error.message = QStringLiteral("error: staged for the undo");
+                errors << error;
+            }
+            RunPanel *run = ui()->runPanel();
+            emit run->uploadStarted();
+            emit run->uploadFinishedSignal(1, errors);
+            if (!ui()->codeField->lineMap().hasErrorMarks())
+                stageFailure = QStringLiteral("no error marks were set");
+        } else if (what == QLatin1String("preview")) {
+            const int panel = ui()->panels.indexOf(ui()->flightPreviewPanel());
+            if (panel >= 0 && !ui()->panels.at(panel)->opened) {
+                const QPoint ticket = windowdriver::ticketCentre(window.get(), panel);
+                QTest::mouseMove(window.get(), ticket);
+                QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier, ticket);
+                QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, ticket);
+                lastPos = ticket;
+            }
+            if (panel < 0 || !ui()->panels.at(panel)->opened)
+                stageFailure = QStringLiteral("the flight preview did not open");
+        }
+        ui()->repaintProgram();
     }
 
     // The first broken rule, or an empty text.
     QString check()
     {
+        if (!stageFailure.isEmpty())
+            return QStringLiteral("stage: ") + stageFailure;
         CodeField *field = ui()->codeField;
         const QList<CodeBlock *> &heads = *field->codeBlocks;
         QString broken = ProgramInvariant::brokenEditorRule(heads);
@@ -422,6 +481,10 @@ public:
         broken = ProgramInvariant::brokenPaletteRule(library, catalogue);
         if (!broken.isEmpty())
             return QStringLiteral("palette: ") + broken;
+        for (const CodeBlock *entry : library.shownEntries()) {
+            if (library.tabOfEntry(entry) < 0)
+                return QStringLiteral("palette: the column shows an entry no tab holds");
+        }
         for (int tab = 0; tab < BlocksLibrary::tabCount; ++tab) {
             for (const CodeBlock *entry : library.tabBlocks[tab]) {
                 if (live.contains(entry))
@@ -558,6 +621,8 @@ public:
     QTimer dialogCloser;
     QVector<QStringList> catalogue;
     int fileDialogs = 0;
+    // What a stage failed to put in place, for the next check to report.
+    QString stageFailure;
     bool leftDown = false;
     bool rightDown = false;
     QPoint lastPos;
@@ -569,11 +634,15 @@ public:
 class Generator
 {
 public:
-    Generator(quint64 seed, Session &session) : rng(seed), s(session) {}
+    Generator(quint64 seed, Session &session, bool everythingShown)
+        : rng(seed), s(session), everythingShown(everythingShown)
+    {}
 
     Sequence nextGesture()
     {
         Sequence out;
+        if (everythingShown && chance(12))
+            undoUnderEverything(out);
         const int pick = below(100);
         if (pick < 22)
             click(out, anyTarget());
@@ -935,6 +1004,10 @@ private:
                                             "Backspace",
                                             "Ctrl+A"};
         const QString name = QLatin1String(names[below(int(std::size(names)))]);
+        if (everythingShown && (name.endsWith(QLatin1String("+Z")) || name == "Ctrl+Y")) {
+            undoUnderEverything(out);
+            return;
+        }
         // A paste lands where the pointer is.
         if (name == QLatin1String("Ctrl+V"))
             out << at(Event::Kind::Move, chance(80) ? emptyCanvasPoint() : anywhere());
@@ -1058,6 +1131,27 @@ private:
             << at(Event::Kind::Move, (from + to) / 2) << at(Event::Kind::Release, to, true);
     }
 
+    static Event stage(const QString &what)
+    {
+        Event event;
+        event.kind = Event::Kind::Stage;
+        event.text = what;
+        return event;
+    }
+
+    // A search, a selection, error marks and the flight preview, then one to
+    // three undos and redos that replace the program under all of them.
+    void undoUnderEverything(Sequence &out)
+    {
+        static const char *const queries[] = {"вперед", "если", "a", "ждать", "мо", "x"};
+        out << stage(QStringLiteral("search ") +
+                     QString::fromUtf8(queries[below(int(std::size(queries)))]))
+            << key(QStringLiteral("Ctrl+A")) << stage(QStringLiteral("marks"))
+            << stage(QStringLiteral("preview"));
+        for (int i = between(1, 3); i > 0; --i)
+            out << key(chance(60) ? QStringLiteral("Ctrl+Z") : QStringLiteral("Ctrl+Shift+Z"));
+    }
+
     // What no tidy gesture does: a press or a release alone.
     void stray(Sequence &out)
     {
@@ -1066,6 +1160,7 @@ private:
 
     std::mt19937_64 rng;
     Session &s;
+    bool everythingShown = false;
 };
 
 qint64 now()
@@ -1093,7 +1188,7 @@ Outcome runRandom(quint64 seed, int count, qint64 deadlineMs, const Options &opt
 {
     Outcome outcome;
     Session session;
-    Generator generator(seed, session);
+    Generator generator(seed, session, options.everythingShown);
     int sinceCheck = 0;
     int sinceHeldCheck = 0;
     int checks = 0;

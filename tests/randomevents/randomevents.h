@@ -9,7 +9,11 @@
 // Line format ("#" starts a comment line):
 //     press X Y [L|R]      release X Y [L|R]      move X Y
 //     wheel X Y STEPS      key [Ctrl+][Shift+]NAME      type TEXT
-// Positions are in window coordinates of a window of windowSize.
+//     stage search TEXT    stage marks    stage preview
+// Positions are in window coordinates of a window of windowSize. A stage puts
+// in place what an undo must not trip over: a palette search for TEXT (the
+// keyboard then goes back to the window), error marks as a failed upload
+// sets them, or the flight preview panel opened.
 
 #include <QPoint>
 #include <QSize>
@@ -24,13 +28,13 @@ namespace RandomEvents {
 
 struct Event
 {
-    enum class Kind { Press, Release, Move, Wheel, Key, Type };
+    enum class Kind { Press, Release, Move, Wheel, Key, Type, Stage };
     Kind kind = Kind::Move;
     QPoint pos;
     bool rightButton = false;
     int steps = 0; // wheel
     QString key;   // key: "Ctrl+Shift+Z", "Delete", ...
-    QString text;  // type
+    QString text;  // type; stage: what it stages and its text
 };
 
 using Sequence = QVector<Event>;
@@ -65,6 +69,10 @@ struct Options
     int batch = 25;
     // Check after every event with the button up.
     bool checkEveryEvent = false;
+    // Before each undo or redo drawn, a palette search, a selection, error
+    // marks and the flight preview are put in place, so that the program is
+    // replaced under all of them; undos and redos are drawn more often.
+    bool everythingShown = false;
     // Called with a line of progress now and then; may be null.
     std::function<void(const QString &)> progress;
     // Called with each event before it is sent, so that a crash leaves the

@@ -13,6 +13,7 @@ class tst_RandomEvents : public QObject
 
 private slots:
     void fixedSeedKeepsEveryRule();
+    void undoUnderSearchSelectionMarksAndPreviewKeepsEveryRule();
     void recordedSequencesKeepEveryRule_data();
     void recordedSequencesKeepEveryRule();
     void sequenceTextRoundTrips();
@@ -43,6 +44,32 @@ void tst_RandomEvents::fixedSeedKeepsEveryRule()
     QVERIFY(outcome.played.size() >= events);
 }
 
+// Undos and redos replace the program while a palette search shows its
+// results, blocks are selected, a failed upload's error marks are set and the
+// flight preview is open: nothing may keep a block the undo released (the
+// sanitizer build sees any that is used).
+void tst_RandomEvents::undoUnderSearchSelectionMarksAndPreviewKeepsEveryRule()
+{
+    const int events = qEnvironmentVariableIsSet("KIVORA_RANDOM_EVENTS")
+                           ? qEnvironmentVariableIntValue("KIVORA_RANDOM_EVENTS")
+                           : 600;
+    const quint64 seed = 20261218;
+    RandomEvents::Options options;
+    options.everythingShown = true;
+    const RandomEvents::Outcome outcome = RandomEvents::runRandom(seed, events, 0, options);
+    QVERIFY2(!outcome.failed(), qPrintable(report(outcome, QStringLiteral("seed %1").arg(seed))));
+    int staged = 0;
+    int undos = 0;
+    for (const RandomEvents::Event &event : outcome.played) {
+        staged += event.kind == RandomEvents::Event::Kind::Stage;
+        undos +=
+            event.kind == RandomEvents::Event::Kind::Key &&
+            (event.key == QLatin1String("Ctrl+Z") || event.key == QLatin1String("Ctrl+Shift+Z"));
+    }
+    QVERIFY2(staged >= 15 && undos >= 10,
+             qPrintable(QStringLiteral("%1 stages, %2 undos and redos").arg(staged).arg(undos)));
+}
+
 void tst_RandomEvents::recordedSequencesKeepEveryRule_data()
 {
     QTest::addColumn<QString>("path");
@@ -65,15 +92,18 @@ void tst_RandomEvents::recordedSequencesKeepEveryRule()
 void tst_RandomEvents::sequenceTextRoundTrips()
 {
     const QString text = QStringLiteral("press 10 20\nmove 11 21\nrelease 12 22 R\n"
-                                        "wheel 300 200 -2\nkey Ctrl+Shift+Z\ntype скорость 5\n");
+                                        "wheel 300 200 -2\nkey Ctrl+Shift+Z\ntype скорость 5\n"
+                                        "stage search вперед\nstage marks\nstage preview\n");
     RandomEvents::Sequence events;
     QString error;
     QVERIFY2(RandomEvents::fromText("# a comment\n" + text, &events, &error), qPrintable(error));
-    QCOMPARE(events.size(), 6);
+    QCOMPARE(events.size(), 9);
     QCOMPARE(RandomEvents::toText(events), text);
     QVERIFY(!RandomEvents::fromText(QStringLiteral("press 10\n"), &events, &error));
     QVERIFY(error.contains(QStringLiteral("line 1")));
     QVERIFY(!RandomEvents::fromText(QStringLiteral("key Ctrl+Q\n"), &events, &error));
+    QVERIFY(!RandomEvents::fromText(QStringLiteral("stage search\n"), &events, &error));
+    QVERIFY(!RandomEvents::fromText(QStringLiteral("stage lunch\n"), &events, &error));
 }
 
 QTEST_MAIN(tst_RandomEvents)

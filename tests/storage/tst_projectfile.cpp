@@ -24,6 +24,17 @@ QJsonObject readRoot(const QString &path)
 }
 
 // The worked example: the start block at (100, 100) with "forward 50" below it.
+// A fresh block's id depends on every block made before it in the process;
+// the golden file holds the ids numbered in the order the blocks are written.
+void numberInWrittenOrder(CodeBlock *block, quint32 &next)
+{
+    for (; block; block = block->next) {
+        block->setId(next++);
+        for (int i = 0; i < block->getArgsCount(); ++i)
+            numberInWrittenOrder(block->getArgBlock(i), next);
+    }
+}
+
 void buildWorkedExample(StudioField &studio)
 {
     CodeBlock *start = studio.library().getNewStartBlock();
@@ -117,6 +128,8 @@ const FormatKey formatKeys[] = {
     {"Args", true},
     // Written, but a block's code comes from the catalogue, never from the file.
     {"CodeCall", false},
+    // Read, but a program without ids is the same program with new ones.
+    {"Id", false},
     {"LineEditText", true},
     {"MainColor", true},
     {"ObjectType", true},
@@ -218,6 +231,8 @@ void tst_ProjectFile::workedExampleIsWrittenAsTheGoldenFile()
 {
     StudioField studio;
     buildWorkedExample(studio);
+    quint32 id = 1;
+    numberInWrittenOrder(studio.heads().first(), id);
     CodeSaver saver(dir.path() + "/", "sketch");
 
     QVERIFY(saver.saveCode(studio.field.get(), dir.filePath("worked")));

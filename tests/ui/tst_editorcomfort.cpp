@@ -13,6 +13,7 @@
 #include "history/edithistory.h"
 #include "library/blockcatalogue.h"
 #include "library/blockslibrary.h"
+#include "library/palettesearchcontroller.h"
 #include "support/messagesink.h"
 #include "support/programfactory.h"
 #include "support/wholefile.h"
@@ -417,10 +418,10 @@ void tst_EditorComfort::searchFindsTheBlockOfAnyTab()
     }
     type(query);
     QVERIFY(palette()->isSearching());
-    QCOMPARE(palette()->searchEdit->text(), query);
+    QCOMPARE(palette()->search->edit()->text(), query);
     QVERIFY(shownSignatures().contains(takeoff));
     for (const CodeBlock *entry : palette()->shownEntries())
-        QVERIFY(entry->position.y() > palette()->searchEdit->geometry().bottom());
+        QVERIFY(entry->position.y() > palette()->search->edit()->geometry().bottom());
 
     // Dragged from the results it snaps under Start as from its tab.
     CodeBlock *entry = palette()->shownEntries().at(shownSignatures().indexOf(takeoff));
@@ -520,7 +521,7 @@ void tst_EditorComfort::searchClosesBackToTheTab()
             QTest::keyClick(keyboardTarget(), Qt::Key_Backspace);
     }
     QVERIFY(!palette()->isSearching());
-    QVERIFY(!palette()->searchEdit->isVisible());
+    QVERIFY(!palette()->search->edit()->isVisible());
     QCOMPARE(shownSignatures(), tab);
     // The tab's entries are back where the tab draws them, so a drag takes them.
     for (int i = 0; i < places.size(); ++i)

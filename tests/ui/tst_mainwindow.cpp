@@ -471,7 +471,7 @@ void tst_MainWindow::dragFramesRepaintTheCanvasOnlyWhenItChanged()
         error.line = forward->getSourceCodeLine();
         error.message = QStringLiteral("'x' was not declared in this scope");
         QList<SourceCodeError> errors{error};
-        ui()->codeField->markBlocksWithErrors(errors);
+        ui()->codeField->lineMap().markErrors(errors);
     }
     windowdriver::moveTo(window.get(), canvasToWindow(window.get(), QPoint(520, 260)));
 

@@ -520,7 +520,7 @@ void tst_Undo::errorMarksGoWithAnUndoOrRedo()
                                        5,
                                        QString(),
                                        QStringLiteral("error: bad")}};
-        ui()->codeField->markBlocksWithErrors(errors);
+        ui()->codeField->lineMap().markErrors(errors);
         return block->codeError != nullptr;
     };
 
