@@ -9,6 +9,7 @@
 #include "fuzz/sketchrules.h"
 #include "support/messagesink.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -277,7 +278,15 @@ void tst_ProjectInjection::studioWrittenFilesOpenWithoutMendAndSaveByteExact()
     QCOMPARE(messages.titles(), QStringList());
     const QString saved = dir.filePath("saved.kvsp");
     QVERIFY(saver.saveCode(studio.field.get(), saved));
-    QCOMPARE(readWholeFile(saved), readWholeFile(path));
+    const QByteArray original = readWholeFile(path);
+    QByteArray written = readWholeFile(saved);
+    // A file from a studio that wrote no block ids gets them on its first
+    // save; everything else stays as it was.
+    if (!original.contains("\"Id\": "))
+        written = QString::fromUtf8(written)
+                      .remove(QRegularExpression("\\n *\"Id\": \\d+,(?=\\n)"))
+                      .toUtf8();
+    QCOMPARE(written, original);
 }
 
 // Thirty refused names used to open thirty boxes before the window showed.
