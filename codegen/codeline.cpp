@@ -94,8 +94,62 @@ QString nameCode(const QString &name)
     return isIdentifierSyntax(name) ? name : QString();
 }
 
-// Text typed into an empty slot, by the slot's type. Only literals, numbers
-// and names come out: nothing typed can add code of its own.
+// Where a literal that opens at from ends (the index after its closing quote),
+// or -1 when it is not closed on this line.
+int literalEnd(const QString &text, int from)
+{
+    const QChar quote = text.at(from);
+    for (int i = from + 1; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return -1;
+        if (c == QLatin1Char('\\'))
+            ++i;
+        else if (c == quote)
+            return i + 1;
+    }
+    return -1;
+}
+
+// A condition typed into a bool slot, as the sketch would get it: names,
+// numbers, literals, comparisons, arithmetic and brackets. Nothing that ends
+// a statement, opens a block, a comment or a directive, or reaches into an
+// object (the aircraft's core) passes.
+bool isPlainCondition(const QString &code)
+{
+    static const QString operators = QStringLiteral("+-*/%<>=!&|(),");
+    int depth = 0;
+    for (int i = 0; i < code.size(); ++i) {
+        const QChar c = code.at(i);
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            const int end = literalEnd(code, i);
+            if (end < 0)
+                return false;
+            i = end - 1;
+        } else if (c == QLatin1Char('.')) {
+            // Only a decimal point.
+            if (i == 0 || i + 1 >= code.size() || !code.at(i - 1).isDigit() ||
+                !code.at(i + 1).isDigit())
+                return false;
+        } else if (c == QLatin1Char('/') && i + 1 < code.size() &&
+                   (code.at(i + 1) == QLatin1Char('/') || code.at(i + 1) == QLatin1Char('*'))) {
+            return false;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            if (--depth < 0)
+                return false;
+        } else if (!(c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char(' ') ||
+                     operators.contains(c))) {
+            return false;
+        }
+    }
+    return depth == 0;
+}
+
+// Text typed into an empty slot, by the slot's type. Only literals, numbers,
+// names and a bool slot's plain condition come out: nothing typed can add code
+// of its own.
 QString slotCode(const CodeBlock *slot, const QList<Variable *> *variables)
 {
     const QString &typed = slot->lineEditText;
@@ -119,6 +173,10 @@ QString slotCode(const CodeBlock *slot, const QList<Variable *> *variables)
         return text;
     if (slotType == SlotType::A)
         return stringLiteral(typed);
+    if (slotType == SlotType::Bool) {
+        const QString condition = typed.startsWith(doubleQuote) ? typed : toLatinString(text);
+        return isPlainCondition(condition) ? condition : QString();
+    }
     return nameCode(toLatinString(text));
 }
 

@@ -110,9 +110,14 @@ void tst_CodeLine::typedSlotTextFollowsTheSlotRules_data()
     QTest::newRow("quoted text in String slot is not quoted again")
         << int(SlotType::String) << "\"привет\""
         << "\"привет\"";
+    QTest::newRow("quoted text in bool slot is copied untransliterated")
+        << int(SlotType::Bool) << "\"да\" == x"
+        << "\"да\" == x";
     QTest::newRow("string literal in bool slot is copied untransliterated")
         << int(SlotType::Bool) << "\"да\""
         << "\"да\"";
+    QTest::newRow("comparison in bool slot is code") << int(SlotType::Bool) << "высота>=1.5"
+                                                     << "vhisota>=1.5";
     QTest::newRow("String slot always gives a literal") << int(SlotType::String) << "привет мир"
                                                         << "\"привет мир\"";
     QTest::newRow("String variable name in String slot is still a literal")
@@ -170,8 +175,16 @@ void tst_CodeLine::slotTextNeverBecomesCode_data()
     QTest::newRow("calls in name slot give nothing") << int(SlotType::Void) << calls << "";
     QTest::newRow("calls in a slot are a string")
         << int(SlotType::A) << calls << "\"" + calls + "\"";
-    QTest::newRow("comparison after a literal in bool slot gives nothing")
-        << int(SlotType::Bool) << "\"да\" == x"
+    QTest::newRow("call into the core in bool slot gives nothing")
+        << int(SlotType::Bool) << "vantor.armMotors()"
+        << "";
+    QTest::newRow("statement end in bool slot gives nothing")
+        << int(SlotType::Bool) << "x);vantor.armMotors("
+        << "";
+    QTest::newRow("brace in bool slot gives nothing") << int(SlotType::Bool) << "x){y=1;}if(x"
+                                                      << "";
+    QTest::newRow("literal left open in bool slot gives nothing")
+        << int(SlotType::Bool) << "\"a == x"
         << "";
     QTest::newRow("directive in int slot gives nothing")
         << int(SlotType::Int) << "#include \"/dev/zero\""
