@@ -9,8 +9,9 @@
 
 #include "app/mainwindow.h"
 #include "app/resources.h"
-#include "app/startup.h"
 #include "bench/benchreport.h"
+#include "bench/benchsupport.h"
+#include "bench/childprobes.h"
 #include "blocks/codeblock.h"
 #include "editor/codefield.h"
 #include "history/edithistory.h"
@@ -24,29 +25,21 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QPointer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
-#include <QTranslator>
 #include <QVBoxLayout>
 
 #include <cstdio>
 #include <functional>
 #include <memory>
 
-#include <malloc.h>
-#include <unistd.h>
-
 namespace {
 
-const QSize windowSize(1728, 972); // a full-HD screen less the desktop's bars
 const QString boardMacro = QStringLiteral("VANTOR_V8");
 
 struct Options
@@ -59,66 +52,6 @@ struct Options
     // folder when empty.
     QString projectsFolder;
 };
-
-double msSince(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1.0e6;
-}
-
-// Notes the paint events of one widget, so a frame counts as painted only
-// once the label that shows the canvas has really painted.
-class PaintWatcher : public QObject
-{
-public:
-    explicit PaintWatcher(QWidget *widget) : widget(widget) { widget->installEventFilter(this); }
-    ~PaintWatcher() override
-    {
-        if (widget)
-            widget->removeEventFilter(this);
-    }
-
-    // Handles events until the watched widget has painted (one second at most).
-    void waitForPaint()
-    {
-        painted = false;
-        QElapsedTimer timer;
-        timer.start();
-        while (!painted && timer.elapsed() < 1000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == widget && event->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-
-private:
-    QPointer<QWidget> widget;
-};
-
-// Lets the studio run what it queued for when it is idle, as it would
-// between the user's actions (it hands memory back 200 ms after opening).
-void settle()
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 400)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-long residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = statm.readAll().simplified().split(' ');
-    return fields.value(1).toLong() * sysconf(_SC_PAGESIZE);
-}
 
 // A canvas and palette as the studio builds them, never shown: the program
 // factory fills it and the saver writes it.
@@ -142,14 +75,6 @@ struct HiddenField
     QPainter painter;
     std::unique_ptr<CodeField> field;
 };
-
-void clearProject(CodeField *field)
-{
-    field->resetState();
-    field->clearCodeBlocks();
-    field->library->removeAllVariables();
-    field->library->clearUserFunctionsTab();
-}
 
 QString generate(CodeGenerator &generator, CodeField *field)
 {
@@ -529,98 +454,6 @@ public:
     std::unique_ptr<PaintWatcher> canvasWatcher;
     Report &report;
 };
-
-// ---- Child processes: start-up and memory are measured in fresh processes ----
-
-int runStartupChild(QApplication &app)
-{
-    QTranslator translator;
-    installSystemTranslation(app, translator);
-    MainWindow window{QString()};
-    window.resize(windowSize);
-    window.show();
-    PaintWatcher watcher(window.uiManager->canvasSurface);
-    watcher.waitForPaint();
-    std::printf("painted\n");
-    std::fflush(stdout);
-    return watcher.painted ? 0 : 1;
-}
-
-int runMemoryChild(const QString &path)
-{
-    MainWindow window{QString()};
-    window.resize(windowSize);
-    window.show();
-    PaintWatcher watcher(window.uiManager->canvasSurface);
-    watcher.waitForPaint();
-    clearProject(window.uiManager->codeField);
-    window.uiManager->redraw();
-    window.uiManager->renderPixmaps();
-    watcher.waitForPaint();
-
-    // Right after reading, before anything hands freed memory back: the
-    // figure that counts. Then, opened the way loadProject opens it, with the
-    // first frame (layout, sketch, code browser) and the heap trimmed.
-    const long before = residentBytes();
-    window.uiManager->saver->loadCode(window.uiManager->codeField, path);
-    const long loaded = residentBytes();
-    window.uiManager->codeLoadComplete();
-    watcher.waitForPaint();
-    settle();
-    malloc_trim(0);
-    const long trimmed = residentBytes();
-    const int blocks = ProgramFactory::countChainBlocks(window.uiManager->codeField);
-    std::printf("%ld %ld %ld %d\n", before, loaded, trimmed, blocks);
-    std::fflush(stdout);
-    return 0;
-}
-
-QProcess *startChild(const QStringList &arguments)
-{
-    auto *child = new QProcess;
-    child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child->start(QCoreApplication::applicationFilePath(), arguments);
-    return child;
-}
-
-Figure measureStartup(bool quick)
-{
-    Figure startup(QStringLiteral("start-up to first frame"), 0, QStringLiteral("ms"));
-    for (int run = 0; run < (quick ? 3 : 7); ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        std::unique_ptr<QProcess> child(startChild({QStringLiteral("--startup-child")}));
-        while (!child->canReadLine() && child->state() != QProcess::NotRunning)
-            child->waitForReadyRead(10000);
-        const double elapsed = msSince(timer);
-        if (child->readLine().trimmed() != "painted")
-            qFatal("kivora-bench: the start-up probe painted no frame");
-        startup.add(elapsed);
-        child->waitForFinished(10000);
-    }
-    return startup;
-}
-
-QList<Figure> measureMemory(const QString &path)
-{
-    std::unique_ptr<QProcess> child(startChild({QStringLiteral("--memory-child"), path}));
-    child->waitForFinished(600000);
-    const QList<QByteArray> fields = child->readAllStandardOutput().simplified().split(' ');
-    const long before = fields.value(0).toLong();
-    const long loaded = fields.value(1).toLong();
-    const long trimmed = fields.value(2).toLong();
-    const int blocks = fields.value(3).toInt();
-    if (blocks <= 0)
-        qFatal("kivora-bench: the memory probe opened no blocks");
-    return {Figure::single(QStringLiteral("resident memory per block"),
-                           blocks,
-                           double(loaded - before) / blocks / 1024.0,
-                           QStringLiteral("KB")),
-            Figure::single(QStringLiteral("  live, after malloc_trim"),
-                           blocks,
-                           double(trimmed - before) / blocks / 1024.0,
-                           QStringLiteral("KB"))};
-}
 
 Options parseOptions(const QStringList &arguments)
 {

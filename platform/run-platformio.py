@@ -6,7 +6,8 @@ The studio starts it as
 
 -t build   compiles SKETCH with the machine's C++ compiler against the core library's
            host headers (include/) and links it with the simulated aircraft core
-           (sim/vantor_sim.cpp) into SKETCH without ".ino", plus ".elf".
+           (the sources in sim/, see SIM_SOURCES) into SKETCH without ".ino",
+           plus ".elf".
 -t upload  builds SKETCH the same way and sends the executable to the ground
            station at ADDRESS:PORT (see README-platform.md).
 
@@ -39,7 +40,8 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 INCLUDE_DIR = os.path.join(HERE, "include")
 SIM_DIR = os.path.join(HERE, "sim")
-SIM_SOURCE = os.path.join(SIM_DIR, "vantor_sim.cpp")
+# The simulated core, one object per source; the sketch links with all of them.
+SIM_SOURCES = ["vantor_sim.cpp", "arduino_string.cpp"]
 APP_FOLDER_NAME = "KivoraStudioForVantor"
 CXX_FLAGS = ["-std=gnu++17", "-O0", "-fdiagnostics-color=never"]
 PROTOCOL_VERSION = "1"
@@ -225,7 +227,7 @@ def core_fingerprint(cxx):
     digest.update(cxx.encode())
     digest.update(compiler_version(cxx).encode())
     digest.update(" ".join(CXX_FLAGS).encode())
-    for folder, names in ((INCLUDE_DIR, sorted(os.listdir(INCLUDE_DIR))), (SIM_DIR, ["vantor_sim.cpp"])):
+    for folder, names in ((INCLUDE_DIR, sorted(os.listdir(INCLUDE_DIR))), (SIM_DIR, SIM_SOURCES)):
         for name in names:
             with open(os.path.join(folder, name), "rb") as source:
                 digest.update(name.encode())
@@ -246,21 +248,22 @@ def writable_folder(path):
     return os.access(path, os.W_OK)
 
 
-def core_object(cxx, build_dir):
-    """The simulated core, compiled once per source version and compiler, then reused."""
-    name = "vantor_sim-%s.o" % core_fingerprint(cxx)
-    folders = [os.path.join(SIM_DIR, "cache"), os.path.join(build_dir, ".vantor-platform")]
-    for folder in folders:
-        cached = os.path.join(folder, name)
-        if os.path.isfile(cached):
-            return cached
-    folder = next((f for f in folders if writable_folder(f)), None)
-    if folder is None:
-        raise BuildFailed("run-platformio: error: no writable folder for the simulated core\n")
+def core_object_name(source, fingerprint):
+    return "%s-%s.o" % (os.path.splitext(source)[0], fingerprint)
+
+
+def is_core_object(name):
+    """Whether NAME is an object of some version of the simulated core."""
+    stem, _, rest = name.rpartition("-")
+    return stem + ".cpp" in SIM_SOURCES and rest.endswith(".o")
+
+
+def compile_core_source(cxx, source, folder, name):
     handle, partial = tempfile.mkstemp(suffix=".o", dir=folder)
     os.close(handle)
     try:
-        code, output = run_tool([cxx] + CXX_FLAGS + ["-I", INCLUDE_DIR, "-c", SIM_SOURCE, "-o", partial],
+        code, output = run_tool([cxx] + CXX_FLAGS + ["-I", INCLUDE_DIR, "-c",
+                                                     os.path.join(SIM_DIR, source), "-o", partial],
                                 env=compiler_environment())
     except TimeLimitExceeded:
         os.unlink(partial)
@@ -270,15 +273,33 @@ def core_object(cxx, build_dir):
         raise BuildFailed(compiler_report(output) +
                           b"run-platformio: error: the simulated core does not compile\n")
     # Concurrent builds may race here; the rename keeps the object whole either way.
-    cached = os.path.join(folder, name)
-    os.replace(partial, cached)
+    os.replace(partial, os.path.join(folder, name))
+
+
+def core_objects(cxx, build_dir):
+    """The simulated core's objects, compiled once per source version and
+    compiler, then reused. All of them come from one folder, so a sketch never
+    links parts of two core versions."""
+    fingerprint = core_fingerprint(cxx)
+    names = [core_object_name(source, fingerprint) for source in SIM_SOURCES]
+    folders = [os.path.join(SIM_DIR, "cache"), os.path.join(build_dir, ".vantor-platform")]
+    for folder in folders:
+        cached = [os.path.join(folder, name) for name in names]
+        if all(os.path.isfile(path) for path in cached):
+            return cached
+    folder = next((f for f in folders if writable_folder(f)), None)
+    if folder is None:
+        raise BuildFailed("run-platformio: error: no writable folder for the simulated core\n")
+    for source, name in zip(SIM_SOURCES, names):
+        if not os.path.isfile(os.path.join(folder, name)):
+            compile_core_source(cxx, source, folder, name)
     for stale in os.listdir(folder):  # objects of earlier core versions
-        if stale.startswith("vantor_sim-") and stale.endswith(".o") and stale != name:
+        if is_core_object(stale) and stale not in names:
             try:
                 os.unlink(os.path.join(folder, stale))
             except OSError:
                 pass
-    return cached
+    return [os.path.join(folder, name) for name in names]
 
 
 # ---------------------------------------------------------------- sketch to C++
@@ -401,7 +422,7 @@ def build(sketch, board):
     if cxx is None:
         raise BuildFailed("run-platformio: error: no C++ compiler (g++) found\n")
     build_dir = os.path.dirname(os.path.abspath(sketch))
-    core = core_object(cxx, build_dir)
+    core = core_objects(cxx, build_dir)
     executable = executable_path(sketch)
     say("Compiling " + shown(sketch))
     # A file of this run's own: a build and an upload of the same sketch may run
@@ -416,7 +437,7 @@ def build(sketch, board):
                                    dir=build_dir)
     with os.fdopen(handle, "w", encoding="utf-8", errors="surrogateescape") as out:
         out.write(converted)
-    command = [cxx] + CXX_FLAGS + ["-I", INCLUDE_DIR, "-x", "c++", cpp, "-x", "none", core, "-o", partial]
+    command = [cxx] + CXX_FLAGS + ["-I", INCLUDE_DIR, "-x", "c++", cpp, "-x", "none"] + core + ["-o", partial]
     try:
         code, output = run_tool(command, env=compiler_environment())
     except TimeLimitExceeded:
