@@ -8,6 +8,7 @@
 #include "library/blockslibrary.h"
 #include "storage/codesaver.h"
 #include "support/programfactory.h"
+#include "support/wholefile.h"
 #include "support/workspacefixture.h"
 
 #include <QFile>
@@ -85,12 +86,6 @@ CodeBlock *statementWithField(StudioField &studio, int skip)
     return nullptr;
 }
 
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -165,7 +160,7 @@ void tst_BlockIds::undoAndRedoGiveBlocksTheirIdsBack()
     // New blocks never take an id the history may still give back.
     CodeBlock *fresh = studio.copyOf(0, "void:Вперед на %int см");
     QVERIFY(!after.contains(fresh->id()));
-    delete fresh;
+    CodeBlock::deleteTree(fresh);
 }
 
 void tst_BlockIds::saveAndOpenKeepEveryId()
@@ -183,7 +178,7 @@ void tst_BlockIds::saveAndOpenKeepEveryId()
     // Written again, the file is the same to the byte.
     const QString again = dir.filePath("ids-again.kvsp");
     QVERIFY(saver.saveCode(reopened.field.get(), again));
-    QCOMPARE(readBytes(again), readBytes(path));
+    QCOMPARE(readWholeFile(again), readWholeFile(path));
 }
 
 // A file from a session that made many more blocks holds ids this session
@@ -269,7 +264,8 @@ void tst_BlockIds::fileIdsThatCannotStandAreReplaced()
 {
     QFETCH(QByteArray, secondId);
     QFETCH(bool, taken);
-    QByteArray bytes = readBytes(QStringLiteral(KIVORA_TEST_DATA "/storage/worked_example.kvsp"));
+    QByteArray bytes =
+        readWholeFile(QStringLiteral(KIVORA_TEST_DATA "/storage/worked_example.kvsp"));
     // The worked example numbers its blocks 1 (Start), 2 (the statement), 3 (its slot).
     QVERIFY(bytes.contains("\"Id\": 2,"));
     bytes.replace("\"Id\": 2,", "\"Id\": " + secondId + ",");
@@ -302,7 +298,7 @@ void tst_BlockIds::firstVersionFileOpensAsTheSameProgram()
     StudioField firstVersion;
     const QString old =
         QStringLiteral(KIVORA_TEST_DATA "/storage/first_version_worked_example.kvsp");
-    QVERIFY(!readBytes(old).contains("\"Id\""));
+    QVERIFY(!readWholeFile(old).contains("\"Id\""));
     QVERIFY(saver.loadCode(firstVersion.field.get(), old));
 
     QCOMPARE(firstVersion.sketch(), withIds.sketch());

@@ -714,8 +714,10 @@ void tst_ProjectFile::everyBlockKindReadsBackAsItWasEncoded()
                               type == ElseBlock ? "} else {" : "}",
                               QColor(1, 2, 3));
     else if (type == FunctionHeaderBlock) {
-        CodeBlock call(CallBlock, QPoint(), "int:полёт %int", "poljot(%d)", QColor(1, 2, 3));
-        block = new CodeBlock(call, FunctionHeaderBlock);
+        auto *call =
+            new CodeBlock(CallBlock, QPoint(), "int:полёт %int", "poljot(%d)", QColor(1, 2, 3));
+        block = new CodeBlock(*call, FunctionHeaderBlock);
+        CodeBlock::deleteTree(call);
     } else // kinds whose code is their name: the studio gives them no template
         block = new CodeBlock(ObjectType(type), QPoint(), "int:x %int", QString(), QColor(1, 2, 3));
     if (type == ArgSlotBlock) {

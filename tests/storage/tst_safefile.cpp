@@ -4,6 +4,7 @@
 // folders are made for their owner only.
 #include "storage/safefile.h"
 #include "support/filesizelimit.h"
+#include "support/wholefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,14 +15,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return file.readAll();
-}
 
 bool writeDirectly(const QString &path, const QByteArray &bytes)
 {
@@ -87,14 +80,14 @@ void tst_SafeFile::writeCutShortKeepsTheOldFile()
         failure = writeFileSafelyWith(path, QByteArray(size, 'x'), options, &errorText);
     }
     QCOMPARE(failure, SafeWriteFailure::CannotWrite);
-    QCOMPARE(readAll(path), old);
+    QCOMPARE(readWholeFile(path), old);
     QCOMPARE(entries(dir.path()), QStringList{"project.kvsp"});
     QVERIFY2(errorText.contains(QDir::toNativeSeparators(path)), qPrintable(errorText));
     QVERIFY2(!errorText.contains("File too large"), qPrintable(errorText));
 
     // With room again, the same write goes through.
     QVERIFY(writeFileSafely(path, QByteArray(size, 'x')));
-    QCOMPARE(readAll(path), QByteArray(size, 'x'));
+    QCOMPARE(readWholeFile(path), QByteArray(size, 'x'));
 }
 
 void tst_SafeFile::fileThatCannotBeCreatedIsExplained_data()
@@ -125,7 +118,7 @@ void tst_SafeFile::fileThatCannotBeCreatedIsExplained()
     QCOMPARE(failure, SafeWriteFailure::CannotCreate);
     QVERIFY2(errorText.contains(named), qPrintable(errorText));
     QCOMPARE(entries(dir.path()), before);
-    QCOMPARE(readAll(dir.filePath("plain.txt")), QByteArray("text"));
+    QCOMPARE(readWholeFile(dir.filePath("plain.txt")), QByteArray("text"));
 }
 
 void tst_SafeFile::linksAreFollowedOnlyWithinTheFolder_data()
@@ -157,15 +150,15 @@ void tst_SafeFile::linksAreFollowedOnlyWithinTheFolder()
         writeFileSafelyWith(link, "new sketch", SafeWriteOptions(), &errorText);
 
     QVERIFY(QFileInfo(link).isSymLink());
-    QCOMPARE(readAll(dir.filePath("elsewhere/victim.txt")), QByteArray("precious"));
+    QCOMPARE(readWholeFile(dir.filePath("elsewhere/victim.txt")), QByteArray("precious"));
     if (followed) {
         QCOMPARE(failure, SafeWriteFailure::None);
-        QCOMPARE(readAll(dir.filePath(linkTarget)), QByteArray("new sketch"));
+        QCOMPARE(readWholeFile(dir.filePath(linkTarget)), QByteArray("new sketch"));
     } else {
         QCOMPARE(failure, SafeWriteFailure::LinkLeavesFolder);
         QVERIFY2(errorText.contains(QDir::toNativeSeparators(link)), qPrintable(errorText));
         QCOMPARE(entries(dir.filePath("elsewhere")), QStringList{"victim.txt"});
-        QCOMPARE(readAll(dir.filePath("app/real.ino")), QByteArray("old sketch"));
+        QCOMPARE(readWholeFile(dir.filePath("app/real.ino")), QByteArray("old sketch"));
     }
 }
 
@@ -181,7 +174,7 @@ void tst_SafeFile::userChosenFileMayBeALinkAnywhere()
 
     QCOMPARE(writeFileSafelyWith(dir.filePath("projects/flight.kvsp"), "new", options),
              SafeWriteFailure::None);
-    QCOMPARE(readAll(dir.filePath("share/flight.kvsp")), QByteArray("new"));
+    QCOMPARE(readWholeFile(dir.filePath("share/flight.kvsp")), QByteArray("new"));
     QVERIFY(QFileInfo(dir.filePath("projects/flight.kvsp")).isSymLink());
 }
 
@@ -206,7 +199,7 @@ void tst_SafeFile::privateFolderRefusesAFile()
     QVERIFY(writeDirectly(dir.filePath("file"), "text"));
     QVERIFY(!makePrivateFolder(dir.filePath("file")));
     QVERIFY(!makePrivateFolder(dir.filePath("file/sub")));
-    QCOMPARE(readAll(dir.filePath("file")), QByteArray("text"));
+    QCOMPARE(readWholeFile(dir.filePath("file")), QByteArray("text"));
 }
 
 QTEST_MAIN(tst_SafeFile)
