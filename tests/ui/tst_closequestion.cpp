@@ -4,7 +4,9 @@
 
 #include "app/mainwindow.h"
 #include "blocks/codeblock.h"
+#include "editor/arglineedit.h"
 #include "editor/codefield.h"
+#include "editor/codefieldrenderer.h"
 #include "storage/codesaver.h"
 #include "support/messagesink.h"
 #include "support/wholefile.h"
@@ -70,6 +72,25 @@ bool tst_CloseQuestion::perform(const QString &step)
         windowdriver::click(w, entry->position + QPoint(8, entry->size.height() / 2));
         return true;
     }
+    if (step == QLatin1String("saveWhileTyping")) {
+        // Ctrl+S with the slot field still open, then the edit ends.
+        CodeBlock *start = ui()->codeField->getStartBlock();
+        CodeBlock *slot = start && start->next ? start->next->getArgBlock(0) : nullptr;
+        if (slot == nullptr)
+            return false;
+        windowdriver::click(w, windowdriver::canvasToWindow(w, slot->position + QPoint(4, 4)));
+        ArgLineEdit *edit = &ui()->codeRenderer->argLineEdit;
+        if (!edit->isVisible())
+            return false;
+        QTest::keyClicks(edit, QStringLiteral("45"));
+        const QString project = ui()->saveLoadPanel()->projectPath;
+        const QByteArray before = readWholeFile(project);
+        QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);
+        if (readWholeFile(project) == before)
+            return false;
+        windowdriver::click(w, windowdriver::canvasToWindow(w, QPoint(400, 420)));
+        return !edit->isVisible() && ui()->isProjectLoaded();
+    }
     if (step == QLatin1String("save")) {
         QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
         return ui()->isProjectLoaded();
@@ -115,6 +136,8 @@ void tst_CloseQuestion::asksOnlyAboutUnsavedWork_data()
         << true << QStringList{"drag", "save", "type"} << true;
     QTest::newRow("saved, then undone past the save")
         << true << QStringList{"drag", "save", "undo"} << true;
+    QTest::newRow("saved while typing in a slot, then undone")
+        << true << QStringList{"drag", "saveWhileTyping", "undo"} << true;
     QTest::newRow("undone past the save, then saved, then redone")
         << true << QStringList{"drag", "save", "undo", "save", "redo"} << true;
 }
