@@ -334,9 +334,9 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    const bool loaded = uiManager->isProjectLoaded();
-    const bool unsavedWork = loaded ? uiManager->isCodeModified() : !uiManager->isCodeFiledEmpty();
-    if (!unsavedWork || askToLeave())
+    // The Start block of a new studio, or a project opened and left as it
+    // is, is nothing to save.
+    if (!uiManager->hasUnsavedWork() || askToLeave())
         event->accept();
     else
         event->ignore();

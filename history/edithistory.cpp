@@ -150,6 +150,9 @@ bool EditHistory::recordStep(Write write)
     }
     stack.push(new DocumentStep(this, current, document, currentCuts, headsCuts()));
     takeCurrent(document);
+    // Whatever made the change (a palette entry, a variable), the program
+    // now differs from the saved one.
+    followCleanState();
     return true;
 }
 
@@ -227,7 +230,15 @@ bool EditHistory::redo()
 void EditHistory::markSaved()
 {
     record();
+    // A save in the middle of an operation or a slot edit wrote a program no
+    // step reaches yet: no point of the history is known to be the file.
+    if (openSteps > 0 || field->editedSlot) {
+        stack.resetClean();
+        field->codeModified = true;
+        return;
+    }
     stack.setClean();
+    followCleanState();
 }
 
 bool EditHistory::canUndo() const

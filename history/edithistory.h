@@ -55,7 +55,8 @@ public:
     void endStep(int generation);
     bool undo();
     bool redo();
-    // The program as it is now is what was just saved.
+    // The program as it is now is what was just saved: it is unmodified, as
+    // it is again whenever an undo or a redo comes back to it.
     void markSaved();
 
     bool canUndo() const;

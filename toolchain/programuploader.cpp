@@ -93,7 +93,10 @@ void ProgramUploader::uploadProgram(QString buildFolder,
     Q_UNUSED(portName)
     Q_UNUSED(programmer)
     emit progressUpdated(0);
+    // Every run counts its own marks: one that carried over the last run's
+    // count would show it full before anything was sent.
     uploadProgress = 0;
+    progressSymbolsCounter = 0;
     runState = countingState;
     beginRun(buildFolder, sketchName);
 

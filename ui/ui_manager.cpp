@@ -255,7 +255,7 @@ void UI_Manager::createPanels(const QString &appFolderPath, float scale)
     // A build marks the blocks of its errors as an upload does, and the next
     // build or upload starts with no marks.
     connect(run, &RunPanel::compileFinishedSignal, this, &UI_Manager::uploadFinished);
-    connect(run, &RunPanel::compileStarted, this, [this] { codeField->lineMap().unmarkErrors(); });
+    connect(run, &RunPanel::compileStarted, this, &UI_Manager::clearErrorMarks);
     connect(run, &RunPanel::uploadStarted, this, &UI_Manager::uploadStarted);
     panels.append(run);
 
@@ -579,6 +579,12 @@ bool UI_Manager::isCodeModified()
     return codeField->isCodeModified();
 }
 
+bool UI_Manager::hasUnsavedWork()
+{
+    history->record();
+    return codeField->isCodeModified();
+}
+
 bool UI_Manager::isCodeFiledEmpty()
 {
     return codeField->isFieldEmpty();
@@ -621,7 +627,17 @@ void UI_Manager::uploadStarted()
 {
     // An upload is where a hanging script or a pulled cable may end the session.
     autosaver->autosave();
+    clearErrorMarks();
+}
+
+void UI_Manager::clearErrorMarks()
+{
+    if (!codeField->lineMap().hasErrorMarks())
+        return;
     codeField->lineMap().unmarkErrors();
+    // Runs start and end on a button or the script's output: no canvas event
+    // would show the change until the pointer next moved over the canvas.
+    repaintProgram();
 }
 
 bool UI_Manager::offerRecovery(const QString &requestedProject)
@@ -669,6 +685,8 @@ void UI_Manager::discardRecovery()
 void UI_Manager::uploadFinished(int errorCode, QList<SourceCodeError> &errors)
 {
     Q_UNUSED(errorCode)
-    if (!errors.isEmpty())
-        codeField->lineMap().markErrors(errors);
+    if (errors.isEmpty())
+        return;
+    codeField->lineMap().markErrors(errors);
+    repaintProgram(); // shown at once, as clearErrorMarks does
 }

@@ -100,6 +100,10 @@ public:
 
     bool isProjectLoaded();
     bool isCodeModified();
+    // What the close question protects: the program differs from the file it
+    // was opened from or last saved to, or, without a file, from the canvas a
+    // new studio starts with. A change not recorded yet counts.
+    bool hasUnsavedWork();
     bool isCodeFiledEmpty();
 
     void loadProject(QString path);
@@ -182,6 +186,8 @@ private:
     // The panel whose ticket is under p, or -1.
     int ticketAt(QPoint p) const;
     void keepPanelsWithinWindow();
+    // Takes every error mark away as a run starts, and shows it at once.
+    void clearErrorMarks();
     void leaveEditingForHistory();
     // After a release on the canvas: a block clicked in place has its code
     // lines marked in the code browser and its first moment shown in the

@@ -193,9 +193,14 @@ void tst_ProgramUploader::progressCountsTheMarks_data()
     QTest::newRow("start mark after a failure resumes from zero")
         << QList<QByteArray>{".*#", "can't open device", "start_upload_firmware", ".*#"}
         << QList<int>{1, 0, 0, 1};
-    QTest::newRow("marks of the next run continue the count until its start mark")
+    QTest::newRow("the next run counts from zero before its start mark")
         << QList<QByteArray>{"start_upload_firmware .*#.*#", newRun, ".*#", "start_upload_firmware"}
-        << QList<int>{2, 0, 3, 0};
+        << QList<int>{2, 0, 1, 0};
+    QTest::newRow("the next run shows nothing of the last one's count")
+        << QList<QByteArray>{"start_upload_firmware" + QByteArray(".*#").repeated(100),
+                             newRun,
+                             "Building the sketch"}
+        << QList<int>{100, 0, 0};
     QTest::newRow("marks in the same write as the end mark still count")
         << QList<QByteArray>{".*#", "upload_script_finished .*#"} << QList<int>{1, 2};
     QTest::newRow("the end mark alone announces nothing")

@@ -222,7 +222,8 @@ void tst_Autosave::successfulSaveRemovesCopy()
     QVERIFY(!QFile::exists(Autosaver::recoveryFilePath()));
     QVERIFY(!QFile::exists(Autosaver::recoveryInfoPath()));
 
-    // The canvas still counts as modified, but the project now holds it all.
+    // Saved, the canvas is unmodified: the project holds it all.
+    QVERIFY(!ui()->isCodeModified());
     QVERIFY(ui()->autosaver->autosave());
     QVERIFY(!QFile::exists(Autosaver::recoveryFilePath()));
 }

@@ -6,6 +6,7 @@
 #include "app/preferencesmanager.h"
 #include "blocks/codeblock.h"
 #include "editor/codefield.h"
+#include "history/edithistory.h"
 #include "library/blockslibrary.h"
 #include "support/fakebuildscript.h"
 #include "support/messagesink.h"
@@ -76,7 +77,11 @@ void tst_EverydayEditing::ticketPressGoesToNoBlock()
     ui()->codeField->addNewCodeBlock(block);
     windowdriver::moveTo(window.get(), ticket + QPoint(-1, 0));
     QVERIFY(block->searchCatchedObject(ticket - ui()->canvasSurface->pos()) == block);
-    ui()->codeField->codeModified = false;
+    // The block is part of the program the history knows, as if dragged in
+    // and saved: a later record must not take it for a change of the drag.
+    ui()->history->record();
+    ui()->history->markSaved();
+    QVERIFY(!ui()->codeField->isCodeModified());
     const int width = ui()->saveLoadPanel()->openWidth;
 
     // Pulling the ticket widens the panel and neither moves nor selects the block.

@@ -163,20 +163,25 @@ void tst_MainWindow::saveShortcutAsksForFileAndReopensProgram()
 void tst_MainWindow::closeQuestion_data()
 {
     QTest::addColumn<bool>("openSavedProject");
+    QTest::addColumn<bool>("blockDragged");
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("closed");
-    QTest::newRow("new canvas asks, No leaves")
-        << false << int(UserMessages::Answer::No) << true << true;
-    QTest::newRow("new canvas asks, Cancel stays")
-        << false << int(UserMessages::Answer::Cancel) << true << false;
+    QTest::newRow("changed new canvas asks, No leaves")
+        << false << true << int(UserMessages::Answer::No) << true << true;
+    QTest::newRow("changed new canvas asks, Cancel stays")
+        << false << true << int(UserMessages::Answer::Cancel) << true << false;
+    // The Start block of a new studio is no work to save.
+    QTest::newRow("untouched new canvas closes without asking")
+        << false << false << int(UserMessages::Answer::Cancel) << false << true;
     QTest::newRow("unmodified project closes without asking")
-        << true << int(UserMessages::Answer::Cancel) << false << true;
+        << true << false << int(UserMessages::Answer::Cancel) << false << true;
 }
 
 void tst_MainWindow::closeQuestion()
 {
     QFETCH(bool, openSavedProject);
+    QFETCH(bool, blockDragged);
     QFETCH(int, answer);
     QFETCH(bool, asked);
     QFETCH(bool, closed);
@@ -193,6 +198,8 @@ void tst_MainWindow::closeQuestion()
     } else {
         openWindow();
     }
+    if (blockDragged)
+        QVERIFY(windowdriver::dragForwardBlockBelowStart(window.get()) != nullptr);
 
     RecordingMessageSink answerer{UserMessages::Answer(answer)};
     const bool wasClosed = window->close();
@@ -212,6 +219,7 @@ void tst_MainWindow::closeQuestion()
 void tst_MainWindow::cancelledSaveOnCloseKeepsWindow()
 {
     openWindow();
+    QVERIFY(windowdriver::dragForwardBlockBelowStart(window.get()) != nullptr);
     int dialogs = 0;
     SaveLoadPanel *panel = ui()->saveLoadPanel();
     panel->fileDialogHook =
