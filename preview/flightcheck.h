@@ -44,7 +44,7 @@ struct FlightStepSeen
 // carried out the block named.
 struct FlightEnd
 {
-    enum class Reason { Finished, TimeLimit, StepBudget, CallDepth };
+    enum class Reason { Finished, TimeLimit, StepBudget, CallDepth, TooDeep };
     Reason reason;
     quint32 blockId;
     const VantorFlightModel::Aircraft &aircraft;
@@ -53,10 +53,10 @@ struct FlightEnd
 // Something the program did with its values that a check may find fault with.
 struct FlightNotice
 {
-    enum class Kind { UnsetVariableRead };
+    enum class Kind { UnsetVariableRead, DivisionByZero, NotANumber };
     Kind kind;
-    quint32 blockId; // the statement being carried out
-    QString name;    // the variable
+    quint32 blockId; // the block that did it
+    QString name;    // the variable, if any
 };
 
 // One pre-flight check. The interpreter shows every check each command the

@@ -22,6 +22,14 @@ const char *const outsideFenceText =
     QT_TRANSLATE_NOOP("FlightPreview", "Дрон вылетает за ограждение %1 × %1 м вокруг старта.");
 const char *const neverEndsText = QT_TRANSLATE_NOOP(
     "FlightPreview", "Программа не заканчивается: цикл идёт без конца или полёт длиннее %1 с.");
+const char *const tooDeepText =
+    QT_TRANSLATE_NOOP("FlightPreview",
+                      "Вызовы и ячейки вложены друг в друга слишком глубоко: "
+                      "предпросмотр остановился здесь.");
+const char *const divisionByZeroText =
+    QT_TRANSLATE_NOOP("FlightPreview", "Деление на ноль: собранная программа здесь остановится.");
+const char *const notANumberText = QT_TRANSLATE_NOOP(
+    "FlightPreview", "Не число: в этом блоке получается не число или бесконечность.");
 const char *const unsetVariableText =
     QT_TRANSLATE_NOOP("FlightPreview", "Переменная «%1» читается, но ей ещё ничего не присвоено.");
 
@@ -111,11 +119,22 @@ class NeverEndsCheck : public FlightCheck
 public:
     void onEnd(const FlightEnd &end, FlightFindings &findings) override
     {
-        if (end.reason != FlightEnd::Reason::Finished)
+        if (end.reason != FlightEnd::Reason::Finished && end.reason != FlightEnd::Reason::TooDeep)
             findings.note("never-ends",
                           end.blockId,
                           neverEndsText,
                           QString::number(VantorFlightModel::timeLimitSeconds));
+    }
+};
+
+// Calls and slots nested past what the preview can follow.
+class TooDeepCheck : public FlightCheck
+{
+public:
+    void onEnd(const FlightEnd &end, FlightFindings &findings) override
+    {
+        if (end.reason == FlightEnd::Reason::TooDeep)
+            findings.note("too-deep", end.blockId, tooDeepText);
     }
 };
 
@@ -129,17 +148,33 @@ public:
     }
 };
 
+// Arithmetic the board does otherwise than it reads: an integer division by
+// zero resets it, a distance, time or angle that is no number flies nowhere.
+class ArithmeticCheck : public FlightCheck
+{
+public:
+    void onNotice(const FlightNotice &notice, FlightFindings &findings) override
+    {
+        if (notice.kind == FlightNotice::Kind::DivisionByZero)
+            findings.note("division-by-zero", notice.blockId, divisionByZeroText);
+        else if (notice.kind == FlightNotice::Kind::NotANumber)
+            findings.note("not-a-number", notice.blockId, notANumberText);
+    }
+};
+
 } // namespace
 
 FlightChecks standardFlightChecks(const FlightLimits &limits)
 {
     FlightChecks checks;
     checks.push_back(std::make_unique<UnsetVariableCheck>());
+    checks.push_back(std::make_unique<ArithmeticCheck>());
     checks.push_back(std::make_unique<MoveBeforeTakeoffCheck>());
     checks.push_back(std::make_unique<CeilingCheck>(limits.ceilingMetres));
     checks.push_back(std::make_unique<FenceCheck>(limits.fenceSideMetres));
     checks.push_back(std::make_unique<BelowGroundCheck>());
     checks.push_back(std::make_unique<NoLandingCheck>());
     checks.push_back(std::make_unique<NeverEndsCheck>());
+    checks.push_back(std::make_unique<TooDeepCheck>());
     return checks;
 }

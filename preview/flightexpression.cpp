@@ -91,6 +91,8 @@ private:
             const char *found = takeOperator(level);
             if (!found)
                 break;
+            if (++operators > maxOperators)
+                return nullptr;
             auto node = std::make_unique<FlightExpression>();
             node->op = FlightExpression::Binary;
             node->name = QLatin1String(found);
@@ -105,6 +107,16 @@ private:
     }
 
     std::unique_ptr<FlightExpression> unary()
+    {
+        if (depth >= maxDepth)
+            return nullptr;
+        ++depth;
+        auto node = signedOrPrimary();
+        --depth;
+        return node;
+    }
+
+    std::unique_ptr<FlightExpression> signedOrPrimary()
     {
         for (const char *op : {"-", "!"}) {
             if (take(op)) {
@@ -225,9 +237,17 @@ private:
         return text.mid(start, pos - start);
     }
 
+    // Parsing and evaluating recurse on the tree: text typed into a slot may
+    // nest brackets and signs, or chain operators, only so far; past that it
+    // is no expression (the preview reads it as 0).
+    static constexpr int maxDepth = 100;
+    static constexpr int maxOperators = 1000;
+
     const QString &text;
     int pos = 0;
     int placeholders = 0;
+    int depth = 0;
+    int operators = 0;
 };
 
 } // namespace

@@ -148,6 +148,19 @@ private:
         return !stopped();
     }
 
+    // Slots and calls nest on the machine's stack: one budget for both, counted
+    // across calls, so a function calling itself in deep slots stops with a
+    // finding long before the stack runs out. Undone by --nesting.
+    bool deeper()
+    {
+        if (nesting >= limits.maxNesting) {
+            stop(FlightEnd::Reason::TooDeep);
+            return false;
+        }
+        ++nesting;
+        return true;
+    }
+
     const Chain &chainOf(const CodeBlock *first)
     {
         auto found = chains.find(first);
@@ -270,9 +283,12 @@ private:
         // code below this depth either.
         if (slotDepth >= CodeBlock::maxSlotNesting)
             return FlightValue();
+        if (!deeper())
+            return FlightValue();
         ++slotDepth;
         const FlightValue value = evaluateBlock(block);
         --slotDepth;
+        --nesting;
         return value;
     }
 
@@ -361,7 +377,14 @@ private:
                 return FlightValue::ofBool(!isAnd);
             return FlightValue::ofBool(evaluate(*expression.operands[1], block).truth());
         }
-        return applyBinary(op, left, evaluate(*expression.operands[1], block));
+        const FlightValue right = evaluate(*expression.operands[1], block);
+        if (dividesByZero(op, left, right))
+        {
+            // A typed slot is part of its statement; a division block is its own.
+            const CodeBlock *culprit = block->type == ArgSlotBlock ? current : block;
+            recorder.notify({FlightNotice::Kind::DivisionByZero, idOf(culprit), QString()});
+        }
+        return applyBinary(op, left, right);
     }
 
     FlightValue call(const FlightExpression &expression, const CodeBlock *block)
@@ -419,6 +442,8 @@ private:
             stop(FlightEnd::Reason::CallDepth);
             return FlightValue();
         }
+        if (!deeper())
+            return FlightValue();
         frames.push_back(frameOf(header, values));
         const CodeBlock *caller = current;
         const int callerDepth = slotDepth;
@@ -428,6 +453,7 @@ private:
         frames.pop_back();
         current = caller;
         slotDepth = callerDepth;
+        --nesting;
         if (outcome != Outcome::Returned || header->resultType == SlotType::Void)
             return FlightValue();
         return convertedTo(returned, header->resultType);
@@ -446,6 +472,7 @@ private:
     FlightValue returned;
     long steps = 0;
     int slotDepth = 0;
+    int nesting = 0;
 };
 
 } // namespace

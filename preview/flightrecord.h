@@ -35,6 +35,9 @@ struct FlightLimits
     // never reaches the time limit, so this ends it.
     long maxSteps = 100000;
     int maxCallDepth = 200;
+    // Slots and calls nested inside each other, counted together across
+    // calls: what the preview's own stack bears, sanitizer builds included.
+    int maxNesting = 1000;
 };
 
 struct FlightRecord

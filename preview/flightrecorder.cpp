@@ -2,6 +2,8 @@
 
 #include "blocks/slotobjecttype.h"
 
+#include <cmath>
+
 namespace {
 
 using FlightModel::CallKind;
@@ -63,6 +65,14 @@ FlightValue FlightRecorder::carryOut(const CoreCall &call,
 {
     double arguments[4] = {0, 0, 0, 0};
     coreArguments(call, values, arguments);
+    // A distance, time or angle that is no number would make the clock and
+    // the position no number; the command is noted and flown as 0.
+    for (size_t i = 0; i < values.size() && i < 4; ++i) {
+        if (values[i].isFloating() && !std::isfinite(values[i].d)) {
+            notify({FlightNotice::Kind::NotANumber, blockId, QString()});
+            arguments[i] = 0;
+        }
+    }
     const VantorFlightModel::Aircraft before = aircraft;
     double result = 0;
     const VantorFlightModel::Effect effect = call.carryOut(aircraft, arguments, result);

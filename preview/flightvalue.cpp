@@ -73,6 +73,9 @@ FlightValue floatingBinary(int op, const FlightValue &left, const FlightValue &r
     case '%':
         return FlightValue::ofDouble(std::fmod(a, b));
     default:
+        // A NaN is unordered: only != holds, as in C++.
+        if (std::isnan(a) || std::isnan(b))
+            return FlightValue::ofBool(op == opCode("!="));
         return compared(op, orderOf(a, b));
     }
 }
@@ -86,7 +89,8 @@ FlightValue integerBinary(int op, std::int64_t a, std::int64_t b)
         return FlightValue::ofInt(a - b);
     case '*':
         return FlightValue::ofInt(a * b);
-    // Division by zero traps on the board; the preview goes on with 0.
+    // Division by zero resets the board; the preview notes it (see
+    // dividesByZero) and goes on with 0.
     case '/':
         return FlightValue::ofInt(b == 0 ? 0 : a / b);
     case '%':
@@ -194,6 +198,13 @@ FlightValue applyBinary(int op, const FlightValue &left, const FlightValue &righ
     if (left.isFloating() || right.isFloating())
         return floatingBinary(op, left, right);
     return integerBinary(op, left.i, right.i);
+}
+
+bool dividesByZero(int op, const FlightValue &left, const FlightValue &right)
+{
+    const bool integers = !left.isFloating() && !right.isFloating() &&
+                          left.kind != FlightValue::Text && right.kind != FlightValue::Text;
+    return integers && (op == '/' || op == '%') && right.i == 0;
 }
 
 FlightValue applyUnary(int op, const FlightValue &value)

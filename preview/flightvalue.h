@@ -43,6 +43,8 @@ FlightValue convertedTo(const FlightValue &value, int type);
 // A binary operator other than && and || (opCode of its characters) applied
 // with C++'s usual arithmetic conversions.
 FlightValue applyBinary(int op, const FlightValue &left, const FlightValue &right);
+// True when the operator divides integers by zero, which resets the board.
+bool dividesByZero(int op, const FlightValue &left, const FlightValue &right);
 // Unary - and !.
 FlightValue applyUnary(int op, const FlightValue &value);
 

@@ -28,6 +28,18 @@
         <translation>The program does not end: a loop runs forever or the flight is longer than %1 s.</translation>
     </message>
     <message>
+        <source>Вызовы и ячейки вложены друг в друга слишком глубоко: предпросмотр остановился здесь.</source>
+        <translation>Calls and slots are nested too deeply inside each other: the preview stopped here.</translation>
+    </message>
+    <message>
+        <source>Деление на ноль: собранная программа здесь остановится.</source>
+        <translation>Division by zero: the compiled program stops here.</translation>
+    </message>
+    <message>
+        <source>Не число: в этом блоке получается не число или бесконечность.</source>
+        <translation>Not a number: this block gets a value that is not a number, or infinity.</translation>
+    </message>
+    <message>
         <source>Переменная «%1» читается, но ей ещё ничего не присвоено.</source>
         <translation>The variable “%1” is read before anything was assigned to it.</translation>
     </message>

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
+
 namespace {
 
 // Writes the sketch, which gives the blocks their lines, then flies it.
@@ -413,6 +415,136 @@ private slots:
                  qPrintable(finding.message));
         QVERIFY(finding.line > 0);
         QVERIFY(!finding.message.isEmpty());
+    }
+
+    // Arithmetic as the board does it, each row a program and what its flight
+    // must show: the findings, and whether the forward move was flown.
+    void arithmetic_data()
+    {
+        QTest::addColumn<QString>("condition"); // of an if around the move, or none
+        QTest::addColumn<QString>("left");      // of the value block in the forward move
+        QTest::addColumn<QString>("valueBlock");
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<QStringList>("findings");
+        QTest::addColumn<bool>("flown");
+        const QString sqrtBlock = QStringLiteral("n:кв. корень %n");
+        QTest::newRow("nan is not greater or equal to zero")
+            << ">="
+            << "-1" << sqrtBlock << "" << QStringList() << false;
+        QTest::newRow("nan is not less than zero")
+            << "<"
+            << "-1" << sqrtBlock << "" << QStringList() << false;
+        QTest::newRow("nan is not equal to zero")
+            << "="
+            << "-1" << sqrtBlock << "" << QStringList() << false;
+        QTest::newRow("a number compares as before")
+            << ">="
+            << "4" << sqrtBlock << "" << QStringList() << true;
+        QTest::newRow("integer division by zero")
+            << ""
+            << "7" << QString(divideBlock) << "0" << QStringList{"division-by-zero"} << true;
+        QTest::newRow("integer division by a number")
+            << ""
+            << "7" << QString(divideBlock) << "2" << QStringList() << true;
+        QTest::newRow("float division by zero is infinite, not a number to fly")
+            << ""
+            << "7.0" << QString(divideBlock) << "0" << QStringList{"not-a-number"} << true;
+        QTest::newRow("square root of a negative distance is not a number")
+            << ""
+            << "-1" << sqrtBlock << "" << QStringList{"not-a-number"} << true;
+    }
+
+    // takeoff; d = value; [if d <op> 0:] forward d; forward 50; land. The flight
+    // goes on after a finding, and the clock stays a number.
+    void arithmetic()
+    {
+        QFETCH(QString, condition);
+        QFETCH(QString, left);
+        QFETCH(QString, valueBlock);
+        QFETCH(QString, right);
+        QFETCH(QStringList, findings);
+        QFETCH(bool, flown);
+        Program program;
+        program.variable("d", SlotType::Float);
+        program.add(MotionTab, takeoffBlock);
+        CodeBlock *assignment = program.add(MathTab, assignBlock, {"d"});
+        CodeBlock *value = program.block(MathTab, valueBlock.toUtf8().constData());
+        ProgramParts::typeIn(value, 0, left);
+        if (!right.isEmpty())
+            ProgramParts::typeIn(value, 1, right);
+        value->placeInSlot(assignment, 1);
+        if (!condition.isEmpty()) {
+            CodeBlock *test = program.add(ConditionTab, "void:Если %bool то:");
+            const QString compare = QStringLiteral("bool:  %a %1 %a  ").arg(condition);
+            CodeBlock *comparison = program.block(ConditionTab, compare.toUtf8().constData());
+            ProgramParts::typeIn(comparison, 0, "d");
+            ProgramParts::typeIn(comparison, 1, "0");
+            comparison->placeInSlot(test, 0);
+            program.add(MotionTab, forwardBlock, {"d"});
+            program.close();
+        } else {
+            program.add(MotionTab, forwardBlock, {"d"});
+        }
+        program.add(MotionTab, forwardBlock, {"50"});
+        program.add(MotionTab, landBlock);
+        const FlightRecord record = program.fly();
+        QCOMPARE(checkKeys(record), findings);
+        if (findings.contains("division-by-zero"))
+            QCOMPARE(record.findings.first().blockId, value->id());
+        QVERIFY(std::isfinite(record.seconds));
+        int forwards = 0;
+        for (const FlightStep &step : record.steps) {
+            QVERIFY2(std::isfinite(step.t) && std::isfinite(step.x), qPrintable(describe(step)));
+            forwards += step.command == QLatin1String("moveForward") ? 1 : 0;
+        }
+        QCOMPARE(forwards, flown ? 2 : 1);
+        QCOMPARE(record.steps.constLast().command, QStringLiteral("land"));
+    }
+
+    // An own function returning its own call nested 62 deep in a slot: the
+    // nesting of slots and calls together is limited, and flying it gives a
+    // finding instead of running out of stack.
+    void selfCallNestedDeepInSlotsGivesAFinding()
+    {
+        StudioField studio;
+        CodeSaver saver(QString(), QStringLiteral("sketch"));
+        QVERIFY(
+            saver.loadCode(studio.field.get(),
+                           QStringLiteral(KIVORA_TEST_DATA "/storage/self_call_nested_deep.kvsp")));
+        QElapsedTimer timer;
+        timer.start();
+        const FlightRecord record = flyWritten(studio);
+        QCOMPARE(checkKeys(record), QStringList{"too-deep"});
+        QVERIFY(timer.elapsed() < 5000);
+        QVERIFY(!record.steps.isEmpty());
+        QCOMPARE(record.steps.first().command, QStringLiteral("takeoff"));
+    }
+
+    // Text typed into a slot nests or chains without end: flying it must not
+    // run the stack out, and the flight goes on after it.
+    void slotTextNestedWithoutEndFliesOn_data()
+    {
+        QTest::addColumn<QString>("typed");
+        const int many = 200000;
+        QTest::newRow("brackets") << QString(many, '(') + "1" + QString(many, ')');
+        QTest::newRow("signs") << QString(many, '-') + "1";
+        QString sum = "1";
+        for (int i = 0; i < many; ++i)
+            sum += "+1";
+        QTest::newRow("a long chain of operators") << sum;
+    }
+
+    void slotTextNestedWithoutEndFliesOn()
+    {
+        QFETCH(QString, typed);
+        Program program;
+        program.add(MotionTab, takeoffBlock);
+        program.add(MotionTab, forwardBlock, {typed});
+        program.add(MotionTab, forwardBlock, {"50"});
+        program.add(MotionTab, landBlock);
+        const FlightRecord record = program.fly();
+        QCOMPARE(record.steps.size(), 4);
+        QCOMPARE(record.steps.constLast().command, QStringLiteral("land"));
     }
 
     // The preview and the compiled sketch in the simulated aircraft fly the

@@ -59,6 +59,7 @@ private slots:
     void pictureFollowsTheBlocks();
     void badPictureRequestGivesOneLineAndExitCodeTwo_data();
     void badPictureRequestGivesOneLineAndExitCodeTwo();
+    void flightPrintsStepsAndFindingsAsJsonLines_data();
     void flightPrintsStepsAndFindingsAsJsonLines();
 
 private:
@@ -67,12 +68,28 @@ private:
 
 // Every line one JSON object: the steps with time, position, yaw, command and
 // sketch line, then the findings with their key, line and message.
+void tst_KivoraSketch::flightPrintsStepsAndFindingsAsJsonLines_data()
+{
+    QTest::addColumn<QString>("project");
+    QTest::addColumn<QString>("check"); // a finding the flight must give, if any
+    QTest::addColumn<int>("minimumLines");
+    QTest::newRow("own functions") << "storage/own_functions.kvsp" << QString() << 3;
+    // Take-off, then the finding where the preview stopped.
+    QTest::newRow("own function calling itself nested deep in slots")
+        << "storage/self_call_nested_deep.kvsp"
+        << "too-deep" << 2;
+}
+
 void tst_KivoraSketch::flightPrintsStepsAndFindingsAsJsonLines()
 {
-    const Run run = runExporter({"--flight", dataPath("storage/own_functions.kvsp")});
+    QFETCH(QString, project);
+    QFETCH(QString, check);
+    QFETCH(int, minimumLines);
+    const Run run = runExporter({"--flight", dataPath(project)});
     QCOMPARE(run.exitCode, 0);
+    QStringList checks;
     const QList<QByteArray> lines = run.out.trimmed().split('\n');
-    QVERIFY2(lines.size() > 2, run.out.constData());
+    QVERIFY2(lines.size() >= minimumLines, run.out.constData());
     int steps = 0;
     for (const QByteArray &line : lines) {
         QJsonParseError error;
@@ -81,6 +98,7 @@ void tst_KivoraSketch::flightPrintsStepsAndFindingsAsJsonLines()
         QVERIFY2(object.value("line").toInt() > 0, line.constData());
         if (object.contains("check")) {
             QVERIFY(!object.value("message").toString().isEmpty());
+            checks << object.value("check").toString();
             continue;
         }
         ++steps;
@@ -89,6 +107,7 @@ void tst_KivoraSketch::flightPrintsStepsAndFindingsAsJsonLines()
         QVERIFY(!object.value("command").toString().isEmpty());
     }
     QVERIFY(steps > 0);
+    QVERIFY2(check.isEmpty() || checks.contains(check), qPrintable(checks.join(' ')));
 }
 
 void tst_KivoraSketch::printsTheSketchOfTheWorkedExample()
