@@ -24,7 +24,8 @@ struct FlightProgram
 // interpreted with C++'s arithmetic (integer division, conversions to the
 // declared types). Always ends: at the simulator's time limit, after
 // maxSteps blocks or at maxCallDepth nested calls, which the never-ends check
-// reports. Flying reads the blocks and changes nothing in them.
+// reports, or at maxNesting slots and calls inside each other, which the
+// too-deep check reports. Flying reads the blocks and changes nothing in them.
 class FlightPreview
 {
 public:
