@@ -147,6 +147,8 @@ public:
     CodeLineMap &lineMap() { return codeLineMap; }
     // Selects the block alone, or a compound block with its body.
     void selectCompound(CodeBlock *block);
+    // Selects the chains pasted from this head on, and only them.
+    void selectPastedChains(int firstPastedHead);
     // The block last pressed and released without moving anything; null
     // after a drag, a press on the palette or on empty canvas.
     CodeBlock *clickedBlock = nullptr;

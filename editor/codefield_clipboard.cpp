@@ -163,7 +163,24 @@ bool CodeField::pasteFromClipboard(CodeSaver *saver, const QString &clipboardPat
     // Pasted blocks are unsaved work: closing must offer to save them.
     if (codeBlocks->size() != headsBefore)
         codeModified = true;
+    selectPastedChains(headsBefore);
     return true;
+}
+
+// After a paste the copy is what the user works on next: a Delete or a drag
+// must take the pasted blocks, never the originals that were copied.
+void CodeField::selectPastedChains(int firstPastedHead)
+{
+    if (codeBlocks->size() == firstPastedHead)
+        return;
+    resetBlocksSelection();
+    for (int i = firstPastedHead; i < codeBlocks->size(); ++i) {
+        for (CodeBlock *block = codeBlocks->at(i); block; block = block->next) {
+            block->selected = true;
+            selectedBlocks->append(block);
+            selectionEmpty = false;
+        }
+    }
 }
 
 void CodeField::undoShortcut()

@@ -438,7 +438,7 @@ void UI_Manager::windowMousePress(QMouseEvent *event)
     checkPanelsMousePress(p);
     // A press that a ticket takes goes nowhere else: the canvas under the
     // ticket column must not grab a block or start a selection.
-    pressOnTicket = ticketAt(p) != -1;
+    pressOnTicket = pressTakenByTicket(p);
     if (pressOnTicket)
         return;
     codeRenderer->mouseDown(toOverlay(p), event->button());

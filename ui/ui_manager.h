@@ -185,6 +185,9 @@ private:
     bool isOnTicket(int index, QPoint p) const;
     // The panel whose ticket is under p, or -1.
     int ticketAt(QPoint p) const;
+    // True when a ticket takes the press; a slot edit running is then ended
+    // with its check, and the press does nothing more on the canvas.
+    bool pressTakenByTicket(QPoint p);
     void keepPanelsWithinWindow();
     // Takes every error mark away as a run starts, and shows it at once.
     void clearErrorMarks();

@@ -122,6 +122,17 @@ int UI_Manager::ticketAt(QPoint p) const
     return -1;
 }
 
+bool UI_Manager::pressTakenByTicket(QPoint p)
+{
+    if (ticketAt(p) == -1)
+        return false;
+    // Any press away from the slot field ends the edit: a run started from
+    // the panel must never take the unchecked text.
+    codeRenderer->endSlotEdit();
+    renderPixmaps();
+    return true;
+}
+
 void UI_Manager::openPanelIfClicked(QPoint p)
 {
     for (int i = 0; i < panels.size(); ++i) {
