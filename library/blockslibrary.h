@@ -84,7 +84,7 @@ public:
     void varAddClickSlot();
     bool addVariable(QString name, SlotObjectType type, QColor color);
     // A variable of a project being read.
-    struct VariableSpec
+    struct NewVariable
     {
         QString name;
         SlotObjectType type;
@@ -93,7 +93,7 @@ public:
     // Adds the variables of a project being read, each checked as addVariable
     // checks a typed one but against hashed names, and without a message: the
     // names left out are returned for the reader to tell the user once.
-    QStringList addVariables(const QVector<VariableSpec> &specs);
+    QStringList addVariables(const QVector<NewVariable> &variablesToAdd);
     bool varNameCheckExist(QString name);
     bool removeVariable(QString name);
     void removeAllVariables();

@@ -359,7 +359,7 @@ bool BlocksLibrary::addVariable(QString name, SlotObjectType type, QColor color)
     return true;
 }
 
-QStringList BlocksLibrary::addVariables(const QVector<VariableSpec> &specs)
+QStringList BlocksLibrary::addVariables(const QVector<NewVariable> &variablesToAdd)
 {
     QSet<QString> names;
     QSet<QString> latinNames;
@@ -372,16 +372,16 @@ QStringList BlocksLibrary::addVariables(const QVector<VariableSpec> &specs)
         return latinNames.contains(latin);
     };
     QStringList refused;
-    for (const VariableSpec &spec : specs) {
-        const QString latinName = toLatinString(spec.name);
-        if (checkNewVariable(spec.name, latinName, spec.type, nameTaken, latinTaken) !=
+    for (const NewVariable &wanted : variablesToAdd) {
+        const QString latinName = toLatinString(wanted.name);
+        if (checkNewVariable(wanted.name, latinName, wanted.type, nameTaken, latinTaken) !=
             VariableRefusal::None) {
-            refused.append(spec.name);
+            refused.append(wanted.name);
             continue;
         }
-        names.insert(spec.name);
+        names.insert(wanted.name);
         latinNames.insert(latinName);
-        appendVariable(spec.name, latinName, spec.type, spec.color);
+        appendVariable(wanted.name, latinName, wanted.type, wanted.color);
     }
     return refused;
 }

@@ -404,12 +404,12 @@ void CodeSaver::addProgram(CodeField *field, QList<CodeBlock *> *heads, ProgramR
     program.heads.clear();
     BlocksLibrary *library = field ? field->library : nullptr;
     if (library) {
-        QVector<BlocksLibrary::VariableSpec> specs;
-        specs.reserve(program.variables.size());
+        QVector<BlocksLibrary::NewVariable> toAdd;
+        toAdd.reserve(program.variables.size());
         for (const ProgramRead::VariableRead &variable : qAsConst(program.variables))
-            specs.append({variable.name, variable.type, variable.color});
+            toAdd.append({variable.name, variable.type, variable.color});
         // Refused names are told once, after the reading, not in a box each.
-        refusedVariables += library->addVariables(specs);
+        refusedVariables += library->addVariables(toAdd);
         addFunctionHeaders(library, program.functionHeaders);
     }
     program.discard();
