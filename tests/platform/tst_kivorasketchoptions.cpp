@@ -1,35 +1,14 @@
 // kivora-sketch reads its options by name: --help and --version answer and
 // open no project, and an option it does not know gives the usage line and
 // exit code 2 instead of being opened as a project file.
+#include "support/processes.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QtTest>
 
 namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run runExporter(const QStringList &arguments)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    process.setProcessEnvironment(environment);
-    process.start(QString(KIVORA_BINARY_DIR) + "/tools/kivora-sketch/kivora-sketch", arguments);
-    Run run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
 
 QString project()
 {
@@ -66,7 +45,7 @@ void tst_KivoraSketchOptions::answersWithoutOpeningAProject()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, outputHolds);
-    const Run run = runExporter(arguments);
+    const ExporterRun run = runExporter(arguments);
     QCOMPARE(run.exitCode, 0);
     QVERIFY(!run.out.contains("#define"));
     for (const QString &part : outputHolds)
@@ -87,7 +66,7 @@ void tst_KivoraSketchOptions::unknownOptionGivesTheUsageAndExitCodeTwo_data()
 void tst_KivoraSketchOptions::unknownOptionGivesTheUsageAndExitCodeTwo()
 {
     QFETCH(QStringList, arguments);
-    const Run run = runExporter(arguments);
+    const ExporterRun run = runExporter(arguments);
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.out, QByteArray());
     QCOMPARE(run.err.count('\n'), 1);
@@ -103,7 +82,7 @@ void tst_KivoraSketchOptions::projectAfterTheOptionsEndMarkIsOpened()
     QFile::remove(copy);
     QVERIFY(QFile::copy(project(), copy));
     QDir::setCurrent(QDir::tempPath());
-    const Run run = runExporter({"--", "--version"});
+    const ExporterRun run = runExporter({"--", "--version"});
     QFile::remove(copy);
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.out.startsWith("#define VANTOR_V8 1\n"), run.out.left(80).constData());

@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include "support/groundstation.h"
+#include "support/processes.h"
 #include "support/wholefile.h"
 
 namespace {
@@ -72,16 +73,6 @@ struct Run
     QString output;
     QStringList lines() const { return output.split('\n', Qt::SkipEmptyParts); }
 };
-
-// A process that has ended and waits to be reaped counts as gone.
-bool processRuns(const QByteArray &pid)
-{
-    QFile stat("/proc/" + pid + "/stat");
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray fields = stat.readAll();
-    return !fields.mid(fields.lastIndexOf(')') + 2, 1).startsWith('Z');
-}
 
 Run runProgram(const QString &program,
                const QStringList &arguments,

@@ -10,6 +10,7 @@
 #include "storage/codesaver.h"
 #include "support/groundstation.h"
 #include "support/messagesink.h"
+#include "support/processes.h"
 #include "support/wholefile.h"
 #include "support/windowdriver.h"
 #include "toolchain/programcompiler.h"
@@ -48,16 +49,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
            file.write(bytes) == bytes.size();
-}
-
-// A process that has ended and waits to be reaped counts as gone.
-bool processRuns(const QByteArray &pid)
-{
-    QFile stat("/proc/" + pid + "/stat");
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray fields = stat.readAll();
-    return !fields.mid(fields.lastIndexOf(')') + 2, 1).startsWith('Z');
 }
 
 // Sets an environment variable of this process, which the build script

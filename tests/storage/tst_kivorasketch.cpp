@@ -1,3 +1,4 @@
+#include "support/processes.h"
 #include "support/wholefile.h"
 
 #include <QImage>
@@ -11,36 +12,9 @@
 
 namespace {
 
-const QString program = QStringLiteral(KIVORA_BINARY_DIR "/tools/kivora-sketch/kivora-sketch");
-
 QString dataPath(const QString &name)
 {
     return QStringLiteral(KIVORA_TEST_DATA) + "/" + name;
-}
-
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// Runs the exporter without a display platform of its own choosing: it must
-// fall back to the offscreen one by itself.
-Run runExporter(const QStringList &arguments)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("QT_QPA_PLATFORM");
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    Run run;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
 }
 
 } // namespace
@@ -85,7 +59,7 @@ void tst_KivoraSketch::flightPrintsStepsAndFindingsAsJsonLines()
     QFETCH(QString, project);
     QFETCH(QString, check);
     QFETCH(int, minimumLines);
-    const Run run = runExporter({"--flight", dataPath(project)});
+    const ExporterRun run = runExporter({"--flight", dataPath(project)});
     QCOMPARE(run.exitCode, 0);
     QStringList checks;
     const QList<QByteArray> lines = run.out.trimmed().split('\n');
@@ -112,7 +86,8 @@ void tst_KivoraSketch::flightPrintsStepsAndFindingsAsJsonLines()
 
 void tst_KivoraSketch::printsTheSketchOfTheWorkedExample()
 {
-    const Run run = runExporter({dataPath("storage/sketch_worked_example.kvsp"), "Vantor v7"});
+    const ExporterRun run =
+        runExporter({dataPath("storage/sketch_worked_example.kvsp"), "Vantor v7"});
 
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QByteArray());
@@ -134,7 +109,8 @@ void tst_KivoraSketch::boardSelectsTheDefine()
 {
     QFETCH(QStringList, board);
     QFETCH(QByteArray, firstLine);
-    const Run run = runExporter(QStringList{dataPath("storage/worked_example.kvsp")} + board);
+    const ExporterRun run =
+        runExporter(QStringList{dataPath("storage/worked_example.kvsp")} + board);
 
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.out.startsWith(firstLine));
@@ -167,7 +143,7 @@ void tst_KivoraSketch::badInputGivesOneLineAndExitCodeTwo_data()
 void tst_KivoraSketch::badInputGivesOneLineAndExitCodeTwo()
 {
     QFETCH(QStringList, arguments);
-    const Run run = runExporter(arguments);
+    const ExporterRun run = runExporter(arguments);
 
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.out, QByteArray());
@@ -179,7 +155,8 @@ void tst_KivoraSketch::badInputGivesOneLineAndExitCodeTwo()
 void tst_KivoraSketch::messagesWhileOpeningGoToStandardErrorAndTheExportGoesOn()
 {
     // Four of its five variables are refused, all told in one message.
-    const Run run = runExporter({dataPath("storage/damaged/duplicate-and-invalid-variables.kvsp")});
+    const ExporterRun run =
+        runExporter({dataPath("storage/damaged/duplicate-and-invalid-variables.kvsp")});
 
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err.count('\n'), 1);
@@ -193,12 +170,14 @@ void tst_KivoraSketch::pictureFollowsTheBlocks()
     const QString small = dir.filePath("small.png");
     const QString large = dir.filePath("large.png");
     const QString vector = dir.filePath("small.svg");
-    const Run smallRun = runExporter({"--png", small, dataPath("storage/worked_example.kvsp")});
-    const Run vectorRun = runExporter({dataPath("storage/worked_example.kvsp"), "--svg", vector});
+    const ExporterRun smallRun =
+        runExporter({"--png", small, dataPath("storage/worked_example.kvsp")});
+    const ExporterRun vectorRun =
+        runExporter({dataPath("storage/worked_example.kvsp"), "--svg", vector});
     // The worked example with one more block under Start.
-    const Run largeRun =
+    const ExporterRun largeRun =
         runExporter({"--png", large, dataPath("storage/sketch_worked_example.kvsp")});
-    for (const Run &run : {smallRun, vectorRun, largeRun}) {
+    for (const ExporterRun &run : {smallRun, vectorRun, largeRun}) {
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, QByteArray());
         QCOMPARE(run.err, QByteArray());
@@ -232,7 +211,7 @@ void tst_KivoraSketch::badPictureRequestGivesOneLineAndExitCodeTwo_data()
 void tst_KivoraSketch::badPictureRequestGivesOneLineAndExitCodeTwo()
 {
     QFETCH(QStringList, arguments);
-    const Run run = runExporter(arguments);
+    const ExporterRun run = runExporter(arguments);
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.out, QByteArray());
     QCOMPARE(run.err.count('\n'), 1);
