@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <cstring>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -63,7 +64,9 @@ QString creationReason(const QString &path, const QSaveFile &file)
     return tr("ошибка системы: %1").arg(file.errorString());
 }
 
-QString writingReason(int error, const QSaveFile &file)
+// The reason for a system error number in plain words; empty for one that has
+// no words of its own.
+QString systemReason(int error, const QString &folder)
 {
     switch (error) {
     case ENOSPC:
@@ -77,9 +80,26 @@ QString writingReason(int error, const QSaveFile &file)
         return tr("диск только для чтения");
     case EIO:
         return tr("диск не принял данные (ошибка ввода-вывода)");
+    case EACCES:
+    case EPERM:
+        return tr("в папку %1 нельзя записывать: она только для чтения или у вас нет на неё прав")
+            .arg(folder);
+    case ENOENT:
+    case ENOTDIR:
+        return tr("папки %1 нет").arg(folder);
+    case EISDIR:
+        return tr("по этому пути лежит папка");
+    case ELOOP:
+        return tr("это ссылка на файл в другой папке, а по таким ссылкам студия не пишет");
     default:
-        return tr("ошибка системы: %1").arg(file.errorString());
+        return QString();
     }
+}
+
+QString writingReason(int error, const QString &path, const QSaveFile &file)
+{
+    const QString reason = systemReason(error, nativePath(QFileInfo(path).absolutePath()));
+    return reason.isEmpty() ? tr("ошибка системы: %1").arg(file.errorString()) : reason;
 }
 
 SafeWriteFailure
@@ -122,13 +142,13 @@ SafeWriteFailure writeFileSafelyWith(const QString &path,
     const bool flushed = written && file.flush();
     const int error = errno;
     if (!written || !flushed || file.error() != QFileDevice::NoError) {
-        const QString reason = writingReason(error, file);
+        const QString reason = writingReason(error, path, file);
         cancel(file);
         return fail(SafeWriteFailure::CannotWrite, path, reason, errorText);
     }
     errno = 0;
     if (!file.commit()) {
-        const QString reason = writingReason(errno, file);
+        const QString reason = writingReason(errno, path, file);
         return fail(SafeWriteFailure::CannotWrite, path, reason, errorText);
     }
     return SafeWriteFailure::None;
@@ -166,4 +186,12 @@ bool makePrivateFolder(const QString &path)
 #else
     return QDir().mkpath(absolute);
 #endif
+}
+
+QString writeFailureText(const QString &path, int error)
+{
+    QString reason = systemReason(error, nativePath(QFileInfo(path).absolutePath()));
+    if (reason.isEmpty())
+        reason = tr("ошибка системы: %1").arg(QString::fromLocal8Bit(std::strerror(error)));
+    return tr("Файл %1 не записан: %2.").arg(nativePath(path), reason);
 }

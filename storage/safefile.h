@@ -23,6 +23,10 @@ bool writeFileSafely(const QString &path, const QByteArray &bytes, QString *erro
 // not there afterwards.
 bool makePrivateFolder(const QString &path);
 
+// The sentence that tells the user a write of path failed with the system's
+// error number, in the words writeFileSafely uses.
+QString writeFailureText(const QString &path, int error);
+
 // What failed, for writers that treat a folder that cannot be written at all
 // differently from a write cut short.
 enum class SafeWriteFailure {

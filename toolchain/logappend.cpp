@@ -1,55 +1,20 @@
 #include "toolchain/logappend.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include "storage/safefile.h"
+
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("LogAppend", text);
-}
-
-QString reasonFor(int error, const QString &folder)
-{
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-        return tr("на диске не осталось места");
-    case EFBIG:
-        return tr("файл больше, чем система разрешает записать");
-    case EROFS:
-        return tr("диск только для чтения");
-    case EACCES:
-    case EPERM:
-        return tr("в папку %1 нельзя записывать: она только для чтения или у вас нет на неё прав")
-            .arg(folder);
-    case ENOENT:
-    case ENOTDIR:
-        return tr("папки %1 нет").arg(folder);
-    case EISDIR:
-        return tr("по этому пути лежит папка");
-    case ELOOP:
-        return tr("это ссылка на файл в другой папке, а по таким ссылкам студия не пишет");
-    default:
-        return tr("ошибка системы: %1").arg(QString::fromLocal8Bit(std::strerror(error)));
-    }
-}
-
 bool fail(const QString &path, int error, QString *errorText)
 {
-    if (errorText) {
-        const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
-        *errorText = tr("Файл %1 не записан: %2.")
-                         .arg(QDir::toNativeSeparators(path), reasonFor(error, folder));
-    }
+    if (errorText)
+        *errorText = writeFailureText(path, error);
     return false;
 }
 

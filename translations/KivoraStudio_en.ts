@@ -976,43 +976,4 @@ Restore the copy saved at %2?</translation>
         </translation>
     </message>
 </context>
-<context>
-    <name>LogAppend</name>
-    <message>
-        <source>Файл %1 не записан: %2.</source>
-        <translation>The file %1 was not written: %2.</translation>
-    </message>
-    <message>
-        <source>на диске не осталось места</source>
-        <translation>there is no space left on the disk</translation>
-    </message>
-    <message>
-        <source>файл больше, чем система разрешает записать</source>
-        <translation>the file is larger than the system allows to write</translation>
-    </message>
-    <message>
-        <source>диск только для чтения</source>
-        <translation>the disk is read-only</translation>
-    </message>
-    <message>
-        <source>в папку %1 нельзя записывать: она только для чтения или у вас нет на неё прав</source>
-        <translation>the folder %1 cannot be written to: it is read-only or you have no permission for it</translation>
-    </message>
-    <message>
-        <source>папки %1 нет</source>
-        <translation>the folder %1 does not exist</translation>
-    </message>
-    <message>
-        <source>по этому пути лежит папка</source>
-        <translation>there is a folder at this path</translation>
-    </message>
-    <message>
-        <source>это ссылка на файл в другой папке, а по таким ссылкам студия не пишет</source>
-        <translation>it is a link to a file in another folder, and the studio does not write through such links</translation>
-    </message>
-    <message>
-        <source>ошибка системы: %1</source>
-        <translation>system error: %1</translation>
-    </message>
-</context>
 </TS>
