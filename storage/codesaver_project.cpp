@@ -271,6 +271,11 @@ bool CodeSaver::saveCode(CodeField *field, QString path)
     return saveCodeAs(field, path);
 }
 
+bool CodeSaver::saveProjectBytes(const QByteArray &document, QString path)
+{
+    return writeProjectFile(path, document, ProjectFileKind::Project);
+}
+
 bool CodeSaver::load(CodeField *field,
                      QList<CodeBlock *> *heads,
                      QString path,

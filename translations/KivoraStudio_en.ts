@@ -764,6 +764,36 @@ picture</translation>
         <translation>Could not write the picture to the file
 %1</translation>
     </message>
+    <message>
+        <source>Файл проекта изменён</source>
+        <translation>The project file has changed</translation>
+    </message>
+    <message>
+        <source>После того как студия открыла или сохранила файл %1, его записала другая программа (может быть, другая студия с тем же проектом).</source>
+        <translation>Another program (perhaps another studio with the same project) has written the file %1 since this studio opened or saved it.</translation>
+    </message>
+    <message>
+        <source>«Перезаписать»: в файле будет программа с этого холста, а то, что записала другая программа, пропадёт. «Сохранить под новым именем»: останется и то и другое. «Отмена»: ничего не записывается.</source>
+        <translation>“Overwrite”: the file will hold the program on this canvas, and what the other program wrote is lost. “Save under a new name”: both are kept. “Cancel”: nothing is written.</translation>
+    </message>
+    <message>
+        <source>Перезаписать</source>
+        <translation>Overwrite</translation>
+    </message>
+    <message>
+        <source>Сохранить под новым именем</source>
+        <translation>Save under a new name</translation>
+    </message>
+    <message>
+        <source>Файл %1 записала другая программа (может быть, другая студия с тем же проектом).
+Открыть его заново?</source>
+        <translation>Another program (perhaps another studio with the same project) has written the file %1.
+Open it again?</translation>
+    </message>
+    <message>
+        <source>На холсте нет несохранённых изменений, так что ничего не пропадёт. Если отказаться, при сохранении студия спросит, перезаписывать ли файл.</source>
+        <translation>The canvas holds no unsaved changes, so nothing is lost. If you decline, the studio will ask before a save overwrites the file.</translation>
+    </message>
 </context>
 <context>
     <name>CodeSaver</name>
@@ -902,6 +932,10 @@ Restore the copy saved at %2?</translation>
     <message>
         <source>Осталось копий несохранённой работы: %1. Их предложит следующая запущенная студия.</source>
         <translation>Copies of unsaved work left: %1. The next studio started will offer them.</translation>
+    </message>
+    <message>
+        <source>Копия %1 из %2.</source>
+        <translation>Copy %1 of %2.</translation>
     </message>
 </context>
 <context>

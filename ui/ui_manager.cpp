@@ -644,7 +644,7 @@ bool UI_Manager::offerRecovery(const QString &requestedProject)
 {
     const QList<Autosaver::Recovery> offers = autosaver->takeLeftCopies(requestedProject);
     for (int i = 0; i < offers.size(); ++i) {
-        if (!Autosaver::askToRestore(offers.at(i)) ||
+        if (!Autosaver::askToRestore(offers.at(i), i + 1, offers.size()) ||
             !restoreCopy(offers.at(i).copyPath, offers.at(i).projectPath))
             continue;
         // The canvas holds one program: the other copies wait for the next studio.
@@ -665,12 +665,7 @@ bool UI_Manager::restoreCopy(const QString &copyPath, const QString &copyProject
         return false;
     // Ctrl+S saves into the project the copy belongs to, never over the
     // project that was asked for when that is another one.
-    SaveLoadPanel *panel = saveLoadPanel();
-    panel->projectPath = copyProject;
-    if (!copyProject.isEmpty()) {
-        PreferencesManager::lastProjectPath = copyProject;
-        setProjectPathWinTitle(copyProject);
-    }
+    saveLoadPanel()->takeRestoredProject(copyProject, copyPath);
     // Still unsaved: the close question must protect it.
     codeField->codeModified = true;
     codeLoadComplete();

@@ -271,6 +271,33 @@ const TextPair englishTexts[] = {
     {"Autosaver",
      "Осталось копий несохранённой работы: %1. Их предложит следующая запущенная студия.",
      "Copies of unsaved work left: %1. The next studio started will offer them."},
+    {"Autosaver", "Копия %1 из %2.", "Copy %1 of %2."},
+    // A project file another program wrote meanwhile: before a save, and
+    // offered for opening again.
+    {"SaveLoadPanel", "Файл проекта изменён", "The project file has changed"},
+    {"SaveLoadPanel",
+     "После того как студия открыла или сохранила файл %1, его записала другая программа (может "
+     "быть, другая студия с тем же проектом).",
+     "Another program (perhaps another studio with the same project) has written the file %1 "
+     "since this studio opened or saved it."},
+    {"SaveLoadPanel",
+     "«Перезаписать»: в файле будет программа с этого холста, а то, что записала другая "
+     "программа, пропадёт. «Сохранить под новым именем»: останется и то и другое. «Отмена»: "
+     "ничего не записывается.",
+     "“Overwrite”: the file will hold the program on this canvas, and what the other program "
+     "wrote is lost. “Save under a new name”: both are kept. “Cancel”: nothing is written."},
+    {"SaveLoadPanel", "Перезаписать", "Overwrite"},
+    {"SaveLoadPanel", "Сохранить под новым именем", "Save under a new name"},
+    {"SaveLoadPanel",
+     "Файл %1 записала другая программа (может быть, другая студия с тем же проектом).\nОткрыть "
+     "его заново?",
+     "Another program (perhaps another studio with the same project) has written the file "
+     "%1.\nOpen it again?"},
+    {"SaveLoadPanel",
+     "На холсте нет несохранённых изменений, так что ничего не пропадёт. Если отказаться, при "
+     "сохранении студия спросит, перезаписывать ли файл.",
+     "The canvas holds no unsaved changes, so nothing is lost. If you decline, the studio will "
+     "ask before a save overwrites the file."},
     // The catalogue's if blocks read "then", and the non-blocking shift is in
     // centimetres like its blocking twin.
     {"BlocksLibrary", "void:Если %bool то:", "void:If %bool then:"},
