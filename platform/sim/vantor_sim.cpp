@@ -557,6 +557,7 @@ void MainController::setBackLEDColor(int red, int green, int blue)
 void MainController::rebootFlightController()
 {
     say("flight controller reboot");
+    carryOut("rebootFlightController", VantorFlightModel::reboot(state.craft));
     finish("the flight controller rebooted");
 }
 
