@@ -573,11 +573,11 @@ private:
 namespace {
 
 // The run's own stack: calls and slots nest on it up to maxNesting, each
-// level a handful of the interpreter's frames (a few hundred bytes, some
-// times more in sanitizer builds). Reserved address space; only what a run
+// level some of the interpreter's frames (under 1 KB in an optimised build,
+// a few times that with sanitizers). Reserved address space; only what a run
 // touches is ever used.
 const uint runStackBytes = 512u << 20;
-const double stackBytesPerNesting = 4096.0;
+const double stackBytesPerNesting = 8192.0;
 
 // Without a thread of its own the run keeps to what the calling thread's
 // stack bears.

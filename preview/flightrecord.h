@@ -39,8 +39,8 @@ struct FlightLimits
     // move in every call reaches the flight time limit long before this.
     int maxCallDepth = 10000;
     // Slots and calls nested inside each other, counted together across
-    // calls; the run's own stack is sized for it.
-    int maxNesting = 100000;
+    // calls (a call is two or three); the run's own stack is sized for it.
+    int maxNesting = 50000;
 };
 
 struct FlightRecord
