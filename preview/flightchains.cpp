@@ -98,23 +98,86 @@ bool isConstantValue(const CodeBlock *value, int depth)
     return true;
 }
 
-// A while loop of the chain that nothing ends: its condition is constant,
-// and no break of its own and no return stands in its body.
-bool hasNoWayOut(const Chain &chain, int opener)
+namespace {
+
+// True when a break of the loop's own or a return stands in its body.
+bool leavesFromInside(const Chain &chain, int opener, int end)
 {
-    const CodeBlock *loop = chain.blocks[size_t(opener)];
-    const int end = chain.jump[size_t(opener)];
-    if (loop->type != WhileBlock || end < 0 || loop->getArgsCount() < 1 ||
-        !isConstantValue(loop->args->at(0)))
-        return false;
     for (int i = opener + 1; i < end; ++i) {
         const CodeBlock *block = chain.blocks[size_t(i)];
         if (block->type == ReturnBlock)
-            return false;
+            return true;
         if (block->codeCall == QLatin1String("break") && chain.jump[size_t(i)] == opener)
+            return true;
+    }
+    return false;
+}
+
+// The C library's maths and constants: they read nothing but their arguments.
+bool isPureCall(const QString &codeCall)
+{
+    static const char *const names[] = {
+        "abs", "sqrt", "pow", "sin", "cos", "tan", "asin", "acos", "atan2", "M_PI"};
+    const QString name = codeCall.section(QLatin1Char('('), 0, 0).trimmed();
+    for (const char *pure : names) {
+        if (name == QLatin1String(pure))
+            return true;
+    }
+    return false;
+}
+
+// Adds what the value reads to inputs; false when it reads something that
+// cannot be followed (a call of one's own, text that is no name or number).
+bool collectInputs(const CodeBlock *value, LoopFacts &facts, int depth)
+{
+    if (!value || depth > CodeBlock::maxSlotNesting)
+        return false;
+    switch (value->type) {
+    case VariableBlock:
+        facts.conditionNames.push_back(value->latinName);
+        return true;
+    case ArgSlotBlock: {
+        const QString text = value->lineEditText.trimmed();
+        if (text.isEmpty() || isNumber(text))
+            return true;
+        const QString name = toLatinString(text);
+        facts.conditionNames.push_back(name);
+        return isStringValidIdentifier(name);
+    }
+    case CallBlock:
+        if (value->codeCall.startsWith(QLatin1String("vantor.")))
+            facts.conditionReadsSensors = true;
+        else if (!isPureCall(value->codeCall))
+            return false;
+        break;
+    case CompareBlock:
+    case LogicBlock:
+    case ArithmeticBlock:
+        break;
+    default:
+        return false;
+    }
+    for (int i = 0; i < value->getArgsCount(); ++i) {
+        if (!collectInputs(value->args->at(i), facts, depth + 1))
             return false;
     }
     return true;
+}
+
+} // namespace
+
+LoopFacts loopFacts(const Chain &chain, int opener)
+{
+    LoopFacts facts;
+    const CodeBlock *loop = chain.blocks[size_t(opener)];
+    const int end = chain.jump[size_t(opener)];
+    if (loop->type != WhileBlock || end < 0 || loop->getArgsCount() < 1)
+        return facts;
+    const CodeBlock *condition = loop->args->at(0);
+    const bool leaves = leavesFromInside(chain, opener, end);
+    facts.noWayOut = !leaves && isConstantValue(condition);
+    facts.onlyConditionEnds = !leaves && collectInputs(condition, facts, 0);
+    return facts;
 }
 
 // A function body that calls the function again whatever happens: a call of

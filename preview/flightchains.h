@@ -29,10 +29,21 @@ QString wordsOf(const CodeBlock *block);
 // variable, a sensor, a call) counts as one that may change.
 bool isConstantValue(const CodeBlock *value, int depth = 0);
 
-// True for a while loop of the chain (at index opener) that nothing ends:
-// its condition is constant, and no break of its own and no return stands in
-// its body.
-bool hasNoWayOut(const Chain &chain, int opener);
+// What can be known of a while loop before running it.
+struct LoopFacts
+{
+    // Nothing ends it: its condition is constant, and no break of its own
+    // and no return stands in its body.
+    bool noWayOut = false;
+    // Only its condition ends it (no break, no return inside), and all the
+    // condition reads is known: the variables named, and sensors or not.
+    bool onlyConditionEnds = false;
+    std::vector<QString> conditionNames;
+    bool conditionReadsSensors = false;
+};
+
+// The facts of the while loop at index opener of the chain.
+LoopFacts loopFacts(const Chain &chain, int opener);
 
 // A function body that calls the function again whatever happens: a call of
 // it stands in the body itself (not inside an if or a loop), or is returned,

@@ -33,6 +33,7 @@ struct LoopTurn
     long assignments = 0;
     long sensorReads = 0;
     VantorFlightModel::Aircraft aircraft;
+    long conditionWrites = 0; // assignments to what the condition reads
 };
 
 bool sameAircraft(const VantorFlightModel::Aircraft &a, const VantorFlightModel::Aircraft &b)
@@ -42,18 +43,25 @@ bool sameAircraft(const VantorFlightModel::Aircraft &a, const VantorFlightModel:
            a.claw == b.claw && a.armCommandPending == b.armCommandPending;
 }
 
-bool repeatsItself(const LoopTurn &before, const LoopTurn &now)
+// The turn just made will come again for ever: it changed nothing at all, or
+// nothing the condition reads in a loop only its condition ends.
+bool repeatsItself(const LoopTurn &before, const LoopTurn &now, const LoopFacts &facts)
 {
-    const bool readsCanDiffer =
-        now.sensorReads != before.sensorReads && now.aircraft.clockMs != before.aircraft.clockMs;
-    return now.assignments == before.assignments && !readsCanDiffer &&
-           sameAircraft(before.aircraft, now.aircraft);
+    const bool aircraftStill = sameAircraft(before.aircraft, now.aircraft);
+    const bool clockStill = now.aircraft.clockMs == before.aircraft.clockMs;
+    const bool readsCanDiffer = now.sensorReads != before.sensorReads && !clockStill;
+    if (now.assignments == before.assignments && !readsCanDiffer && aircraftStill)
+        return true;
+    if (!facts.onlyConditionEnds || now.conditionWrites != before.conditionWrites)
+        return false;
+    return !facts.conditionReadsSensors || (aircraftStill && clockStill);
 }
 
 // ---------------------------------------------------------------- the run
 
 struct Storage
 {
+    long writes = 0;
     FlightValue value;
     int type = SlotType::None;
     bool set = false;
@@ -116,25 +124,38 @@ private:
         return FlightValue();
     }
 
-    bool noWayOut(const Chain &chain, int opener)
+    const LoopFacts &factsOf(const Chain &chain, int opener)
     {
         const CodeBlock *loop = chain.blocks[size_t(opener)];
-        auto found = loopsWithoutWayOut.find(loop);
-        if (found == loopsWithoutWayOut.end())
-            found = loopsWithoutWayOut.emplace(loop, hasNoWayOut(chain, opener)).first;
+        auto found = loops.find(loop);
+        if (found == loops.end())
+            found = loops.emplace(loop, loopFacts(chain, opener)).first;
         return found->second;
+    }
+
+    long writesTo(const std::vector<QString> &names)
+    {
+        long writes = 0;
+        for (const QString &name : names) {
+            if (const Storage *place = storage(name))
+                writes += place->writes;
+        }
+        return writes;
     }
 
     // The condition of a loop held again: when the turn just made changed
     // nothing its condition or its body reads, the loop repeats it for ever,
     // and the run stops at once instead of repeating it to a limit.
-    void checkTurn(int opener, std::vector<LoopTurn> &turns)
+    void checkTurn(const Chain &chain, int opener, std::vector<LoopTurn> &turns)
     {
-        LoopTurn now{opener, assignments, recorder.sensorReads(), recorder.aircraftNow()};
+        const LoopFacts &facts = factsOf(chain, opener);
+        LoopTurn now{opener, assignments, recorder.sensorReads(), recorder.aircraftNow(), 0};
+        if (facts.onlyConditionEnds)
+            now.conditionWrites = writesTo(facts.conditionNames);
         for (LoopTurn &turn : turns) {
             if (turn.loop != opener)
                 continue;
-            if (repeatsItself(turn, now))
+            if (repeatsItself(turn, now, facts))
                 stop(FlightEnd::Reason::EndlessLoop);
             turn = now;
             return;
@@ -150,7 +171,7 @@ private:
         for (int opener = pc; opener >= 0; --opener) {
             const CodeBlock *block = chain.blocks[size_t(opener)];
             if (block->type == WhileBlock && chain.jump[size_t(opener)] >= pc &&
-                noWayOut(chain, opener)) {
+                factsOf(chain, opener).noWayOut) {
                 recorder.explainLimit(
                     {FlightEnd::Endless::Kind::Loop, block->id(), wordsOf(block)});
                 return;
@@ -204,7 +225,7 @@ private:
                 } else {
                     const int next = carryOut(chain, pc);
                     if (block->type == WhileBlock && next == pc + 1 && !stopped())
-                        checkTurn(pc, turns);
+                        checkTurn(chain, pc, turns);
                     if (!stopped()) {
                         pc = next;
                         continue;
@@ -297,6 +318,7 @@ private:
         if (Storage *place = storage(typedText(target))) {
             place->value = convertedTo(value, place->type);
             place->set = true;
+            ++place->writes;
             ++assignments;
         }
     }
@@ -557,7 +579,7 @@ private:
     QMultiHash<QString, const CodeBlock *> functions;
     std::unordered_map<QString, std::unique_ptr<FlightExpression>> templates;
     std::unordered_map<const CodeBlock *, Chain> chains;
-    std::unordered_map<const CodeBlock *, bool> loopsWithoutWayOut;
+    std::unordered_map<const CodeBlock *, LoopFacts> loops;
     std::unordered_map<const CodeBlock *, TypedText> typedTexts;
     std::unordered_map<const CodeBlock *, const FlightExpression *> blockTemplates;
     const CodeBlock *current = nullptr;

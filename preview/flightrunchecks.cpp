@@ -12,8 +12,8 @@ const char *const endlessLoopText =
                       "верно, а прервать его нечему.");
 const char *const repeatingLoopText =
     QT_TRANSLATE_NOOP("FlightPreview",
-                      "Программа не заканчивается: цикл «%1» повторяется, ничего не меняя, "
-                      "и его условие остаётся верным.");
+                      "Программа не заканчивается: в цикле «%1» не меняется ничего из того, "
+                      "что проверяет его условие, и выйти из него нечем.");
 const char *const endlessRecursionText = QT_TRANSLATE_NOOP(
     "FlightPreview", "Функция «%1» вызывает сама себя без конца: предпросмотр остановился здесь.");
 const char *const tooMuchWorkText =

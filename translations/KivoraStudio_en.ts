@@ -32,8 +32,8 @@
         <translation>The program never ends: the loop “%1” has no way out, its condition is always true and nothing breaks it.</translation>
     </message>
     <message>
-        <source>Программа не заканчивается: цикл «%1» повторяется, ничего не меняя, и его условие остаётся верным.</source>
-        <translation>The program never ends: the loop “%1” repeats without changing anything, and its condition stays true.</translation>
+        <source>Программа не заканчивается: в цикле «%1» не меняется ничего из того, что проверяет его условие, и выйти из него нечем.</source>
+        <translation>The program never ends: nothing the condition of the loop “%1” checks changes inside it, and nothing else leaves it.</translation>
     </message>
     <message>
         <source>Функция «%1» вызывает сама себя без конца: предпросмотр остановился здесь.</source>

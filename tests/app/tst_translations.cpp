@@ -301,10 +301,10 @@ const TextPair englishTexts[] = {
      "The program never ends: the loop “%1” has no way out, its condition is always true and "
      "nothing breaks it."},
     {"FlightPreview",
-     "Программа не заканчивается: цикл «%1» повторяется, ничего не меняя, и его условие "
-     "остаётся верным.",
-     "The program never ends: the loop “%1” repeats without changing anything, and its "
-     "condition stays true."},
+     "Программа не заканчивается: в цикле «%1» не меняется ничего из того, что проверяет его "
+     "условие, и выйти из него нечем.",
+     "The program never ends: nothing the condition of the loop “%1” checks changes inside it, "
+     "and nothing else leaves it."},
     {"FlightPreview",
      "Функция «%1» вызывает сама себя без конца: предпросмотр остановился здесь.",
      "The function “%1” calls itself without end: the preview stopped here."},

@@ -59,17 +59,23 @@ int countOf(const FlightRecord &record, const QString &command)
     return count;
 }
 
-// The flight of the program's sketch in the simulated aircraft; fails the
-// test when the sketch does not build or the aircraft does not end its run.
-QStringList aircraftFlight(PreviewProgram &program)
+// Where the preview's flight and the simulated aircraft's flight of the
+// program's sketch part; empty when they are the same.
+QString differenceFromAircraft(PreviewProgram &program, const FlightRecord &record)
 {
     QString log;
-    const QStringList flight =
-        SimulatedFlight::simulatedFlight(program.studio.sketch("UNDEF"), log);
-    if (flight.isEmpty())
-        qWarning("%s", qPrintable(log));
-    return flight;
+    const QVector<FlightStep> aircraft =
+        SimulatedFlight::simulatedSteps(program.studio.sketch("UNDEF"), log);
+    if (aircraft.isEmpty())
+        return QStringLiteral("the aircraft did not fly:\n") + log;
+    return SimulatedFlight::firstDifference(record.steps, aircraft);
 }
+
+#define COMPARE_WITH_AIRCRAFT(program, record)                                                     \
+    do {                                                                                           \
+        const QString difference = differenceFromAircraft(program, record);                        \
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));                                    \
+    } while (false)
 
 // The function Down(n): if n > 0, Down(n - 1).
 void addCountDownFunction(PreviewProgram &program)
@@ -110,7 +116,10 @@ void addCondition(PreviewProgram &program, const char *opener, const QStringList
     CodeBlock *test = program.add(ConditionTab, opener);
     const QString signature = QStringLiteral("bool:  %a %1 %a  ").arg(word[2]);
     CodeBlock *compare = program.block(ConditionTab, signature.toUtf8().constData());
-    ProgramParts::typeIn(compare, 0, word[1]);
+    if (word[1] == "altitude")
+        program.block(SensorTab, "int:Высота")->placeInSlot(compare, 0);
+    else
+        ProgramParts::typeIn(compare, 0, word[1]);
     ProgramParts::typeIn(compare, 1, word[3]);
     compare->placeInSlot(test, 0);
 }
@@ -121,6 +130,7 @@ void addCondition(PreviewProgram &program, const char *opener, const QStringList
 //   v = X           v = X op Y            assignment, op one of + - * /
 //   if X cmp Y | while X cmp Y | while X  ... end   cmp one of < <= > >= =
 //   forward X | turn X | wait X | print X
+//   (the X of a comparison may also be "altitude", the altitude sensor block)
 //   call Down N     the function Down(n): if n > 0, Down(n - 1)
 //   call Step X     the function Step(): forward X cm ("-": no move), Step()
 // X and Y are typed into the slots as a user types them.
@@ -285,9 +295,7 @@ private slots:
         build(program, lines);
         const FlightRecord record = program.fly();
         QCOMPARE(checkKeys(record), findings);
-        const QStringList aircraft = aircraftFlight(program);
-        QVERIFY(!aircraft.isEmpty());
-        QCOMPARE(described(record), aircraft);
+        COMPARE_WITH_AIRCRAFT(program, record);
     }
 
     void everyCatalogueBlockHasAMeaning_data()
@@ -367,6 +375,62 @@ private slots:
         QCOMPARE(record.steps.constLast().command, lastCommand);
     }
 
+    // Every catalogue block in one program, flown by the preview and by the
+    // simulated aircraft: the same track, command for command. Value blocks
+    // are flown as distances; the program ends with a reboot in the air.
+    void everyCatalogueBlockFliesAsOnTheAircraft()
+    {
+        PreviewProgram program;
+        program.variable("v", SlotType::Float);
+        program.add(MotionTab, takeoffBlock);
+        for (int tab = 0; tab < BlockCatalogue::UserBlocksTab; ++tab) {
+            const BlockCatalogue::Table table = BlockCatalogue::tableOfTab(tab);
+            for (int i = 0; i < table.count; ++i) {
+                const BlockCatalogue::Entry &entry = table.entries[i];
+                const QString code = QString::fromLatin1(entry.codeCall);
+                const bool frame = code == "vantor.takeoff()" || code == "vantor.land()" ||
+                                   code == "vantor.rebootFlightController()";
+                if (frame || entry.type == ReturnBlock)
+                    continue;
+                const bool isValue =
+                    isValueBlockType(entry.type) ||
+                    (entry.type == CallBlock && !QByteArray(entry.signature).startsWith("void:"));
+                if (isValue) {
+                    CodeBlock *assignment = program.add(MathTab, assignBlock, {"v"});
+                    CodeBlock *value = program.block(tab, entry.signature);
+                    fillSlots(value);
+                    value->placeInSlot(assignment, 1);
+                    program.add(MotionTab, forwardBlock, {"v"});
+                } else if (entry.type == AssignBlock) {
+                    program.add(tab, entry.signature, {"v", "2"});
+                } else if (code == "break") {
+                    program.add(ConditionTab, whileBlock, {"true"});
+                    program.add(MotionTab, turnBlock, {"5"});
+                    program.add(ConditionTab, entry.signature);
+                    program.close();
+                } else {
+                    CodeBlock *statement = program.add(tab, entry.signature);
+                    fillSlots(statement);
+                    if (isCompoundOpener(statement->type)) {
+                        if (entry.type == WhileBlock)
+                            ProgramParts::typeIn(statement, 0, "false");
+                        program.add(MotionTab, turnBlock, {"10"});
+                        program.close();
+                    }
+                    if (code == "vantor.disarmMotors()") // back into the air
+                        program.add(MotionTab, takeoffBlock);
+                }
+            }
+        }
+        program.add(MotionTab, landBlock);
+        program.add(MotionTab, takeoffBlock);
+        program.add(ControlTab, "void:Перезагрузить");
+        const FlightRecord record = program.fly();
+        QVERIFY(!checkKeys(record).contains("cannot-preview"));
+        QCOMPARE(record.steps.constLast().command, QStringLiteral("rebootFlightController"));
+        COMPARE_WITH_AIRCRAFT(program, record);
+    }
+
     // A call the preview has no meaning for, as a damaged or hand-edited file
     // may hold, is named in a finding on its block; the flight goes on.
     void aCallWithoutMeaningIsSaidSo_data()
@@ -418,7 +482,7 @@ private slots:
         QCOMPARE(countOf(record, "moveForward"), 1);
         QVERIFY(!checkKeys(record).contains("never-ends"));
         QVERIFY(!checkKeys(record).contains("no-landing"));
-        QCOMPARE(described(record), aircraftFlight(program));
+        COMPARE_WITH_AIRCRAFT(program, record);
     }
 
     // Programs that end late, and programs that never end, each told by what
@@ -449,6 +513,14 @@ private slots:
         QTest::newRow("a loop whose condition nothing changes")
             << QStringList{"int i", "i = 0", "while i < 10", "print i", "end", "forward 50"}
             << QStringList{"never-ends"} << "Пока верно" << 0;
+        QTest::newRow("a loop whose condition reads what the loop never changes")
+            << QStringList{"int i", "int j", "i = 0", "j = 0", "while i < 10", "j = j + 1", "end"}
+            << QStringList{"never-ends"} << "Пока верно" << 0;
+        // A sensor may read otherwise as time passes, and every read takes
+        // time: such a loop runs to the time limit.
+        QTest::newRow("a loop reading a sensor runs to the time limit")
+            << QStringList{"int j", "j = 0", "while altitude > 50", "j = j + 1", "end"}
+            << QStringList{"never-ends"} << "600" << 0;
         QTest::newRow("a wait past the flight time limit")
             << QStringList{"wait 700", "forward 50"} << QStringList{"never-ends"} << "600" << 0;
         QTest::newRow("counting past the budget is too much work")
@@ -477,7 +549,7 @@ private slots:
         QVERIFY(countOf(record, "moveForward") >= forwards);
         QCOMPARE(record.steps.constFirst().command, QStringLiteral("takeoff"));
         if (findings.isEmpty()) {
-            QCOMPARE(described(record), aircraftFlight(program));
+            COMPARE_WITH_AIRCRAFT(program, record);
             return;
         }
         const FlightFinding &end = record.findings.constLast();

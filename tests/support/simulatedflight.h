@@ -11,6 +11,9 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVector>
+
+#include <cmath>
 
 namespace SimulatedFlight {
 
@@ -47,11 +50,11 @@ inline QString output(const QString &program, const QStringList &arguments)
     return QString::fromUtf8(process.readAll());
 }
 
-// The flight the compiled sketch flies in the simulated aircraft: its track
-// lines from the flight script's start (the wait before it is the generated
-// loop()'s), in the preview's wording. Empty when the sketch did not build or
-// the aircraft did not end its run; log then says why.
-inline QStringList simulatedFlight(const QString &sketch, QString &log)
+// The commands the compiled sketch carries out in the simulated aircraft:
+// its track lines from the flight script's start (the wait before it is the
+// generated loop()'s), with the time and position after each. Empty when the
+// sketch did not build or the aircraft did not end its run; log then says why.
+inline QVector<FlightStep> simulatedSteps(const QString &sketch, QString &log)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath("sketch.ino");
@@ -72,7 +75,7 @@ inline QStringList simulatedFlight(const QString &sketch, QString &log)
         return {};
     log = output(folder.filePath("sketch.elf"), {"--track", "1"});
     const QRegularExpression track(R"(\[\s*([0-9.]+) s\] track (\w+) (\S+) (\S+) (\S+) (\S+))");
-    QStringList flight;
+    QVector<FlightStep> steps;
     double startSeconds = -1;
     for (const QString &line : log.split('\n')) {
         const QRegularExpressionMatch match = track.match(line);
@@ -89,9 +92,41 @@ inline QStringList simulatedFlight(const QString &sketch, QString &log)
         step.y = match.captured(4).toDouble();
         step.z = match.captured(5).toDouble();
         step.yaw = match.captured(6).toDouble();
-        flight << describe(step);
+        steps << step;
     }
+    return steps;
+}
+
+// The same, in the preview's wording (see describe()).
+inline QStringList simulatedFlight(const QString &sketch, QString &log)
+{
+    QStringList flight;
+    for (const FlightStep &step : simulatedSteps(sketch, log))
+        flight << describe(step);
     return flight;
+}
+
+// Where two flights part: empty when they carry out the same commands, each
+// within 1 cm and the simulator's printed millisecond of the other (and
+// 0.1 degree of heading); else the first pair that differs.
+inline QString firstDifference(const QVector<FlightStep> &preview,
+                               const QVector<FlightStep> &aircraft)
+{
+    for (int i = 0; i < qMax(preview.size(), aircraft.size()); ++i) {
+        if (i >= preview.size() || i >= aircraft.size())
+            return QStringLiteral("%1 commands against %2")
+                .arg(preview.size())
+                .arg(aircraft.size());
+        const FlightStep &a = preview.at(i);
+        const FlightStep &b = aircraft.at(i);
+        const double turn = std::fmod(std::fabs(a.yaw - b.yaw), 360.0);
+        const bool same = a.command == b.command && std::fabs(a.t - b.t) <= 0.0011 &&
+                          std::fabs(a.x - b.x) <= 0.01 && std::fabs(a.y - b.y) <= 0.01 &&
+                          std::fabs(a.z - b.z) <= 0.01 && qMin(turn, 360.0 - turn) <= 0.1;
+        if (!same)
+            return QStringLiteral("command %1: %2 against %3").arg(i).arg(describe(a), describe(b));
+    }
+    return QString();
 }
 
 } // namespace SimulatedFlight
