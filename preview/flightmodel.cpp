@@ -147,6 +147,12 @@ const CoreCall memberCalls[] = {
      "s",
      'v',
      [](Aircraft &, const double *, double &) { return M::costs(M::setterMs); }},
+    // The program stops there, with the aircraft where it was.
+    {"rebootFlightController",
+     CallKind::Command,
+     "",
+     'v',
+     [](Aircraft &a, const double *, double &) { return M::reboot(a); }},
     {"setAttitudeControlMode",
      CallKind::Command,
      "i",

@@ -22,10 +22,12 @@ struct FlightProgram
 // Runs the block program on the simulated aircraft of the platform's flight
 // model and records the flight, without compiling anything: the blocks are
 // interpreted with C++'s arithmetic (integer division, conversions to the
-// declared types). Always ends: at the simulator's time limit, after
-// maxSteps blocks or at maxCallDepth nested calls, which the never-ends check
-// reports, or at maxNesting slots and calls inside each other, which the
-// too-deep check reports. Flying reads the blocks and changes nothing in them.
+// declared types). Always ends: at the simulator's time limit or in a loop
+// with no way out (the never-ends finding), at maxCallDepth nested calls
+// (endless-recursion), after maxSteps blocks (too-much-work), or at
+// maxNesting slots and calls inside each other (too-deep); the steps flown up
+// to there stay in the record. Flying reads the blocks and changes nothing in
+// them.
 class FlightPreview
 {
 public:

@@ -1,7 +1,5 @@
 #include "preview/flightrecorder.h"
 
-#include "blocks/slotobjecttype.h"
-
 #include <cmath>
 
 namespace {
@@ -18,17 +16,17 @@ void coreArguments(const CoreCall &call,
         const FlightValue v = i < int(values.size()) ? values[size_t(i)] : FlightValue();
         switch (call.parameters[i]) {
         case 'f':
-            arguments[i] = double(float(v.number()));
+            arguments[i] = double(toFloat(v));
             break;
         case 'i':
-            arguments[i] = double(convertedTo(v, SlotType::Int).i);
+            arguments[i] = double(toInt(v));
             break;
         case 'b':
             arguments[i] = v.truth() ? 1 : 0;
             break;
         case 'u':
             // unsigned long: a negative wait wraps to a very long one
-            arguments[i] = double(std::uint64_t(v.whole()));
+            arguments[i] = double(toUnsignedLong(v));
             break;
         default:
             break;
@@ -78,8 +76,12 @@ FlightValue FlightRecorder::carryOut(const CoreCall &call,
     const VantorFlightModel::Effect effect = call.carryOut(aircraft, arguments, result);
     if (call.kind != CallKind::Sensor)
         recordStep(call, blockId, before, effect);
+    else
+        ++sensorCalls;
     aircraft.clockMs += effect.ms;
-    if (aircraft.clockMs > VantorFlightModel::timeLimitSeconds * 1000.0)
+    if (effect.rebooted)
+        stop(FlightEnd::Reason::Rebooted, blockId);
+    else if (aircraft.clockMs > VantorFlightModel::timeLimitSeconds * 1000.0)
         stop(FlightEnd::Reason::TimeLimit, blockId);
     return coreResult(call, result);
 }
@@ -113,17 +115,26 @@ void FlightRecorder::notify(const FlightNotice &notice)
         check->onNotice(notice, findings);
 }
 
-void FlightRecorder::stop(FlightEnd::Reason reason, quint32 blockId)
+void FlightRecorder::stop(FlightEnd::Reason reason, quint32 blockId, const QString &blockName)
 {
     if (stopped())
         return;
     stopReason = reason;
     stopBlock = blockId;
+    stopBlockName = blockName;
+}
+
+void FlightRecorder::explainLimit(const FlightEnd::Endless &found)
+{
+    const bool limit =
+        stopReason == FlightEnd::Reason::TimeLimit || stopReason == FlightEnd::Reason::StepBudget;
+    if (limit && endless.kind == FlightEnd::Endless::Kind::None)
+        endless = found;
 }
 
 FlightRecord FlightRecorder::finish()
 {
-    const FlightEnd end{stopReason, stopBlock, aircraft};
+    const FlightEnd end{stopReason, stopBlock, aircraft, stopBlockName, endless};
     for (const auto &check : checks)
         check->onEnd(end, findings);
     record.seconds = (aircraft.clockMs - startMs) / 1000.0;

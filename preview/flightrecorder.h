@@ -24,8 +24,14 @@ public:
     void notify(const FlightNotice &notice);
 
     // The first reason given stands.
-    void stop(FlightEnd::Reason reason, quint32 blockId);
+    void stop(FlightEnd::Reason reason, quint32 blockId, const QString &blockName = QString());
     bool stopped() const { return stopReason != FlightEnd::Reason::Finished; }
+    // What would have gone on for ever when the time limit or the budget
+    // stopped the run; the innermost one given stands.
+    void explainLimit(const FlightEnd::Endless &endless);
+    const VantorFlightModel::Aircraft &aircraftNow() const { return aircraft; }
+    // Sensor calls so far: what they read may differ from one call to the next.
+    long sensorReads() const { return sensorCalls; }
 
     // Shows the checks the end and hands the record over.
     FlightRecord finish();
@@ -45,4 +51,7 @@ private:
     QHash<const char *, QString> commandNames;
     FlightEnd::Reason stopReason = FlightEnd::Reason::Finished;
     quint32 stopBlock = 0;
+    QString stopBlockName;
+    FlightEnd::Endless endless;
+    long sensorCalls = 0;
 };

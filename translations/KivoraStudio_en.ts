@@ -24,8 +24,28 @@
         <translation>The drone leaves the %1 × %1 m fence around the start.</translation>
     </message>
     <message>
-        <source>Программа не заканчивается: цикл идёт без конца или полёт длиннее %1 с.</source>
-        <translation>The program does not end: a loop runs forever or the flight is longer than %1 s.</translation>
+        <source>Программа не закончилась за %1 с полёта: предпросмотр остановился здесь.</source>
+        <translation>The program did not end within %1 s of flight: the preview stopped here.</translation>
+    </message>
+    <message>
+        <source>Программа не заканчивается: из цикла «%1» нет выхода, его условие всегда верно, а прервать его нечему.</source>
+        <translation>The program never ends: the loop “%1” has no way out, its condition is always true and nothing breaks it.</translation>
+    </message>
+    <message>
+        <source>Программа не заканчивается: в цикле «%1» не меняется ничего из того, что проверяет его условие, и выйти из него нечем.</source>
+        <translation>The program never ends: nothing the condition of the loop “%1” checks changes inside it, and nothing else leaves it.</translation>
+    </message>
+    <message>
+        <source>Функция «%1» вызывает сама себя без конца: предпросмотр остановился здесь.</source>
+        <translation>The function “%1” calls itself without end: the preview stopped here.</translation>
+    </message>
+    <message>
+        <source>Слишком много работы для предпросмотра: он остановился на блоке «%1». Полёт показан до этого места.</source>
+        <translation>Too much work to preview: it stopped at the block “%1”. The flight is shown up to there.</translation>
+    </message>
+    <message>
+        <source>Предпросмотр не может показать «%1»: дальше полёт показан так, будто здесь 0.</source>
+        <translation>The preview cannot show “%1”: the flight after it is shown as if it gave 0.</translation>
     </message>
     <message>
         <source>Вызовы и ячейки вложены друг в друга слишком глубоко: предпросмотр остановился здесь.</source>

@@ -58,6 +58,9 @@ struct Effect
     bool ignored = false;
     // Sent below the ground: the aircraft stopped on it instead.
     bool stoppedAtGround = false;
+    // The flight controller restarted: the flight script stops here, and the
+    // aircraft stays where it was.
+    bool rebooted = false;
 };
 
 inline double wrapDegrees(double degrees)
@@ -189,6 +192,13 @@ inline Effect setTargetPos(Aircraft &a, float x, float y, bool waitUntilReached)
 inline Effect offsetTargetPos(Aircraft &a, float dx, float dy, bool waitUntilReached)
 {
     return setTargetPos(a, float(a.x + dx), float(a.y + dy), waitUntilReached);
+}
+
+inline Effect reboot(Aircraft &)
+{
+    Effect effect;
+    effect.rebooted = true;
+    return effect;
 }
 
 inline Effect armMotors(Aircraft &a)

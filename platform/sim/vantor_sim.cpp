@@ -525,21 +525,29 @@ void MainController::disarmMotors()
     carryOut("disarmMotors", effect);
 }
 
+namespace {
+// Each claw command is logged and tracked by its own name.
+void moveClaw(const char *command, int percent)
+{
+    const VantorFlightModel::Effect effect = VantorFlightModel::setClaw(state.craft, percent);
+    say("claw open %d %%", state.craft.claw);
+    carryOut(command, effect);
+}
+} // namespace
+
 void MainController::openClaw()
 {
-    setClaw(100);
+    moveClaw("openClaw", 100);
 }
 
 void MainController::closeClaw()
 {
-    setClaw(0);
+    moveClaw("closeClaw", 0);
 }
 
 void MainController::setClaw(int percent)
 {
-    const VantorFlightModel::Effect effect = VantorFlightModel::setClaw(state.craft, percent);
-    say("claw open %d %%", state.craft.claw);
-    carryOut("setClaw", effect);
+    moveClaw("setClaw", percent);
 }
 
 void MainController::setFrontLEDColor(int red, int green, int blue)
@@ -557,6 +565,7 @@ void MainController::setBackLEDColor(int red, int green, int blue)
 void MainController::rebootFlightController()
 {
     say("flight controller reboot");
+    carryOut("rebootFlightController", VantorFlightModel::reboot(state.craft));
     finish("the flight controller rebooted");
 }
 

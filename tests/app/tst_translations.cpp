@@ -320,8 +320,28 @@ const TextPair englishTexts[] = {
      "Дрон вылетает за ограждение %1 × %1 м вокруг старта.",
      "The drone leaves the %1 × %1 m fence around the start."},
     {"FlightPreview",
-     "Программа не заканчивается: цикл идёт без конца или полёт длиннее %1 с.",
-     "The program does not end: a loop runs forever or the flight is longer than %1 s."},
+     "Программа не закончилась за %1 с полёта: предпросмотр остановился здесь.",
+     "The program did not end within %1 s of flight: the preview stopped here."},
+    {"FlightPreview",
+     "Программа не заканчивается: из цикла «%1» нет выхода, его условие всегда верно, а "
+     "прервать его нечему.",
+     "The program never ends: the loop “%1” has no way out, its condition is always true and "
+     "nothing breaks it."},
+    {"FlightPreview",
+     "Программа не заканчивается: в цикле «%1» не меняется ничего из того, что проверяет его "
+     "условие, и выйти из него нечем.",
+     "The program never ends: nothing the condition of the loop “%1” checks changes inside it, "
+     "and nothing else leaves it."},
+    {"FlightPreview",
+     "Функция «%1» вызывает сама себя без конца: предпросмотр остановился здесь.",
+     "The function “%1” calls itself without end: the preview stopped here."},
+    {"FlightPreview",
+     "Слишком много работы для предпросмотра: он остановился на блоке «%1». Полёт показан до "
+     "этого места.",
+     "Too much work to preview: it stopped at the block “%1”. The flight is shown up to there."},
+    {"FlightPreview",
+     "Предпросмотр не может показать «%1»: дальше полёт показан так, будто здесь 0.",
+     "The preview cannot show “%1”: the flight after it is shown as if it gave 0."},
     {"FlightPreview",
      "Переменная «%1» читается, но ей ещё ничего не присвоено.",
      "The variable “%1” is read before anything was assigned to it."},
