@@ -31,6 +31,10 @@ const double minAcrossTicks = 36.0;
 const double sideShare = 0.38;
 // The points the path stops at are drawn while there are no more than this.
 const int maxPathDots = 400;
+// Up to this many stretches the path is stroked smoothly; more are a scribble
+// that would take longer than a frame to stroke, so they are drawn pixel by
+// pixel.
+const int maxStrokedSegments = 500;
 // The legend's symbols are this wide, with this gap after each entry.
 const double legendSymbolWidth = 18.0;
 const double legendGap = 10.0;
@@ -444,11 +448,16 @@ void FlightView::paintTopView(QPainter &painter) const
     if (!points.isEmpty()) {
         QVector<QPointF> onScreen;
         onScreen.reserve(points.size());
+        const QPointF origin = toTop(0, 0);
         for (const Point &point : points)
-            onScreen.append(toTop(point.x, point.y));
-        const TopPath path = topPath(toTop(0, 0), onScreen, maxPathDots);
-        painter.setPen(QPen(pathColor, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.drawLines(path.segments);
+            onScreen.append(origin + QPointF(point.y, -point.x) * scale);
+        const TopPath path = topPath(origin, onScreen, maxStrokedSegments, maxPathDots);
+        if (path.stroked) {
+            painter.setPen(QPen(pathColor, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.drawLines(path.segments);
+        } else {
+            painter.drawImage(QPointF(0, 0), rasterised(path.segments, size(), pathColor));
+        }
         painter.setPen(Qt::NoPen);
         painter.setBrush(pathColor);
         for (const QPointF &dot : path.dots)
@@ -491,16 +500,30 @@ void FlightView::paintSideView(QPainter &painter) const
         QVector<QPointF> vertices;
         vertices.reserve(2 * points.size() + 2);
         vertices.append(groundLeft);
+        // toSide, worked out once for the whole path.
+        const double perSecond = toSide(1, 0).x() - groundLeft.x();
+        const double perMetre = groundLeft.y() - toSide(0, 1).y();
         double z = 0;
         for (const Point &point : points) {
-            vertices.append(toSide(point.t, z));
+            const double from = groundLeft.x() + point.t * perSecond;
+            vertices.append(QPointF(from, groundLeft.y() - z * perMetre));
             z = point.z;
-            vertices.append(toSide(point.t + point.seconds, z));
+            vertices.append(
+                QPointF(from + point.seconds * perSecond, groundLeft.y() - z * perMetre));
         }
         vertices.append(toSide(timeSpan(), z));
-        painter.setPen(QPen(pathColor, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPolyline(columnDecimated(vertices));
+        const QPolygonF line = columnDecimated(vertices);
+        if (line.size() <= maxStrokedSegments) {
+            painter.setPen(QPen(pathColor, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPolyline(line);
+        } else {
+            QVector<QLineF> segments;
+            segments.reserve(line.size());
+            for (int i = 1; i < line.size(); ++i)
+                segments.append(QLineF(line.at(i - 1), line.at(i)));
+            painter.drawImage(QPointF(0, 0), rasterised(segments, size(), pathColor));
+        }
     }
     painter.restore();
     drawFrame(painter, area);

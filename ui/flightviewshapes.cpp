@@ -73,32 +73,89 @@ QString tickText(double value, double step, const QLocale &locale)
     return locale.toString(value, 'f', decimals);
 }
 
-TopPath topPath(QPointF start, const QVector<QPointF> &points, int maxDots)
+TopPath topPath(QPointF start, const QVector<QPointF> &points, int maxStroked, int maxDots)
 {
     TopPath path;
-    QSet<quint64> seenSegments;
-    QSet<quint32> seenDots;
+    QVector<QLineF> every;
+    // Small sets only: each gives up once it passes its limit.
+    QSet<quint64> stretches;
+    QSet<quint32> stops;
+    bool fewStops = true;
     QPoint last = snapped(start);
-    bool tooManyDots = false;
     for (const QPointF &point : points) {
         const QPoint at = snapped(point);
-        if (!tooManyDots && !seenDots.contains(packed(at))) {
-            seenDots.insert(packed(at));
+        if (fewStops && !stops.contains(packed(at))) {
+            stops.insert(packed(at));
             path.dots.append(at);
-            tooManyDots = path.dots.size() > maxDots;
+            fewStops = path.dots.size() <= maxDots;
         }
         if (at == last)
             continue;
-        const quint64 key = segmentKey(last, at);
-        if (!seenSegments.contains(key)) {
-            seenSegments.insert(key);
-            path.segments.append(QLineF(last, at));
+        const QLineF stretch(last, at);
+        every.append(stretch);
+        if (path.stroked) {
+            const quint64 key = segmentKey(last, at);
+            if (!stretches.contains(key)) {
+                stretches.insert(key);
+                path.segments.append(stretch);
+                path.stroked = path.segments.size() <= maxStroked;
+            }
         }
         last = at;
     }
-    if (tooManyDots)
+    if (!path.stroked)
+        path.segments = every;
+    if (!fewStops)
         path.dots.clear();
     return path;
+}
+
+QImage rasterised(const QVector<QLineF> &segments, QSize size, const QColor &colour)
+{
+    const int width = size.width();
+    const int height = size.height();
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    if (width <= 0 || height <= 0)
+        return image;
+    const QRgb ink = qPremultiply(colour.rgba());
+    uchar *const bits = image.bits();
+    const int bytesPerLine = image.bytesPerLine();
+    auto mark = [&](int x, int y) {
+        // Two pixels thick: the pixel, right of it and below it.
+        for (int py = qMax(0, y); py < qMin(height, y + 2); ++py) {
+            QRgb *line = reinterpret_cast<QRgb *>(bits + py * bytesPerLine);
+            for (int px = qMax(0, x); px < qMin(width, x + 2); ++px)
+                line[px] = ink;
+        }
+    };
+    for (const QLineF &segment : segments) {
+        // Bresenham's walk from one end to the other.
+        int x = int(std::lround(segment.x1()));
+        int y = int(std::lround(segment.y1()));
+        const int toX = int(std::lround(segment.x2()));
+        const int toY = int(std::lround(segment.y2()));
+        const int stepX = x < toX ? 1 : -1;
+        const int stepY = y < toY ? 1 : -1;
+        const int across = std::abs(toX - x);
+        const int down = -std::abs(toY - y);
+        int error = across + down;
+        for (;;) {
+            mark(x, y);
+            if (x == toX && y == toY)
+                break;
+            const int twice = 2 * error;
+            if (twice >= down) {
+                error += down;
+                x += stepX;
+            }
+            if (twice <= across) {
+                error += across;
+                y += stepY;
+            }
+        }
+    }
+    return image;
 }
 
 QPolygonF columnDecimated(const QVector<QPointF> &vertices)
