@@ -4,11 +4,13 @@
 #include <QVector>
 
 // One command the aircraft carried out: when it began (seconds since the flight
-// script started), where it left the aircraft, the core call's name, and the
-// block that issued it by its id (0 for none) with that block's sketch line.
+// script started) and how long it took, where it left the aircraft, the core
+// call's name, and the block that issued it by its id (0 for none) with that
+// block's sketch line.
 struct FlightStep
 {
     double t = 0;
+    double seconds = 0;
     double x = 0, y = 0, z = 0;
     double yaw = 0;
     QString command;
@@ -46,6 +48,10 @@ struct FlightLimits
 struct FlightRecord
 {
     QVector<FlightStep> steps;
+    // The steps that moved or turned the aircraft, by index in order: the
+    // points of its path. Lights, waits and the like add none, so a long loop
+    // of them leaves the path as short as the flight it makes.
+    QVector<int> path;
     QVector<FlightFinding> findings;
     double seconds = 0; // flight script's run time
 };

@@ -34,6 +34,13 @@ void coreArguments(const CoreCall &call,
     }
 }
 
+bool movedOrTurned(const VantorFlightModel::Aircraft &before,
+                   const VantorFlightModel::Aircraft &after)
+{
+    return before.x != after.x || before.y != after.y || before.z != after.z ||
+           before.yaw != after.yaw;
+}
+
 FlightValue coreResult(const CoreCall &call, double result)
 {
     switch (call.result) {
@@ -93,6 +100,7 @@ void FlightRecorder::recordStep(const CoreCall &call,
 {
     FlightStep step;
     step.t = (before.clockMs - startMs) / 1000.0;
+    step.seconds = effect.ms / 1000.0;
     step.x = aircraft.x;
     step.y = aircraft.y;
     step.z = aircraft.z;
@@ -104,6 +112,8 @@ void FlightRecorder::recordStep(const CoreCall &call,
     step.blockId = blockId;
     step.line = blockId != 0 ? lines.value(blockId) : 0;
     record.steps.append(step);
+    if (movedOrTurned(before, aircraft))
+        record.path.append(record.steps.size() - 1);
     const FlightStepSeen seen{record.steps.constLast(), call.kind, before, aircraft, effect};
     for (const auto &check : checks)
         check->onStep(seen, findings);

@@ -995,6 +995,26 @@ Restore the copy saved at %2?</translation>
         <source>потолок %1 м</source>
         <translation>ceiling %1 m</translation>
     </message>
+    <message>
+        <source>старт</source>
+        <translation>start</translation>
+    </message>
+    <message>
+        <source>ограждение %1 × %1 м</source>
+        <translation>fence %1 × %1 m</translation>
+    </message>
+    <message>
+        <source>↑ вперёд, → вправо</source>
+        <translation>↑ forward, → right</translation>
+    </message>
+    <message>
+        <source>м</source>
+        <translation>m</translation>
+    </message>
+    <message>
+        <source>с</source>
+        <translation>s</translation>
+    </message>
 </context>
 <context>
     <name>FlightPreviewPanel</name>

@@ -1,5 +1,6 @@
 #include "flightpreviewpanel.h"
 
+#include "app/interfacelocale.h"
 #include "app/preferencesmanager.h"
 #include "app/usermessages.h"
 #include "blocks/codeblock.h"
@@ -167,9 +168,11 @@ void FlightPreviewPanel::fly()
     hasFlight = true;
 
     QVector<FlightView::Point> points;
-    points.reserve(record.steps.size());
-    for (const FlightStep &step : qAsConst(record.steps))
-        points.append({step.t, step.x, step.y, step.z, step.yaw});
+    points.reserve(record.path.size());
+    for (const int index : qAsConst(record.path)) {
+        const FlightStep &step = record.steps.at(index);
+        points.append({step.t, step.seconds, step.x, step.y, step.z, step.yaw, index});
+    }
     const FlightLimits used = limits();
     view->setFlight(points, record.seconds, used.ceilingMetres, used.fenceSideMetres);
     {
@@ -203,22 +206,39 @@ int FlightPreviewPanel::currentStep() const
     return record.steps.isEmpty() ? -1 : slider->value();
 }
 
-// A negative index shows the slider's step without highlighting it.
+double FlightPreviewPanel::endOfStep(int index) const
+{
+    const FlightStep &step = record.steps.at(index);
+    return step.t + step.seconds;
+}
+
+// A negative index shows the slider's step without highlighting it. Stopped,
+// the aircraft is shown where the step's command left it.
 void FlightPreviewPanel::stepChanged(int index)
 {
     const bool highlight = index >= 0;
     const int step = currentStep();
-    view->setCurrent(step);
-    const double seconds = step >= 0 ? record.steps.at(step).t : 0.0;
-    timeLabel->setText(tr("%1 с").arg(seconds, 0, 'f', 1));
-    if (!isPlaying())
-        playSeconds = seconds;
+    if (!isPlaying()) {
+        playSeconds = step >= 0 ? endOfStep(step) : 0.0;
+        resumeFromMoment = false;
+    }
+    showMoment();
     // A block being dragged keeps the selection it has.
     if (!highlight || step < 0 || (codeField != nullptr && codeField->mousePressed))
         return;
     const int line = record.steps.at(step).line;
     if (line > 0)
         emit showCodeLine(line);
+}
+
+void FlightPreviewPanel::showMoment()
+{
+    const int step = currentStep();
+    if (step >= 0)
+        view->setMoment(playSeconds, record.steps.at(step).t, endOfStep(step));
+    else
+        view->setMoment(playSeconds, -1, -1);
+    timeLabel->setText(tr("%1 с").arg(interfaceLocale().toString(playSeconds, 'f', 1)));
 }
 
 bool FlightPreviewPanel::isPlaying() const
@@ -229,15 +249,22 @@ bool FlightPreviewPanel::isPlaying() const
 void FlightPreviewPanel::setPlaying(bool play)
 {
     if (play && !record.steps.isEmpty()) {
-        // Play at the end starts over.
-        if (slider->value() >= slider->maximum()) {
+        if (resumeFromMoment && playSeconds >= view->flightSeconds()) {
+            // Play at the end starts over.
             const QSignalBlocker quiet(slider);
             slider->setValue(0);
+            playSeconds = 0;
+        } else if (!resumeFromMoment) {
+            // A step picked by hand is played from its beginning.
+            playSeconds = record.steps.at(slider->value()).t;
         }
         playTimer->start();
         // The step playing starts from is highlighted at once.
         stepChanged(slider->value());
     } else {
+        // Paused part way, Play goes on from the same moment.
+        if (isPlaying())
+            resumeFromMoment = true;
         playTimer->stop();
     }
     updatePlayButton();
@@ -250,13 +277,15 @@ void FlightPreviewPanel::updatePlayButton()
 
 void FlightPreviewPanel::advancePlayback()
 {
-    playSeconds += playSpeed * playIntervalMs / 1000.0;
+    const double end = view->flightSeconds();
+    playSeconds = qMin(end, playSeconds + playSpeed * playIntervalMs / 1000.0);
     int step = slider->value();
     // Steps begin in order; the one under way is the last that has begun.
     while (step + 1 < record.steps.size() && record.steps.at(step + 1).t <= playSeconds)
         ++step;
     slider->setValue(step);
-    if (step >= slider->maximum())
+    showMoment();
+    if (playSeconds >= end)
         setPlaying(false);
 }
 

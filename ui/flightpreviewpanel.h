@@ -79,6 +79,10 @@ private:
     void forgetFlight();
     void showFindings();
     void stepChanged(int index);
+    // When the step's command was done.
+    double endOfStep(int index) const;
+    // The aircraft and the clock at playSeconds.
+    void showMoment();
     void advancePlayback();
     void updatePlayButton();
     void placeBody();
@@ -89,6 +93,10 @@ private:
     QString flownCode;
     bool hasFlight = false;
     bool wasOpened = false;
-    // Seconds of the flight the playback has reached.
+    // Seconds of the flight shown: where playback has reached, or the end of
+    // the step picked.
     double playSeconds = 0;
+    // Paused part way: Play goes on from playSeconds instead of from the
+    // beginning of the slider's step.
+    bool resumeFromMoment = false;
 };

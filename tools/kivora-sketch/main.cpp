@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -124,18 +125,44 @@ QString jsonLine(const QJsonObject &object)
            QLatin1Char('\n');
 }
 
+// The value rounded to 1/perUnit, or nothing at all when it is no number:
+// JSON has no NaN, and null would stand where a reader expects a number.
+void insertRounded(QJsonObject &object, const QString &key, double value, double perUnit)
+{
+    if (!std::isfinite(value))
+        return;
+    const double scaled = std::round(value * perUnit);
+    // Dividing by the whole number prints the shortest form ("1.001").
+    double rounded = std::isfinite(scaled) ? scaled / perUnit : value;
+    if (rounded == 0)
+        rounded = 0; // no "-0"
+    object.insert(key, rounded);
+}
+
+const double millimetresPerMetre = 1000.0;
+const double tenthsPerDegree = 10.0;
+
+QJsonObject stepObject(const FlightStep &step)
+{
+    QJsonObject object;
+    if (std::isfinite(step.t))
+        object.insert(QStringLiteral("t"), step.t);
+    insertRounded(object, QStringLiteral("x"), step.x, millimetresPerMetre);
+    insertRounded(object, QStringLiteral("y"), step.y, millimetresPerMetre);
+    insertRounded(object, QStringLiteral("z"), step.z, millimetresPerMetre);
+    // 359.96 degrees rounds to a full turn, which the heading calls 0.
+    const double yaw = std::round(step.yaw * tenthsPerDegree) == 3600 ? 0.0 : step.yaw;
+    insertRounded(object, QStringLiteral("yaw"), yaw, tenthsPerDegree);
+    object.insert(QStringLiteral("command"), step.command);
+    object.insert(QStringLiteral("line"), step.line);
+    return object;
+}
+
 QString flightLines(const FlightRecord &record)
 {
     QString text;
-    for (const FlightStep &step : record.steps) {
-        text += jsonLine(QJsonObject{{QStringLiteral("t"), step.t},
-                                     {QStringLiteral("x"), step.x},
-                                     {QStringLiteral("y"), step.y},
-                                     {QStringLiteral("z"), step.z},
-                                     {QStringLiteral("yaw"), step.yaw},
-                                     {QStringLiteral("command"), step.command},
-                                     {QStringLiteral("line"), step.line}});
-    }
+    for (const FlightStep &step : record.steps)
+        text += jsonLine(stepObject(step));
     for (const FlightFinding &finding : record.findings) {
         text += jsonLine(QJsonObject{{QStringLiteral("check"), finding.check},
                                      {QStringLiteral("line"), finding.line},
