@@ -546,6 +546,10 @@ bool UI_Manager::isPointerOverPalette() const
 
 void UI_Manager::leaveEditingForHistory()
 {
+    // A drag still held is no step: its blocks go back where they came from,
+    // so that the undo or redo finds the program a finished operation left.
+    if (codeRenderer->cancelHeldPointer())
+        repaintProgram();
     // A slot edit in progress is finished first, and is then the step undone.
     codeRenderer->endSlotEdit();
     codeField->resetBlocksSelection();
