@@ -131,6 +131,30 @@ void EditHistory::endStep(int generation)
     recordStep(Write::Always);
 }
 
+void EditHistory::cancelStep(int generation)
+{
+    if (generation != this->generation || openSteps == 0 || --openSteps > 0 || current.isNull())
+        return;
+    // The program is no longer the one of current, so the outline written
+    // with it is not current's either.
+    const QByteArray now = programDocument();
+    outlineHolds = false;
+    if (now == current) {
+        spare = now;
+        return;
+    }
+    restoring = true;
+    const QPoint pan = field->panTotal;
+    ProgramPatch patch;
+    if (planPatch(*field->codeBlocks, now, current, pan, &patch))
+        field->applyPatch(patch);
+    else if (saver->restoreProject(field, current))
+        shiftHeads(field, pan);
+    restoring = false;
+    followCleanState();
+    emit restored();
+}
+
 bool EditHistory::recordStep(Write write)
 {
     if (restoring || field->editedSlot)

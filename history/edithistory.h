@@ -53,6 +53,10 @@ public:
     // nothing.
     int beginStep();
     void endStep(int generation);
+    // Closes a bracket without recording it: when it was the outermost, the
+    // program goes back to the one the history holds, as the operation found
+    // it (emitting restored when that changed the program).
+    void cancelStep(int generation);
     bool undo();
     bool redo();
     // The program as it is now is what was just saved: it is unmodified, as
