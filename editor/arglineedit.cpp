@@ -69,8 +69,27 @@ void ArgLineEdit::resizeWithoutRefresh()
     setFixedSize(zoom == 1.0 ? units : units * zoom);
     if (!block || !block->theme)
         return;
-    block->theme->setLineEditPixmap(new QPixmap(grab(QRect(QPoint(0, 0), size()))), units);
+    block->theme->setLineEditPixmap(new QPixmap(slotPicture()), units);
     block->lineEditUpdated(units, text());
+}
+
+QSize ArgLineEdit::slotSize() const
+{
+    return zoom == 1.0 ? size() : unitSize();
+}
+
+QPixmap ArgLineEdit::slotPicture()
+{
+    if (zoom == 1.0)
+        return grab(QRect(QPoint(0, 0), size()));
+    // A hidden twin at 100 % with the same text and looks: the zoomed field
+    // itself would be scaled a second time by the canvas.
+    ArgLineEdit twin(text());
+    twin.setFont(unzoomedFont);
+    twin.setStyleSheet(styleSheet());
+    twin.setPalette(palette());
+    twin.setFixedSize(unitSize());
+    return twin.grab(QRect(QPoint(0, 0), twin.size()));
 }
 
 QSize ArgLineEdit::unitSize() const

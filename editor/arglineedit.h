@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QLineEdit>
+#include <QPixmap>
 
 class CodeBlock;
 class RendererInterface;
@@ -23,6 +24,11 @@ public:
     // Fits the field to its text and, when it stands for a slot, hands the
     // slot a fresh image of the field together with the field's size and text.
     void resizeWithoutRefresh();
+    // What the slot keeps of the field: its size in block units and its
+    // picture at that size, as the canvas paints every block picture at its
+    // own scale. At any zoom the picture is the one the field gives at 100 %.
+    QSize slotSize() const;
+    QPixmap slotPicture();
 
     static void setRenderer(RendererInterface *newRenderer);
 

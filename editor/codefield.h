@@ -148,8 +148,19 @@ public:
     // block units; pointer positions are divided by the zoom, and the
     // thresholds above are screen distances, so they shrink as it grows.
     double zoom = 1.0;
+    // How far the zoomed picture of the canvas is shifted left and up, in
+    // canvas pixels. Zooming around a point moves only this, never a block:
+    // positions stay in block units, so zooming alone changes no saved file.
+    // Kept exact so that zooming back with the same anchor restores the view.
+    QPointF viewShift;
+    QPoint viewOffset() const { return viewShift.toPoint(); }
+    // Sets the zoom keeping the block-unit point under anchor (in canvas
+    // pixels) where it is on screen.
+    void zoomAround(double newZoom, QPointF anchor);
     // The block-unit point under an overlay point.
     QPoint toField(QPoint overlayPoint) const;
+    // Where a block-unit point is shown, in canvas pixels.
+    QPoint toCanvasPixels(QPoint fieldPoint) const;
     // A squared screen distance in squared block units.
     int onScreen(int distanceSqr) const;
 

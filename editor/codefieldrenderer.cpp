@@ -108,15 +108,15 @@ void CodefieldRenderer::placeOverlayPainter()
     // A painter handed in again must not be shifted twice.
     const double zoom = codeField->zoom;
     overlayPainter->resetTransform();
-    overlayPainter->translate(fieldOffset);
+    overlayPainter->translate(fieldOffset - codeField->viewOffset());
     if (zoom != 1.0)
         overlayPainter->scale(zoom, zoom);
 }
 
-void CodefieldRenderer::setZoom(double zoom)
+void CodefieldRenderer::setZoom(double zoom, QPointF anchor)
 {
     endSlotEdit();
-    codeField->zoom = zoom;
+    codeField->zoomAround(zoom, anchor);
     argLineEdit.setZoom(zoom);
     placeOverlayPainter();
 }
@@ -203,10 +203,13 @@ QRect CodefieldRenderer::visibleArea() const
 {
     // In block units: the canvas shows less of the program when zoomed in.
     const double zoom = codeField->zoom;
-    return QRect(QPoint(0, 0),
-                 zoom == 1.0 ? fieldSize
-                             : QSize(int(std::ceil(fieldSize.width() / zoom)),
-                                     int(std::ceil(fieldSize.height() / zoom))));
+    const QPoint shift = codeField->viewOffset();
+    if (zoom == 1.0)
+        return QRect(shift, fieldSize);
+    const QPoint topLeft(int(std::floor(shift.x() / zoom)), int(std::floor(shift.y() / zoom)));
+    return QRect(topLeft,
+                 QSize(int(std::ceil(fieldSize.width() / zoom)) + 1,
+                       int(std::ceil(fieldSize.height() / zoom)) + 1));
 }
 
 void CodefieldRenderer::redraw()
@@ -214,6 +217,7 @@ void CodefieldRenderer::redraw()
     const double zoom = codeField->zoom;
     fieldPainter->resetTransform();
     fieldPainter->eraseRect(fieldPainter->window());
+    fieldPainter->translate(-codeField->viewOffset());
     if (zoom != 1.0)
         fieldPainter->scale(zoom, zoom);
     const QRect visible = visibleArea();
@@ -268,8 +272,10 @@ void CodefieldRenderer::paintHeldBlocks(const QRect &visible)
     clearOverlay();
     const double zoom = codeField->zoom;
     // The overlay spans palette and canvas; its painter works in canvas coordinates.
-    drawer.setPaintArea(zoom == 1.0 ? QRect(-fieldOffset, overlayPixmap->size())
-                                    : QRect(-fieldOffset / zoom, overlayPixmap->size() / zoom));
+    const QPoint origin = codeField->viewOffset() - fieldOffset;
+    drawer.setPaintArea(zoom == 1.0
+                            ? QRect(origin, overlayPixmap->size())
+                            : QRect(origin / zoom, overlayPixmap->size() / zoom + QSize(1, 1)));
     if (dragged->type == ArgSlotBlock)
         drawer.drawCodeBlock(dragged, overlayPainter);
     else
@@ -291,8 +297,8 @@ bool CodefieldRenderer::CanvasKey::operator==(const CanvasKey &other) const
 {
     return changes == other.changes && epoch == other.epoch && marks == other.marks &&
            previewMarks == other.previewMarks && chains == other.chains &&
-           selection == other.selection && zoom == other.zoom && size == other.size &&
-           held == other.held;
+           selection == other.selection && zoom == other.zoom && view == other.view &&
+           size == other.size && held == other.held;
 }
 
 CodefieldRenderer::CanvasKey CodefieldRenderer::canvasKey() const
@@ -304,6 +310,7 @@ CodefieldRenderer::CanvasKey CodefieldRenderer::canvasKey() const
     if (const PreviewMarks *marks = drawer.previewMarks())
         key.previewMarks = marks->revision();
     key.zoom = codeField->zoom;
+    key.view = codeField->viewOffset();
     key.size = fieldSize;
     key.held = codeField->catchedBlock;
     // Chains are moved by assigning positions, which no change records. The
@@ -350,9 +357,8 @@ void CodefieldRenderer::finishSlotEdit()
     argLineEdit.clearFocus();
     CodeBlock *slot = argLineEdit.block;
     if (slot && slot->theme) {
-        const QSize size = codeField->zoom == 1.0 ? argLineEdit.size() : argLineEdit.unitSize();
-        slot->theme->setLineEditPixmap(
-            new QPixmap(argLineEdit.grab(QRect(QPoint(0, 0), argLineEdit.size()))), size);
+        const QSize size = argLineEdit.slotSize();
+        slot->theme->setLineEditPixmap(new QPixmap(argLineEdit.slotPicture()), size);
         slot->lineEditUpdated(size, argLineEdit.text());
         drawer.drawCodeBlock(slot, fieldPainter);
     }
@@ -413,13 +419,19 @@ void CodefieldRenderer::openSlotEditor(CodeBlock *slot)
     }
     argLineEdit.block = slot;
     const double zoom = codeField->zoom;
-    argLineEdit.move((zoom == 1.0 ? slot->position : slot->position * zoom) + fieldOffset +
-                     overlayPos);
+    placeSlotEditor();
     argLineEdit.setFixedSize(zoom == 1.0 ? slot->theme->lineEditPixmapSize
                                          : slot->theme->lineEditPixmapSize * zoom);
     argLineEdit.setText(slot->lineEditText);
     argLineEdit.show();
     argLineEdit.setFocus();
+}
+
+void CodefieldRenderer::placeSlotEditor(QPoint slotMove)
+{
+    if (argLineEdit.block)
+        argLineEdit.move(codeField->toCanvasPixels(argLineEdit.block->position + slotMove) +
+                         fieldOffset + overlayPos);
 }
 
 QString CodefieldRenderer::codeErrorText(const SourceCodeError &error)
@@ -443,9 +455,12 @@ void CodefieldRenderer::mouseScroll(float amount)
     if (isMouseOnLibrary()) {
         codeField->library->scrollContent(int(pixels));
     } else {
+        const QPoint panned = codeField->panTotal;
         codeField->scrollContent(float(pixels / codeField->zoom));
+        // The slot moves with its chain by whole block units when the canvas
+        // is next laid out; the field goes there now.
         if (argLineEdit.isVisible())
-            argLineEdit.move(argLineEdit.pos() + QPoint(0, int(pixels)));
+            placeSlotEditor(codeField->panTotal - panned);
     }
     codeField->library->redraw();
 }

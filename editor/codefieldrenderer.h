@@ -59,9 +59,10 @@ public:
     void mouseMove(QPoint p);
     void mouseUp(QPoint p);
     void mouseScroll(float amount);
-    // Paints the canvas at zoom canvas pixels per block unit; the palette
+    // Paints the canvas at zoom canvas pixels per block unit, keeping the
+    // block-unit point under anchor (in canvas pixels) in place; the palette
     // keeps its size. A slot edit in progress is finished first.
-    void setZoom(double zoom);
+    void setZoom(double zoom, QPointF anchor);
     // Ends a slot edit in progress, keeping what was typed as a click would.
     void endSlotEdit();
     // Lets go of what a button still held has taken (see
@@ -110,6 +111,7 @@ private:
         quint64 chains = 0;
         quint64 selection = 0;
         double zoom = 0;
+        QPoint view;
         QSize size;
         const CodeBlock *held = nullptr;
         bool operator==(const CanvasKey &other) const;
@@ -125,6 +127,9 @@ private:
     static QRect chainExtent(CodeBlock *head);
     void finishSlotEdit();
     void openSlotEditor(CodeBlock *slot);
+    // Puts the input field over its slot as the canvas shows it, with the
+    // slot moved by slotMove block units.
+    void placeSlotEditor(QPoint slotMove = QPoint());
     // A slot edit is one step, from the field shown to the text stored.
     EditStep slotEditStep;
     static void showCodeError(const SourceCodeError &error);

@@ -204,4 +204,6 @@ private:
     void scrollUpdate(float amount);
     // The zoom steps away from the current one, within the steps.
     int steppedZoom(int steps) const;
+    // The middle of the canvas in view, where the zoom keys zoom around.
+    QPoint canvasCentre() const;
 };

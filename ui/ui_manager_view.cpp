@@ -25,8 +25,9 @@ const int ticketClickTolerance = 10;
 QRect UI_Manager::visibleCanvas() const
 {
     const double scale = codeField->zoom;
-    return QRect(0,
-                 0,
+    const QPoint shift = codeField->viewOffset();
+    return QRect(int(std::ceil(shift.x() / scale)),
+                 int(std::ceil(shift.y() / scale)),
                  qMax(1, int((canvasSurface->width() - rightTicketWidth) / scale)),
                  int(canvasSurface->height() / scale));
 }
@@ -44,22 +45,28 @@ void UI_Manager::setZoomPercent(int percent, QPoint windowAnchor)
     PreferencesManager::canvasZoomPercent = percent;
     if (before == after)
         return;
-    // The block-unit point under the anchor stays under it.
-    const QPointF anchor = windowAnchor - canvasSurface->pos();
-    codeField->panCanvas((anchor / after - anchor / before).toPoint());
-    codeRenderer->setZoom(after);
+    // The block-unit point under the anchor stays under it; only the view
+    // moves, no block.
+    codeRenderer->setZoom(after, windowAnchor - canvasSurface->pos());
     repaintProgram();
+}
+
+QPoint UI_Manager::canvasCentre() const
+{
+    // In window pixels, whatever the zoom, so that keys zooming in and back
+    // out again bring back the very same view.
+    return canvasSurface->pos() +
+           QPoint((canvasSurface->width() - rightTicketWidth) / 2, canvasSurface->height() / 2);
 }
 
 void UI_Manager::zoomByKeys(int steps)
 {
-    setZoomPercent(steppedZoom(steps),
-                   canvasSurface->pos() + visibleCanvas().center() * codeField->zoom);
+    setZoomPercent(steppedZoom(steps), canvasCentre());
 }
 
 void UI_Manager::resetZoom()
 {
-    setZoomPercent(100, canvasSurface->pos() + visibleCanvas().center() * codeField->zoom);
+    setZoomPercent(100, canvasCentre());
 }
 
 void UI_Manager::zoomByWheel(int steps, QPoint windowPoint)

@@ -7,6 +7,7 @@
 #include "blocks/codeblock.h"
 #include "codegen/codegenerator.h"
 #include "editor/arglineedit.h"
+#include "editor/codeblocksdrawtheme.h"
 #include "editor/codefield.h"
 #include "editor/codefieldrenderer.h"
 #include "history/edithistory.h"
@@ -42,6 +43,7 @@
 #include <QTextEdit>
 #include <QTextStream>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <iterator>
 #include <random>
@@ -70,6 +72,10 @@ const struct
     {"Tab", Qt::Key_Tab},
     {"Left", Qt::Key_Left},
     {"Right", Qt::Key_Right},
+    // The zoom keys: Ctrl+Equal zooms in, Ctrl+Minus out, Ctrl+0 back to 100 %.
+    {"Equal", Qt::Key_Equal},
+    {"Minus", Qt::Key_Minus},
+    {"0", Qt::Key_0},
 };
 
 bool parseKey(const QString &text, Qt::Key *key, Qt::KeyboardModifiers *modifiers)
@@ -108,13 +114,16 @@ QString toLine(const Event &event)
     case Event::Kind::Move:
         return QStringLiteral("move") + at;
     case Event::Kind::Wheel:
-        return QStringLiteral("wheel") + at + QStringLiteral(" %1").arg(event.steps);
+        return QStringLiteral("wheel") + at + QStringLiteral(" %1").arg(event.steps) +
+               (event.ctrl ? QStringLiteral(" Ctrl") : QString());
     case Event::Kind::Key:
         return QStringLiteral("key ") + event.key;
     case Event::Kind::Type:
         return QStringLiteral("type ") + event.text;
     case Event::Kind::Stage:
         return QStringLiteral("stage ") + event.text;
+    case Event::Kind::Answer:
+        return QStringLiteral("answer %1").arg(event.choice);
     }
     return QString();
 }
@@ -150,8 +159,10 @@ bool fromLine(const QString &line, Event *event, QString *error)
     } else if (word == QLatin1String("wheel")) {
         event->kind = Event::Kind::Wheel;
         bool ok = false;
-        if (fields.size() == 3 && point(3)) {
+        const bool ctrl = fields.size() == 4 && fields.at(3) == QLatin1String("Ctrl");
+        if ((fields.size() == 3 || ctrl) && point(4)) {
             event->steps = fields.at(2).toInt(&ok);
+            event->ctrl = ctrl;
             if (ok)
                 return true;
         }
@@ -171,7 +182,14 @@ bool fromLine(const QString &line, Event *event, QString *error)
         event->text = rest;
         const QString what = fields.value(0);
         if (what == QLatin1String("marks") || what == QLatin1String("preview") ||
+            what == QLatin1String("rewrite") ||
             (what == QLatin1String("search") && fields.size() > 1))
+            return true;
+    } else if (word == QLatin1String("answer")) {
+        event->kind = Event::Kind::Answer;
+        bool ok = false;
+        event->choice = fields.size() == 1 ? fields.at(0).toInt(&ok) : -1;
+        if (ok && event->choice >= 0)
             return true;
     }
     *error = QStringLiteral("not an event: \"%1\"").arg(line);
@@ -230,14 +248,43 @@ bool writeFile(const QString &path, const Sequence &events, const QStringList &c
 
 namespace {
 
-// Answers every question in turn yes, no, and cancel (or what closing the box
-// answers), so that each path behind a question is taken now and then.
+// The answers a question offers, in the order "answer N" counts them.
+QVector<UserMessages::Answer> offeredAnswers(const UserMessages::Question &question)
+{
+    using UserMessages::Answer;
+    switch (question.buttons) {
+    case UserMessages::Question::Buttons::YesNo:
+        return {Answer::Yes, Answer::No};
+    case UserMessages::Question::Buttons::YesNoCancel:
+        return {Answer::Yes, Answer::No, Answer::Cancel};
+    }
+    return {Answer::Yes, Answer::No, Answer::Cancel};
+}
+
+// Answers a question with the choice the sequence gave for it, or else in
+// turn yes, no, and cancel (or what closing the box answers), so that each
+// path behind a question is taken now and then. Counts every box, so the
+// driver sees which came while a button was held.
 class AnsweringSink : public RecordingMessageSink
 {
 public:
+    void show(const UserMessages::Message &message) override
+    {
+        ++boxes;
+        RecordingMessageSink::show(message);
+    }
+
     UserMessages::Answer ask(const UserMessages::Question &question) override
     {
+        ++boxes;
         questions.append(question);
+        if (givenChoice >= 0) {
+            const QVector<UserMessages::Answer> offered = offeredAnswers(question);
+            const int choice = givenChoice;
+            givenChoice = -1;
+            ++askedCount;
+            return offered.at(choice % offered.size());
+        }
         switch (askedCount++ % 3) {
         case 0:
             return UserMessages::Answer::Yes;
@@ -251,6 +298,9 @@ public:
     }
 
     int askedCount = 0;
+    // The choice given by the last "answer" event, for the next question.
+    int givenChoice = -1;
+    int boxes = 0;
 };
 
 QSet<const CodeBlock *> blockSet(const QList<const CodeBlock *> &blocks)
@@ -337,10 +387,37 @@ public:
     void releaseButtons()
     {
         if (leftDown)
-            QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, lastPos);
+            release(Qt::LeftButton, lastPos);
         if (rightDown)
-            QTest::mouseRelease(window.get(), Qt::RightButton, Qt::NoModifier, lastPos);
-        leftDown = rightDown = false;
+            release(Qt::RightButton, lastPos);
+    }
+
+    // The release goes to the window, or to the box that showed while the
+    // button was held: a modal widget stands in for it, so the window, blocked
+    // by it, gets nothing of the release, as when the user lets go over a box.
+    void release(Qt::MouseButton button, QPoint pos)
+    {
+        bool &toBox = button == Qt::RightButton ? rightReleaseToBox : leftReleaseToBox;
+        if (toBox) {
+            QWidget box;
+            box.setWindowModality(Qt::ApplicationModal);
+            box.resize(160, 80);
+            box.show();
+            QTest::mouseRelease(window.get(), button, Qt::NoModifier, pos);
+            box.close();
+        } else {
+            QTest::mouseRelease(window.get(), button, Qt::NoModifier, pos);
+        }
+        toBox = false;
+        (button == Qt::RightButton ? rightDown : leftDown) = false;
+    }
+
+    static bool isZoom(const Event &event)
+    {
+        return (event.kind == Event::Kind::Wheel && event.ctrl) ||
+               (event.kind == Event::Kind::Key &&
+                (event.key == QLatin1String("Ctrl+Equal") ||
+                 event.key == QLatin1String("Ctrl+Minus") || event.key == QLatin1String("Ctrl+0")));
     }
 
     QWidget *keyTarget() const
@@ -357,6 +434,12 @@ public:
     {
         const Qt::MouseButton button = event.rightButton ? Qt::RightButton : Qt::LeftButton;
         bool &down = event.rightButton ? rightDown : leftDown;
+        const int boxesBefore = sink.boxes;
+        // Zooming alone leaves the program as it is; with a slot edit open
+        // it ends the edit, which may change it.
+        const bool zoomAlone = isZoom(event) && !buttonDown() && !ui()->codeField->editedSlot;
+        const QByteArray beforeZoom =
+            zoomAlone ? CodeSaver::projectBytes(ui()->codeField) : QByteArray();
         switch (event.kind) {
         case Event::Kind::Press:
             // A real pointer is where it presses.
@@ -366,14 +449,13 @@ public:
             break;
         case Event::Kind::Release:
             QTest::mouseMove(window.get(), event.pos);
-            QTest::mouseRelease(window.get(), button, Qt::NoModifier, event.pos);
-            down = false;
+            release(button, event.pos);
             break;
         case Event::Kind::Move:
             QTest::mouseMove(window.get(), event.pos);
             break;
         case Event::Kind::Wheel:
-            windowdriver::wheel(window.get(), event.pos, event.steps * 120);
+            wheel(event);
             // The palette scrolls on by a timer; it is run out at once so
             // that a replay scrolls by the same amount.
             for (int i = 0; i < 1000 && ui()->scrollTimer->isActive(); ++i)
@@ -390,6 +472,9 @@ public:
         case Event::Kind::Stage:
             stage(event.text);
             break;
+        case Event::Kind::Answer:
+            sink.givenChoice = event.choice;
+            break;
         case Event::Kind::Type:
             // Sent as text so that Cyrillic letters arrive as typed.
             for (const QChar c : event.text) {
@@ -402,9 +487,47 @@ public:
             break;
         }
         if (event.kind != Event::Kind::Key && event.kind != Event::Kind::Type &&
-            event.kind != Event::Kind::Stage)
+            event.kind != Event::Kind::Stage && event.kind != Event::Kind::Answer)
             lastPos = event.pos;
         QApplication::processEvents();
+        if (sink.boxes != boxesBefore) {
+            leftReleaseToBox = leftReleaseToBox || leftDown;
+            rightReleaseToBox = rightReleaseToBox || rightDown;
+        }
+        if (zoomAlone && playFailure.isEmpty() &&
+            CodeSaver::projectBytes(ui()->codeField) != beforeZoom)
+            playFailure = QStringLiteral("zooming alone changed the saved project");
+    }
+
+    void wheel(const Event &event)
+    {
+        QWheelEvent wheel(event.pos,
+                          window->mapToGlobal(event.pos),
+                          QPoint(),
+                          QPoint(0, event.steps * 120),
+                          Qt::NoButton,
+                          event.ctrl ? Qt::ControlModifier : Qt::NoModifier,
+                          Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(window.get(), &wheel);
+    }
+
+    // What a second studio on the same file does: saves other contents over
+    // the project file. Nothing to do before the project has a file.
+    void rewriteProjectFile()
+    {
+        const QString path = ui()->saveLoadPanel()->projectPath;
+        if (path.isEmpty())
+            return;
+        QFile example(QStringLiteral(KIVORA_TEST_DATA "/storage/worked_example.kvsp"));
+        QByteArray other = example.open(QIODevice::ReadOnly) ? example.readAll() : QByteArray("{}");
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) && file.readAll() == other)
+            other += '\n';
+        file.close();
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(other) != other.size())
+            stageFailure = QStringLiteral("the project file could not be rewritten");
     }
 
     void stage(const QString &what)
@@ -434,6 +557,8 @@ public:
             emit run->uploadFinishedSignal(1, errors);
             if (!ui()->codeField->lineMap().hasErrorMarks())
                 stageFailure = QStringLiteral("no error marks were set");
+        } else if (what == QLatin1String("rewrite")) {
+            rewriteProjectFile();
         } else if (what == QLatin1String("preview")) {
             const int panel = ui()->panels.indexOf(ui()->flightPreviewPanel());
             if (panel >= 0 && !ui()->panels.at(panel)->opened) {
@@ -454,6 +579,8 @@ public:
     {
         if (!stageFailure.isEmpty())
             return QStringLiteral("stage: ") + stageFailure;
+        if (!playFailure.isEmpty())
+            return QStringLiteral("zoom: ") + playFailure;
         CodeField *field = ui()->codeField;
         const QList<CodeBlock *> &heads = *field->codeBlocks;
         QString broken = ProgramInvariant::brokenEditorRule(heads);
@@ -476,6 +603,12 @@ public:
             if (pointer.block && !live.contains(pointer.block))
                 return QStringLiteral("%1 is not in the program").arg(pointer.name);
         }
+        // Checks run with every button up: nothing may follow the pointer.
+        if (field->catchedBlock)
+            return QStringLiteral("a block is held with no button down");
+        broken = brokenSlotPicture(live);
+        if (!broken.isEmpty())
+            return QStringLiteral("slot: ") + broken;
 
         const BlocksLibrary &library = *field->library;
         broken = ProgramInvariant::brokenPaletteRule(library, catalogue);
@@ -570,6 +703,25 @@ private:
         return QString();
     }
 
+    // The canvas paints a slot's picture at its own scale, whatever the zoom
+    // was when it was typed into: the picture has the slot's size.
+    static QString brokenSlotPicture(const QSet<const CodeBlock *> &live)
+    {
+        for (const CodeBlock *block : live) {
+            if (block->type != ArgSlotBlock || !block->theme || !block->theme->lineEditPixmap)
+                continue;
+            const QPixmap *picture = block->theme->lineEditPixmap;
+            const QSize shown = picture->size() / picture->devicePixelRatio();
+            if (shown != block->theme->lineEditPixmapSize)
+                return QStringLiteral("a picture of %1x%2 for a slot of %3x%4")
+                    .arg(shown.width())
+                    .arg(shown.height())
+                    .arg(block->theme->lineEditPixmapSize.width())
+                    .arg(block->theme->lineEditPixmapSize.height());
+        }
+        return QString();
+    }
+
     QString brokenSketch(const QSet<const CodeBlock *> &live)
     {
         ui()->generateSourceCode();
@@ -623,8 +775,13 @@ public:
     int fileDialogs = 0;
     // What a stage failed to put in place, for the next check to report.
     QString stageFailure;
+    // What an event broke that the program no longer shows by the next check.
+    QString playFailure;
     bool leftDown = false;
     bool rightDown = false;
+    // A box showed while the button was held: its release goes to the box.
+    bool leftReleaseToBox = false;
+    bool rightReleaseToBox = false;
     QPoint lastPos;
 };
 
@@ -643,7 +800,9 @@ public:
         Sequence out;
         if (everythingShown && chance(12))
             undoUnderEverything(out);
-        const int pick = below(100);
+        // The last part of the range draws what the first version's faults
+        // needed: zooming, a rejected number before a press, a second studio.
+        const int pick = below(111);
         if (pick < 22)
             click(out, anyTarget());
         else if (pick < 52)
@@ -662,8 +821,16 @@ public:
             click(out, tabPoint());
         else if (pick < 98)
             pan(out);
-        else
+        else if (pick < 100)
             stray(out);
+        else if (pick < 103)
+            zoom(out);
+        else if (pick < 106)
+            rejectedNumberThenPress(out);
+        else if (pick < 108)
+            secondStudioSaves(out);
+        else
+            zoomWhileEditing(out);
         // The pointer never leaves the window: blocks panned out of sight
         // are aimed at along its edge.
         const QRect area = s.window->rect();
@@ -684,6 +851,8 @@ private:
     CodeField *field() const { return ui()->codeField; }
     BlocksLibrary *library() const { return field()->library; }
     QPoint canvasOrigin() const { return ui()->canvasSurface->pos(); }
+    // Where a block-unit point is shown in the window, at the zoom and view now.
+    QPoint onScreen(QPoint units) const { return canvasOrigin() + field()->toCanvasPixels(units); }
 
     static Event at(Event::Kind kind, QPoint p, bool right = false)
     {
@@ -740,7 +909,7 @@ private:
         if (blocks.isEmpty())
             return emptyCanvasPoint();
         const CodeBlock *block = blocks.at(below(blocks.size()));
-        return canvasOrigin() + inside(block->position, block->size);
+        return onScreen(inside(block->position, block->size));
     }
 
     QPoint slotPoint()
@@ -749,8 +918,21 @@ private:
         if (all.isEmpty())
             return canvasBlockPoint();
         const CodeBlock *slot = all.at(below(all.size()));
-        return canvasOrigin() + slot->position +
-               jitter(QPoint(slot->size.width() / 2, slot->size.height() / 2), 2);
+        return onScreen(slot->position + QPoint(slot->size.width() / 2, slot->size.height() / 2)) +
+               jitter(QPoint(), 2);
+    }
+
+    // A number slot in view, or none.
+    const CodeBlock *numberSlot()
+    {
+        QList<const CodeBlock *> numbers;
+        for (const CodeBlock *slot : slotBlocks()) {
+            if (slot->type == ArgSlotBlock &&
+                (slot->resultType == SlotType::Int || slot->resultType == SlotType::Float ||
+                 slot->resultType == SlotType::N))
+                numbers << slot;
+        }
+        return numbers.isEmpty() ? nullptr : numbers.at(below(numbers.size()));
     }
 
     QPoint paletteEntryPoint()
@@ -885,8 +1067,8 @@ private:
         out << at(Event::Kind::Press, p) << at(Event::Kind::Release, jitter(p, chance(80) ? 0 : 4));
     }
 
-    // Where a block gripped at grip (offset from its top-left) must be let go
-    // to land near an attachment point of another block, or anywhere.
+    // Where a block gripped at grip (offset from its top-left on screen) must
+    // be let go to land near an attachment point of another block, or anywhere.
     QPoint dropPoint(QPoint grip)
     {
         const QList<const CodeBlock *> blocks = canvasBlocks();
@@ -904,7 +1086,7 @@ private:
                 if (!all.isEmpty())
                     anchor = all.at(below(all.size()))->position; // into a slot
             }
-            return canvasOrigin() + anchor + grip + QPoint(between(-10, 10), between(-10, 10));
+            return onScreen(anchor) + grip + QPoint(between(-10, 10), between(-10, 10));
         }
         if (pick < 80)
             return paletteEntryPoint(); // back onto the palette
@@ -922,9 +1104,8 @@ private:
             const QList<const CodeBlock *> blocks = canvasBlocks();
             if (!blocks.isEmpty()) {
                 const CodeBlock *block = blocks.at(below(blocks.size()));
-                const QPoint inBlock = inside(block->position, block->size);
-                grip = inBlock - block->position;
-                from = canvasOrigin() + inBlock;
+                from = onScreen(inside(block->position, block->size));
+                grip = from - onScreen(block->position);
             } else {
                 from = emptyCanvasPoint();
             }
@@ -947,9 +1128,21 @@ private:
         const QPoint to = dropPoint(grip);
         out << at(Event::Kind::Move, from) << at(Event::Kind::Press, from);
         const int steps = between(1, 5);
-        for (int i = 1; i <= steps; ++i)
+        // Now and then a shortcut while the button is still held.
+        const int keyAfter = chance(12) ? between(0, steps - 1) : -1;
+        for (int i = 1; i <= steps; ++i) {
             out << at(Event::Kind::Move, jitter(from + (to - from) * i / steps, i < steps ? 6 : 0));
+            if (i - 1 == keyAfter)
+                heldShortcut(out);
+        }
         out << at(Event::Kind::Release, to);
+    }
+
+    void heldShortcut(Sequence &out)
+    {
+        static const char *const names[] = {
+            "Ctrl+Z", "Ctrl+Z", "Ctrl+Y", "Ctrl+Shift+Z", "Ctrl+V", "Delete", "Ctrl+C", "Ctrl+A"};
+        out << key(QLatin1String(names[below(int(std::size(names)))]));
     }
 
     void hover(Sequence &out)
@@ -969,6 +1162,21 @@ private:
     {
         Event event = at(Event::Kind::Wheel, chance(50) ? paletteEntryPoint() : emptyCanvasPoint());
         event.steps = between(-3, 3);
+        out << at(Event::Kind::Move, event.pos) << event;
+    }
+
+    // A zoom key, or Ctrl and the wheel over the canvas.
+    void zoom(Sequence &out)
+    {
+        static const char *const keys[] = {
+            "Ctrl+Equal", "Ctrl+Equal", "Ctrl+Minus", "Ctrl+Minus", "Ctrl+0"};
+        if (chance(60)) {
+            out << key(QLatin1String(keys[below(int(std::size(keys)))]));
+            return;
+        }
+        Event event = at(Event::Kind::Wheel, chance(70) ? canvasBlockPoint() : emptyCanvasPoint());
+        event.steps = between(-2, 2);
+        event.ctrl = true;
         out << at(Event::Kind::Move, event.pos) << event;
     }
 
@@ -1008,6 +1216,10 @@ private:
             undoUnderEverything(out);
             return;
         }
+        // The save may ask (the file changed on disk since): the answer is
+        // part of the sequence.
+        if (name == QLatin1String("Ctrl+S") && chance(50))
+            out << answer(below(3));
         // A paste lands where the pointer is.
         if (name == QLatin1String("Ctrl+V"))
             out << at(Event::Kind::Move, chance(80) ? emptyCanvasPoint() : anywhere());
@@ -1059,6 +1271,58 @@ private:
         if (chance(20))
             return someText();
         return QString::fromUtf8(names[below(int(std::size(names)))]);
+    }
+
+    static Event answer(int choice)
+    {
+        Event event;
+        event.kind = Event::Kind::Answer;
+        event.choice = choice;
+        return event;
+    }
+
+    // A number slot gets text it must refuse, then a press on a block or a
+    // palette entry ends the edit: the box about it shows during the press.
+    void rejectedNumberThenPress(Sequence &out)
+    {
+        static const char *const rejected[] = {"abc", "1,5", "12a", "x", "--"};
+        const CodeBlock *slot = numberSlot();
+        if (!slot) {
+            typeIntoSlot(out);
+            return;
+        }
+        click(out,
+              onScreen(slot->position + QPoint(slot->size.width() / 2, slot->size.height() / 2)));
+        out << text(QLatin1String(rejected[below(int(std::size(rejected)))]));
+        const QPoint from = chance(50) ? canvasBlockPoint() : paletteEntryPoint();
+        out << at(Event::Kind::Move, from) << at(Event::Kind::Press, from);
+        QPoint to = from;
+        for (int i = between(0, 2); i > 0; --i) {
+            to = chance(50) ? emptyCanvasPoint() : paletteEntryPoint();
+            out << at(Event::Kind::Move, to);
+        }
+        out << at(Event::Kind::Release, to);
+    }
+
+    // Another studio saves over the project file, then this one saves: it
+    // may ask what to do, and the answer is drawn here.
+    void secondStudioSaves(Sequence &out)
+    {
+        out << stage(QStringLiteral("rewrite")) << answer(below(3))
+            << key(QStringLiteral("Ctrl+S"));
+    }
+
+    // Zoom keys or Ctrl and the wheel while a slot edit is open.
+    void zoomWhileEditing(Sequence &out)
+    {
+        click(out, slotPoint());
+        out << text(someText());
+        for (int i = between(1, 2); i > 0; --i)
+            zoom(out);
+        if (chance(50))
+            out << text(someText());
+        if (chance(50))
+            click(out, emptyCanvasPoint());
     }
 
     void typeIntoSlot(Sequence &out)

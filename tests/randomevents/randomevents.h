@@ -8,12 +8,20 @@
 //
 // Line format ("#" starts a comment line):
 //     press X Y [L|R]      release X Y [L|R]      move X Y
-//     wheel X Y STEPS      key [Ctrl+][Shift+]NAME      type TEXT
-//     stage search TEXT    stage marks    stage preview
+//     wheel X Y STEPS [Ctrl]      key [Ctrl+][Shift+]NAME      type TEXT
+//     stage search TEXT    stage marks    stage preview    stage rewrite
+//     answer N
 // Positions are in window coordinates of a window of windowSize. A stage puts
 // in place what an undo must not trip over: a palette search for TEXT (the
 // keyboard then goes back to the window), error marks as a failed upload
-// sets them, or the flight preview panel opened.
+// sets them, or the flight preview panel opened; or it does what a second
+// studio on the same file does: "rewrite" saves other contents over the
+// project file. "answer N" answers the next question with the Nth of the
+// answers it offers (counted from 0, modulo their number); a question with no
+// answer given takes yes, no and cancel in turn.
+//
+// A message or question that comes while a button is held is a modal box:
+// the release of that button goes to the box, not to the window.
 
 #include <QPoint>
 #include <QSize>
@@ -28,13 +36,15 @@ namespace RandomEvents {
 
 struct Event
 {
-    enum class Kind { Press, Release, Move, Wheel, Key, Type, Stage };
+    enum class Kind { Press, Release, Move, Wheel, Key, Type, Stage, Answer };
     Kind kind = Kind::Move;
     QPoint pos;
     bool rightButton = false;
-    int steps = 0; // wheel
-    QString key;   // key: "Ctrl+Shift+Z", "Delete", ...
-    QString text;  // type; stage: what it stages and its text
+    int steps = 0;     // wheel
+    bool ctrl = false; // wheel: with Ctrl held, which zooms the canvas
+    int choice = 0;    // answer
+    QString key;       // key: "Ctrl+Shift+Z", "Delete", ...
+    QString text;      // type; stage: what it stages and its text
 };
 
 using Sequence = QVector<Event>;

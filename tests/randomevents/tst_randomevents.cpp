@@ -91,19 +91,25 @@ void tst_RandomEvents::recordedSequencesKeepEveryRule()
 
 void tst_RandomEvents::sequenceTextRoundTrips()
 {
-    const QString text = QStringLiteral("press 10 20\nmove 11 21\nrelease 12 22 R\n"
-                                        "wheel 300 200 -2\nkey Ctrl+Shift+Z\ntype скорость 5\n"
-                                        "stage search вперед\nstage marks\nstage preview\n");
+    const QString text =
+        QStringLiteral("press 10 20\nmove 11 21\nrelease 12 22 R\n"
+                       "wheel 300 200 -2\nwheel 300 200 1 Ctrl\nkey Ctrl+Shift+Z\n"
+                       "key Ctrl+Equal\nkey Ctrl+Minus\nkey Ctrl+0\ntype скорость 5\n"
+                       "stage search вперед\nstage marks\nstage preview\nstage rewrite\n"
+                       "answer 2\n");
     RandomEvents::Sequence events;
     QString error;
     QVERIFY2(RandomEvents::fromText("# a comment\n" + text, &events, &error), qPrintable(error));
-    QCOMPARE(events.size(), 9);
+    QCOMPARE(events.size(), 15);
     QCOMPARE(RandomEvents::toText(events), text);
     QVERIFY(!RandomEvents::fromText(QStringLiteral("press 10\n"), &events, &error));
     QVERIFY(error.contains(QStringLiteral("line 1")));
     QVERIFY(!RandomEvents::fromText(QStringLiteral("key Ctrl+Q\n"), &events, &error));
     QVERIFY(!RandomEvents::fromText(QStringLiteral("stage search\n"), &events, &error));
     QVERIFY(!RandomEvents::fromText(QStringLiteral("stage lunch\n"), &events, &error));
+    QVERIFY(!RandomEvents::fromText(QStringLiteral("wheel 1 2 3 Alt\n"), &events, &error));
+    QVERIFY(!RandomEvents::fromText(QStringLiteral("answer\n"), &events, &error));
+    QVERIFY(!RandomEvents::fromText(QStringLiteral("answer -1\n"), &events, &error));
 }
 
 QTEST_MAIN(tst_RandomEvents)

@@ -125,6 +125,13 @@ inline QPoint canvasToWindow(MainWindow *window, QPoint canvasPoint)
     return canvasPoint + window->uiManager->canvasSurface->pos();
 }
 
+// Window point where a block-unit point is shown, at the zoom and view the
+// canvas has now.
+inline QPoint blockToWindow(MainWindow *window, QPoint blockPoint)
+{
+    return canvasToWindow(window, window->uiManager->codeField->toCanvasPixels(blockPoint));
+}
+
 // The middle of the ticket of a side panel, in window coordinates.
 inline QPoint ticketCentre(MainWindow *window, int panel)
 {
@@ -240,8 +247,8 @@ inline CodeBlock *dragForwardBlockBelowStart(MainWindow *window)
         return false;
     }
     click(window,
-          canvasToWindow(window,
-                         slot->position + QPoint(slot->size.width() / 2, slot->size.height() / 2)));
+          blockToWindow(window,
+                        slot->position + QPoint(slot->size.width() / 2, slot->size.height() / 2)));
     ArgLineEdit *edit = &window->uiManager->codeRenderer->argLineEdit;
     if (!edit->isVisible()) {
         qWarning("typeIntoSlot: the slot field did not open");

@@ -710,7 +710,7 @@ void tst_EditorComfort::zoomedDragSnapsUnderStart()
     // the grip stays where the block was taken.
     const QPoint startBottom = start()->position + QPoint(0, start()->size.height());
     const QPoint dropAt =
-        canvasToWindow(window.get(), (QPointF(startBottom) * zoom).toPoint()) + grip + QPoint(6, 5);
+        windowdriver::blockToWindow(window.get(), startBottom) + grip + QPoint(6, 5);
     windowdriver::drag(window.get(),
                        {pressAt, (pressAt + dropAt) / 2, dropAt + QPoint(2, 3), dropAt});
     QVERIFY(start()->next != nullptr);
@@ -730,13 +730,11 @@ void tst_EditorComfort::zoomedDragSnapsUnderStart()
     // A rubber band drawn around the block on screen selects it.
     CodeBlock *forward = start()->next;
     const QPoint topLeft =
-        canvasToWindow(window.get(), (QPointF(forward->position) * zoom).toPoint()) - QPoint(8, 3);
+        windowdriver::blockToWindow(window.get(), forward->position) - QPoint(8, 3);
     const QPoint bottomRight =
-        canvasToWindow(
-            window.get(),
-            (QPointF(forward->position + QPoint(forward->size.width(), forward->size.height())) *
-             zoom)
-                .toPoint()) +
+        windowdriver::blockToWindow(window.get(),
+                                    forward->position +
+                                        QPoint(forward->size.width(), forward->size.height())) +
         QPoint(8, 8);
     windowdriver::drag(window.get(), {topLeft, (topLeft + bottomRight) / 2, bottomRight});
     QVERIFY(forward->selected);
@@ -787,7 +785,7 @@ void tst_EditorComfort::wheelZoomKeepsThePointUnderThePointer()
     }
     QCOMPARE(ui()->zoomPercent(), 150);
     // The same block-unit point of Start is under the pointer.
-    const QPointF under = QPointF(over - ui()->canvasSurface->pos()) / 1.5;
+    const QPointF under = (QPointF(over - ui()->canvasSurface->pos()) + field()->viewShift) / 1.5;
     QVERIFY((under - QPointF(start()->position + QPoint(10, 6))).manhattanLength() <= 2);
     ui()->repaintProgram();
     QCOMPARE(start()->searchCatchedObject(under.toPoint()), start());
