@@ -107,6 +107,12 @@ struct FlightScript
 
     void endFunction() { last = mainLast; }
 
+    // A copy of the header's parameter block, as dragged into a slot of its body.
+    static CodeBlock *parameter(CodeBlock *header, int index)
+    {
+        return new CodeBlock(*header->args->at(index));
+    }
+
     // The program as the studio flies it, after writing its sketch.
     FlightProgram program()
     {
