@@ -94,6 +94,15 @@ void nanComparedFliesNoBranch(FlightScript &s)
     s.add(MotionTab, land);
 }
 
+void literalPastIntRange(FlightScript &s)
+{
+    s.add(MotionTab, takeoff);
+    s.addWith(ConditionTab, ifThen, s.value(ConditionTab, greater, {"2147483648", "0"}));
+    s.add(MotionTab, forward, {"100"});
+    s.close();
+    s.add(MotionTab, land);
+}
+
 void integerDivisionByZero(FlightScript &s)
 {
     s.variable("i", SlotType::Int);
@@ -110,6 +119,105 @@ void distanceThatIsNoNumber(FlightScript &s)
     CodeBlock *move = s.add(MotionTab, forward);
     s.value(MathTab, squareRoot, {"-1"})->placeInSlot(move, 0);
     s.add(MotionTab, right, {"50"});
+    s.add(MotionTab, land);
+}
+
+void rebootInTheAir(FlightScript &s)
+{
+    s.add(MotionTab, takeoff);
+    s.add(MotionTab, forward, {"50"});
+    s.add(ControlTab, "void:Перезагрузить");
+    s.add(MotionTab, forward, {"50"});
+    s.add(MotionTab, land);
+}
+
+void countTo40000ThenMove(FlightScript &s)
+{
+    s.variable("i", SlotType::Int);
+    s.add(MathTab, assign, {"i", "0"});
+    s.addWith(ConditionTab, whileLoop, s.value(ConditionTab, less, {"i", "40000"}));
+    CodeBlock *count = s.add(MathTab, assign, {"i"});
+    s.value(MathTab, plus, {"i", "1"})->placeInSlot(count, 1);
+    s.close();
+    s.add(MotionTab, takeoff);
+    s.add(MotionTab, forward, {"50"});
+    s.add(MotionTab, land);
+}
+
+void recursion250DeepThatEnds(FlightScript &s)
+{
+    CodeBlock *header = s.beginFunction("void:f %int", "f(%d)", {"n"});
+    CodeBlock *positive = s.value(ConditionTab, greater, {QString(), "0"});
+    FlightScript::parameter(header, 0)->placeInSlot(positive, 0);
+    s.addWith(ConditionTab, ifThen, positive);
+    CodeBlock *call = s.add(UserBlocksTab, "void:f %int");
+    CodeBlock *less1 = s.value(MathTab, minus, {QString(), "1"});
+    FlightScript::parameter(header, 0)->placeInSlot(less1, 0);
+    less1->placeInSlot(call, 0);
+    s.close();
+    s.endFunction();
+    s.add(MotionTab, takeoff);
+    s.add(UserBlocksTab, "void:f %int", {"250"});
+    s.add(MotionTab, forward, {"50"});
+    s.add(MotionTab, land);
+}
+
+void recursionWithoutEnd(FlightScript &s)
+{
+    s.beginFunction("void:g", "g()", {});
+    s.add(MotionTab, forward, {"10"});
+    s.add(UserBlocksTab, "void:g");
+    s.endFunction();
+    s.add(MotionTab, takeoff);
+    s.add(UserBlocksTab, "void:g");
+    s.add(MotionTab, land);
+}
+
+void emptySlot(FlightScript &s)
+{
+    s.add(MotionTab, takeoff);
+    s.add(MotionTab, forward);
+    s.add(MotionTab, land);
+}
+
+void variableInAnOwnFunction(FlightScript &s)
+{
+    s.variable("v", SlotType::Int);
+    s.beginFunction("void:h", "h()", {});
+    s.add(MathTab, assign, {"v", "5"});
+    s.endFunction();
+    s.add(MotionTab, takeoff);
+    s.add(UserBlocksTab, "void:h");
+    s.add(MotionTab, land);
+}
+
+// The parameter's name typed in, not its block dropped: the sketch gets a
+// string literal.
+void parameterNameInAComparison(FlightScript &s)
+{
+    s.beginFunction("void:k %int", "k(%d)", {"n"});
+    s.addWith(ConditionTab, ifThen, s.value(ConditionTab, greater, {"n", "0"}));
+    s.add(MotionTab, forward, {"10"});
+    s.close();
+    s.endFunction();
+    s.add(MotionTab, takeoff);
+    s.add(UserBlocksTab, "void:k %int", {"3"});
+    s.add(MotionTab, land);
+}
+
+void breakOutsideALoop(FlightScript &s)
+{
+    s.add(MotionTab, takeoff);
+    s.add(ConditionTab, "void: прервать цикл ");
+    s.add(MotionTab, land);
+}
+
+void motorsOffInTheAir(FlightScript &s)
+{
+    s.add(MotionTab, takeoff);
+    s.add(MotionTab, forward, {"50"});
+    s.add(ControlTab, "void:Остановить двигатели");
+    s.add(MotionTab, forward, {"50"});
     s.add(MotionTab, land);
 }
 
@@ -180,8 +288,18 @@ const Program corpus[] = {
     {"positions, altitudes and headings", positionsAndAltitudes, sameTrack},
     {"pitch, roll and yaw speed are recorded, not flown", attitudeRecordedNotFlown, sameTrack},
     {"a NaN compared flies no branch", nanComparedFliesNoBranch, sameTrack},
+    {"a literal past the int range", literalPastIntRange, sameTrack},
     {"integer division by zero", integerDivisionByZero, "division-by-zero"},
     {"a distance that is no number", distanceThatIsNoNumber, "not-a-number"},
+    {"reboot in the air", rebootInTheAir, "reboot-in-air"},
+    {"count to 40,000 then move", countTo40000ThenMove, sameTrack},
+    {"recursion 250 deep that ends", recursion250DeepThatEnds, sameTrack},
+    {"recursion without end", recursionWithoutEnd, "calls-itself"},
+    {"an empty slot", emptySlot, willNotCompile},
+    {"a variable in an own function", variableInAnOwnFunction, willNotCompile},
+    {"a parameter name in a comparison", parameterNameInAComparison, willNotCompile},
+    {"break outside a loop", breakOutsideALoop, willNotCompile},
+    {"motors off in the air", motorsOffInTheAir, "motors-off-in-air"},
     {"obstacle from the model", approachObstacle, sameTrack},
     {"obstacle at 50 cm from 3 s", obstacleAt50From3s, sameTrack},
     {"obstacle at 50 cm from 5 s", obstacleAt50From5s, sameTrack},
