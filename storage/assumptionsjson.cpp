@@ -39,18 +39,22 @@ FlightAssumptions read(const JsonView &array)
         ProjectKeys::assumedSensor, ProjectKeys::assumedFromSeconds, ProjectKeys::assumedValue};
     // A missing number must not pass for 0.
     const double missing = std::numeric_limits<double>::quiet_NaN();
-    int refused = 0;
+    bool refused = false;
     for (JsonView entry = array.firstElement(); !entry.isUndefined(); entry = entry.nextElement()) {
+        // A damaged file may hold millions; the rest is not looked at.
+        if (assumptions.changes().size() >= FlightAssumptions::maxChanges) {
+            refused = true;
+            break;
+        }
         JsonView members[3];
         entry.findMembers(names, 3, members);
         const bool taken = members[0].isString() && assumptions.set(members[0].toString(),
                                                                     members[1].toDouble(missing),
                                                                     members[2].toDouble(missing));
-        if (!taken)
-            ++refused;
+        refused = refused || !taken;
     }
-    if (refused > 0)
-        qDebug().noquote() << "EXCEPTION: sensor assumptions left out of the project:" << refused;
+    if (refused)
+        qDebug().noquote() << "EXCEPTION: sensor assumptions left out of the project";
     return assumptions;
 }
 
