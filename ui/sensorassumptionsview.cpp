@@ -30,28 +30,27 @@ SensorAssumptionsView::SensorAssumptionsView(QWidget *parent) : QWidget(parent)
     list->setWordWrap(true);
     column->addWidget(list, 1);
 
-    auto *editor = new QHBoxLayout();
+    // The sensor's whole name on a row of its own; its value, the second
+    // from which it holds and the buttons below.
     sensorBox = new QComboBox();
-    editor->addWidget(sensorBox, 1);
+    column->addWidget(sensorBox);
+    auto *editor = new QHBoxLayout();
     valueBox = new QDoubleSpinBox();
     valueBox->setRange(-FlightAssumptions::maxMagnitude, FlightAssumptions::maxMagnitude);
     valueBox->setToolTip(tr("Значение датчика"));
-    editor->addWidget(valueBox);
+    editor->addWidget(valueBox, 1);
     fromBox = new QDoubleSpinBox();
     fromBox->setRange(0, FlightAssumptions::maxSeconds);
     fromBox->setDecimals(1);
     fromBox->setPrefix(tr("с "));
     fromBox->setSuffix(tr(" с"));
     fromBox->setToolTip(tr("С какой секунды полёта"));
-    editor->addWidget(fromBox);
-    column->addLayout(editor);
-
-    auto *buttons = new QHBoxLayout();
+    editor->addWidget(fromBox, 1);
     setButton = new QPushButton(tr("Задать"));
-    buttons->addWidget(setButton);
+    editor->addWidget(setButton);
     removeButton = new QPushButton(tr("Убрать"));
-    buttons->addWidget(removeButton);
-    column->addLayout(buttons);
+    editor->addWidget(removeButton);
+    column->addLayout(editor);
 
     connect(sensorBox,
             QOverload<int>::of(&QComboBox::currentIndexChanged),
