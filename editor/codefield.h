@@ -3,6 +3,7 @@
 #include "editor/blocksdrawer.h"
 #include "editor/codelinemap.h"
 #include "history/editstep.h"
+#include "preview/flightassumptions.h"
 #include "toolchain/sourcecodeerror.h"
 
 #include <QList>
@@ -194,6 +195,9 @@ public:
     bool selecting = false;
     bool selectionEmpty = true;
     bool codeModified = false;
+    // What the flight preview assumes the sensors read: saved with the
+    // program and undone with it, though no block holds it.
+    FlightAssumptions flightAssumptions;
     // Set once the held block moved, snapped or came loose since the press.
     bool dragChanged = false;
     // The press did nothing (its slot check showed a message, or Ctrl+Z let

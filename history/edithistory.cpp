@@ -6,6 +6,7 @@
 #include "history/documentchange.h"
 #include "history/programpatch.h"
 #include "library/blockslibrary.h"
+#include "storage/assumptionsjson.h"
 #include "storage/codesaver.h"
 
 #include <QEvent>
@@ -193,6 +194,7 @@ EditHistory::Stamp EditHistory::programStamp() const
     Stamp stamp;
     stamp.blockChanges = CodeBlock::contentChangeCount();
     stamp.pan = field->panTotal;
+    stamp.assumptions = field->flightAssumptions;
     const QList<CodeBlock *> &heads = *field->codeBlocks;
     stamp.heads.reserve(heads.size());
     stamp.positions.reserve(heads.size());
@@ -324,9 +326,13 @@ void EditHistory::restore(const QByteArray &document)
     }
     bool made =
         planPatch(*field->codeBlocks, current, document, pan, &patch, known ? &documents : nullptr);
-    if (made)
+    if (made) {
         field->applyPatch(patch);
-    else if ((made = saver->restoreProject(field, document)))
+        // The patch puts blocks right; the assumed sensor values lie beside
+        // the chains, and few programs hold any.
+        if (!field->flightAssumptions.isEmpty() || AssumptionsJson::mayHold(document))
+            field->flightAssumptions = AssumptionsJson::readDocument(document);
+    } else if ((made = saver->restoreProject(field, document)))
         shiftHeads(field, pan);
     // A program made from the document writes it again: the next record
     // need not write it to know. One that was not made is written.

@@ -9,6 +9,7 @@
 
 #include "history/editstep.h"
 #include "history/programpatch.h"
+#include "preview/flightassumptions.h"
 
 class CodeBlock;
 class CodeField;
@@ -129,11 +130,13 @@ private:
         QVector<QPoint> positions;
         QVector<KeptVariable> variables;
         QPoint pan;
+        FlightAssumptions assumptions;
 
         bool operator==(const Stamp &other) const
         {
             return blockChanges == other.blockChanges && pan == other.pan && heads == other.heads &&
-                   positions == other.positions && variables == other.variables;
+                   positions == other.positions && variables == other.variables &&
+                   assumptions == other.assumptions;
         }
     };
     Stamp programStamp() const;

@@ -78,6 +78,7 @@ public:
     Interpreter(const FlightProgram &program, const FlightLimits &limits, FlightChecks &checks)
         : program(program), limits(limits), recorder(program.lines, checks)
     {
+        recorder.assume(&program.assumptions);
         for (const Variable *variable : program.variables) {
             if (!variable)
                 continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "preview/flightassumptions.h"
 #include "preview/flightcheck.h"
 #include "preview/flightrecord.h"
 
@@ -9,14 +10,16 @@ class CodeBlock;
 struct Variable;
 
 // What the preview flies: the main script below the start block, the
-// project's own functions and its variables, and the sketch line of each
-// block by id, for the steps and findings to name.
+// project's own functions and its variables, the sketch line of each
+// block by id, for the steps and findings to name, and what the sensors
+// are assumed to read.
 struct FlightProgram
 {
     const CodeBlock *start = nullptr;
     QList<const CodeBlock *> functionHeaders;
     QList<const Variable *> variables;
     BlockLines lines;
+    FlightAssumptions assumptions;
 };
 
 // Runs the block program on the simulated aircraft of the platform's flight

@@ -1,5 +1,8 @@
 #include "preview/flightrecorder.h"
 
+#include "blocks/slotobjecttype.h"
+#include "preview/flightassumptions.h"
+
 #include <cmath>
 
 namespace {
@@ -81,6 +84,8 @@ FlightValue FlightRecorder::carryOut(const CoreCall &call,
     const VantorFlightModel::Aircraft before = aircraft;
     double result = 0;
     const VantorFlightModel::Effect effect = call.carryOut(aircraft, arguments, result);
+    if (call.kind == CallKind::Sensor && assumptions)
+        assumptions->valueAt(call.name, (before.clockMs - startMs) / 1000.0, result);
     if (call.kind != CallKind::Sensor)
         recordStep(call, blockId, before, effect);
     else

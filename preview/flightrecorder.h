@@ -6,6 +6,8 @@
 
 #include <QHash>
 
+class FlightAssumptions;
+
 #include <vector>
 
 // The aircraft's side of a flight: carries the core calls out on the
@@ -15,6 +17,9 @@ class FlightRecorder
 {
 public:
     FlightRecorder(const BlockLines &lines, FlightChecks &checks);
+
+    // Sensor reads give these values where they assume one; null: none.
+    void assume(const FlightAssumptions *values) { assumptions = values; }
 
     // Carries the call out with these values for the block issuing it and
     // returns its result as the core's type.
@@ -54,4 +59,5 @@ private:
     QString stopBlockName;
     FlightEnd::Endless endless;
     long sensorCalls = 0;
+    const FlightAssumptions *assumptions = nullptr;
 };

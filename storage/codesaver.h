@@ -107,6 +107,7 @@ private:
         JsonView heads;
         JsonView variables;
         JsonView functionHeaders;
+        JsonView sensorAssumptions;
     };
     static ProjectParts projectParts(const JsonView &root);
     // A program read from a document, not yet in the studio: it is put there

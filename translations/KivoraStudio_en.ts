@@ -982,6 +982,104 @@ Restore the copy saved at %2?</translation>
     </message>
 </context>
 <context>
+    <name>FlightAssumptions</name>
+    <message>
+        <source>см</source>
+        <translation>cm</translation>
+    </message>
+    <message>
+        <source>°</source>
+        <translation>°</translation>
+    </message>
+    <message>
+        <source>м</source>
+        <translation>m</translation>
+    </message>
+    <message>
+        <source>м/с</source>
+        <translation>m/s</translation>
+    </message>
+    <message>
+        <source>м/с²</source>
+        <translation>m/s²</translation>
+    </message>
+    <message>
+        <source>°/с</source>
+        <translation>°/s</translation>
+    </message>
+    <message>
+        <source>В</source>
+        <translation>V</translation>
+    </message>
+    <message>
+        <source>да</source>
+        <translation>yes</translation>
+    </message>
+    <message>
+        <source>нет</source>
+        <translation>no</translation>
+    </message>
+    <message>
+        <source>как в полёте</source>
+        <translation>as flown</translation>
+    </message>
+    <message>
+        <source>от 200 до 21 см, меняется при полёте вдоль X</source>
+        <translation>from 200 to 21 cm, changing as it flies along X</translation>
+    </message>
+    <message>
+        <source>4,2 В, падает на 0,001 В в секунду</source>
+        <translation>4.2 V, falling by 0.001 V a second</translation>
+    </message>
+    <message>
+        <source>да при первом чтении, потом нет</source>
+        <translation>yes at the first read, then no</translation>
+    </message>
+</context>
+<context>
+    <name>SensorAssumptionsView</name>
+    <message>
+        <source>Датчики в этом полёте:</source>
+        <translation>Sensors in this flight:</translation>
+    </message>
+    <message>
+        <source>Значение датчика</source>
+        <translation>Sensor value</translation>
+    </message>
+    <message>
+        <source>с </source>
+        <translation>from </translation>
+    </message>
+    <message>
+        <source> с</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>С какой секунды полёта</source>
+        <translation>From which second of the flight</translation>
+    </message>
+    <message>
+        <source>Задать</source>
+        <translation>Set</translation>
+    </message>
+    <message>
+        <source>Убрать</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Программа не читает датчики.</source>
+        <translation>The program reads no sensors.</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>    с %1 с: %2</source>
+        <translation>    from %1 s: %2</translation>
+    </message>
+</context>
+<context>
     <name>FlightView</name>
     <message>
         <source>Вид сверху, сетка %1 м</source>
@@ -1018,6 +1116,10 @@ Restore the copy saved at %2?</translation>
 </context>
 <context>
     <name>FlightPreviewPanel</name>
+    <message>
+        <source>Предпросмотр не показывает движение от наклона, крена и скорости поворота: настоящий коптер от них сдвинется.</source>
+        <translation>The preview does not show the motion pitch, roll and turn rate cause: the real aircraft will move.</translation>
+    </message>
     <message>
         <source>Проверки перед полётом:</source>
         <translation>Pre-flight checks:</translation>

@@ -7,6 +7,7 @@
 #include "editor/codefield.h"
 #include "flightview.h"
 #include "library/blockslibrary.h"
+#include "sensorassumptionsview.h"
 #include "surface.h"
 
 #include <QHBoxLayout>
@@ -27,6 +28,17 @@ const int playIntervalMs = 40;
 // Playback runs this many times faster than the flight.
 const double playSpeed = 2.0;
 const QColor noFindingsColor(90, 90, 90);
+
+// What a step of this command does that the flight does not show; empty
+// when it shows all of it.
+QString stepNoteOf(const QString &command)
+{
+    const FlightModel::CoreCall *call = FlightModel::findCoreCall(command, true);
+    if (!call || call->kind != FlightModel::CallKind::Attitude)
+        return QString();
+    return FlightPreviewPanel::tr("Предпросмотр не показывает движение от наклона, крена и "
+                                  "скорости поворота: настоящий коптер от них сдвинется.");
+}
 
 } // namespace
 
@@ -59,11 +71,22 @@ FlightPreviewPanel::FlightPreviewPanel(Surface *surface,
     timeLabel = new QLabel();
     controls->addWidget(timeLabel);
     column->addLayout(controls);
+    stepNote = new QLabel();
+    stepNote->setWordWrap(true);
+    stepNote->hide();
+    column->addWidget(stepNote);
 
     column->addWidget(new QLabel(tr("Проверки перед полётом:")));
     findingsList = new QListWidget();
     findingsList->setWordWrap(true);
     column->addWidget(findingsList, 1);
+
+    assumptionsView = new SensorAssumptionsView();
+    column->addWidget(assumptionsView, 1);
+    connect(assumptionsView,
+            &SensorAssumptionsView::assumptionsEdited,
+            this,
+            &FlightPreviewPanel::assumptionsEdited);
 
     playTimer = new QTimer(this);
     playTimer->setInterval(playIntervalMs);
@@ -142,8 +165,9 @@ FlightRecord FlightPreviewPanel::flyNow() const
     if (codeField == nullptr || codeField->library == nullptr)
         return FlightRecord();
     // The studio has just written the sketch: its blocks hold their lines.
-    const FlightProgram program = FlightPreview::programOf(
+    FlightProgram program = FlightPreview::programOf(
         codeField->getStartBlock(), codeField->getFunctionHeaders(), codeField->library->variables);
+    program.assumptions = codeField->flightAssumptions;
     return FlightPreview::fly(program, limits());
 }
 
@@ -183,6 +207,7 @@ void FlightPreviewPanel::fly()
     }
     stepChanged(-1);
     showFindings();
+    showAssumptions();
     if (findingMarks.markFindings(record.findings))
         emit marksChanged();
 }
@@ -218,6 +243,9 @@ void FlightPreviewPanel::stepChanged(int index)
 {
     const bool highlight = index >= 0;
     const int step = currentStep();
+    const QString note = step >= 0 ? stepNoteOf(record.steps.at(step).command) : QString();
+    stepNote->setText(note);
+    stepNote->setVisible(!note.isEmpty());
     if (!isPlaying()) {
         playSeconds = step >= 0 ? endOfStep(step) : 0.0;
         resumeFromMoment = false;
@@ -325,4 +353,30 @@ bool FlightPreviewPanel::confirmFlash()
     question.defaultAnswer = UserMessages::Answer::No;
     question.escapeAnswer = UserMessages::Answer::No;
     return UserMessages::ask(question) == UserMessages::Answer::Yes;
+}
+
+void FlightPreviewPanel::showAssumptions()
+{
+    if (codeField == nullptr)
+        return;
+    QList<const CodeBlock *> headers;
+    for (const CodeBlock *header : codeField->getFunctionHeaders())
+        headers.append(header);
+    assumptionsView->showAssumptions(FlightSensors::readBy(codeField->getStartBlock(), headers),
+                                     codeField->flightAssumptions);
+}
+
+void FlightPreviewPanel::assumptionsEdited(const FlightAssumptions &assumptions)
+{
+    if (codeField == nullptr)
+        return;
+    {
+        EditStep step(codeField->editHistory());
+        codeField->flightAssumptions = assumptions;
+    }
+    // The sketch stays the same: the flight is flown again all the same.
+    if (opened)
+        fly();
+    else
+        showAssumptions();
 }

@@ -38,6 +38,11 @@ const double pollMs = 0.01; // mission trigger and arm command polls
 // Limits of a run.
 const double timeLimitSeconds = 600.0;
 
+// The wait the generated loop() makes between the mission trigger and the
+// flight script; moments the user assumes sensor values from count from the
+// script's start.
+const double scriptLeadInMs = 1000.0;
+
 struct Aircraft
 {
     double clockMs = 0.0;

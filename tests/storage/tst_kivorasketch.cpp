@@ -41,8 +41,9 @@ private:
     QTemporaryDir dir;
 };
 
-// Every line one JSON object: the steps with time, position, yaw, command and
-// sketch line, then the findings with their key, line and message.
+// Every line one JSON object: first what the sensors were assumed to read,
+// then the steps with time, position, yaw, command and sketch line, then the
+// findings with their key, line and message.
 void tst_KivoraSketch::flightPrintsStepsAndFindingsAsJsonLines_data()
 {
     QTest::addColumn<QString>("project");
@@ -63,8 +64,10 @@ void tst_KivoraSketch::flightPrintsStepsAndFindingsAsJsonLines()
     const ExporterRun run = runExporter({"--flight", dataPath(project)});
     QCOMPARE(run.exitCode, 0);
     QStringList checks;
-    const QList<QByteArray> lines = run.out.trimmed().split('\n');
-    QVERIFY2(lines.size() >= minimumLines, run.out.constData());
+    QList<QByteArray> lines = run.out.trimmed().split('\n');
+    QVERIFY2(lines.size() >= minimumLines + 1, run.out.constData());
+    QVERIFY2(QJsonDocument::fromJson(lines.takeFirst()).object().value("assumed").isArray(),
+             run.out.constData());
     int steps = 0;
     for (const QByteArray &line : lines) {
         QJsonParseError error;
