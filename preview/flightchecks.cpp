@@ -38,8 +38,8 @@ const char *const divisionByZeroText =
     QT_TRANSLATE_NOOP("FlightPreview", "Деление на ноль: собранная программа здесь остановится.");
 const char *const notANumberText = QT_TRANSLATE_NOOP(
     "FlightPreview", "Не число: в этом блоке получается не число или бесконечность.");
-const char *const unsetVariableText =
-    QT_TRANSLATE_NOOP("FlightPreview", "Переменная «%1» читается, но ей ещё ничего не присвоено.");
+const char *const unsetVariableText = QT_TRANSLATE_NOOP(
+    "FlightPreview", "«%1»: переменная «%2» читается, но ей ещё ничего не присвоено.");
 
 // Positions on a limit itself are inside it.
 const double limitMargin = 1e-6;
@@ -182,7 +182,7 @@ public:
         if (notice.kind != FlightNotice::Kind::UnsetVariableRead || named.contains(notice.name))
             return;
         named.insert(notice.name);
-        findings.note("unset-variable", notice.blockId, unsetVariableText, notice.name);
+        findings.noteOn("unset-variable", notice.blockId, unsetVariableText, {notice.name});
     }
 
 private:

@@ -93,8 +93,8 @@
         <translation>Not a number: this block gets a value that is not a number, or infinity.</translation>
     </message>
     <message>
-        <source>Переменная «%1» читается, но ей ещё ничего не присвоено.</source>
-        <translation>The variable “%1” is read before anything was assigned to it.</translation>
+        <source>«%1»: переменная «%2» читается, но ей ещё ничего не присвоено.</source>
+        <translation>“%1”: the variable “%2” is read before anything was assigned to it.</translation>
     </message>
 </context>
 <context>

@@ -339,6 +339,15 @@ void tst_FlightFindings::dangerousAndLimitFlights_data()
         return down;
     }) << QStringList{"below-ground"};
 
+    QTest::newRow("a variable never set, read by two moves") << Build([](FlightProgramBuilder &p) {
+        p.variable("d", SlotType::Int);
+        p.add(MotionTab, takeoffBlock);
+        CodeBlock *first = p.add(MotionTab, forwardBlock, {"d"});
+        p.add(MotionTab, rightBlock, {"d"});
+        p.add(MotionTab, landBlock);
+        return first;
+    }) << QStringList{"unset-variable"};
+
     QTest::newRow("clean: motors off and a reboot after landing")
         << Build([](FlightProgramBuilder &p) {
                p.add(MotionTab, takeoffBlock);
