@@ -308,17 +308,63 @@ const TextPair englishTexts[] = {
      "Программа заканчивается, а дрон ещё в воздухе: добавьте посадку в конце.",
      "The program ends with the drone still in the air: add a landing at the end."},
     {"FlightPreview",
-     "Команда движения до взлёта: дрон на земле и её не выполнит.",
-     "A movement command before take-off: the drone is on the ground and will not carry it out."},
+     "«%1» до взлёта: дрон ещё на земле и эту команду не выполнит.",
+     "“%1” before take-off: the drone is still on the ground and will not carry it out."},
     {"FlightPreview",
-     "Дрон поднимается выше потолка %1 м.",
-     "The drone climbs above the ceiling of %1 m."},
+     "«%1» после посадки: дрон уже на земле и эту команду не выполнит.",
+     "“%1” after landing: the drone is already on the ground and will not carry it out."},
     {"FlightPreview",
-     "Дрон опускается ниже земли: он остановится на земле.",
-     "The drone goes below the ground: it will stop on the ground."},
+     "«%1» → %2 м, потолок %3 м: дрон поднимается выше потолка.",
+     "“%1” → %2 m, ceiling %3 m: the drone climbs above the ceiling."},
     {"FlightPreview",
-     "Дрон вылетает за ограждение %1 × %1 м вокруг старта.",
-     "The drone leaves the %1 × %1 m fence around the start."},
+     "«%1» с высоты %2 м: дрон опускается ниже земли и остановится на ней.",
+     "“%1” from %2 m: the drone goes below the ground and will stop on it."},
+    {"FlightPreview",
+     "«%1» → X %2 м, Y %3 м, ограждение %4 × %4 м вокруг старта: дрон вылетает за ограждение.",
+     "“%1” → X %2 m, Y %3 m, fence %4 × %4 m around the start: the drone leaves the fence."},
+    {"FlightPreview",
+     "«%1» на высоте %2 м: двигатели выключаются в воздухе, и дрон упадёт.",
+     "“%1” at %2 m: the motors switch off in the air and the drone falls."},
+    {"FlightPreview",
+     "«%1» на высоте %2 м: дрон перезагружается в воздухе, двигатели остановятся, и он упадёт.",
+     "“%1” at %2 m: the drone restarts in the air, its motors stop and it falls."},
+    {"FlightPreview",
+     "«%1» → 0 м: дрон касается земли с работающими двигателями. Чтобы сесть, нужна посадка.",
+     "“%1” → 0 m: the drone touches the ground with its motors running. Use a landing to come "
+     "down."},
+    {"FlightPreview",
+     "«%1»: дрон движется по земле с работающими двигателями. Сначала поднимите его.",
+     "“%1”: the drone moves along the ground with its motors running. Raise it first."},
+    {"FlightPreview",
+     "«%1» через %2 с после посадки: перед новым взлётом дрону нужно постоять на земле %3 с.",
+     "“%1” %2 s after landing: the drone must stand on the ground for %3 s before it takes off "
+     "again."},
+    {"FlightPreview",
+     "Не скомпилируется: в блоке «%1» пустая ячейка. Впишите в неё значение или вставьте блок.",
+     "Will not compile: the block “%1” has an empty slot. Type a value into it or put a block "
+     "there."},
+    {"FlightPreview",
+     "Не скомпилируется: в блоке «%1» переменная «%2», а внутри функции «%3» переменных не видно. "
+     "Передайте значение через параметр.",
+     "Will not compile: the block “%1” uses the variable “%2”, but variables cannot be seen inside "
+     "the function “%3”. Pass the value in through a parameter."},
+    {"FlightPreview",
+     "Не скомпилируется: в блоке «%1» параметр «%2», а он есть только внутри своей функции.",
+     "Will not compile: the block “%1” uses the parameter “%2”, which exists only inside its own "
+     "function."},
+    {"FlightPreview",
+     "Не скомпилируется: в блоке «%1» имя параметра «%2» вписано буквами и читается как текст. "
+     "Вставьте в ячейку блок параметра.",
+     "Will not compile: in the block “%1” the parameter name “%2” is typed in and read as text. "
+     "Put the parameter's block into the slot instead."},
+    {"FlightPreview",
+     "Не скомпилируется: «%1» стоит не внутри цикла «Пока верно», а прервать можно только цикл.",
+     "Will not compile: “%1” is not inside a “while” loop, and only a loop can be broken out of."},
+    {"FlightPreview", "строка %1", "line %1"},
+    {"RunPanel",
+     "Программа не скомпилируется, сборка не начата.",
+     "The program will not compile; no build was started."},
+    {"RunPanel", "Строка %1:", "Line %1:"},
     {"FlightPreview",
      "Программа не закончилась за %1 с полёта: предпросмотр остановился здесь.",
      "The program did not end within %1 s of flight: the preview stopped here."},
@@ -343,8 +389,8 @@ const TextPair englishTexts[] = {
      "Предпросмотр не может показать «%1»: дальше полёт показан так, будто здесь 0.",
      "The preview cannot show “%1”: the flight after it is shown as if it gave 0."},
     {"FlightPreview",
-     "Переменная «%1» читается, но ей ещё ничего не присвоено.",
-     "The variable “%1” is read before anything was assigned to it."},
+     "«%1»: переменная «%2» читается, но ей ещё ничего не присвоено.",
+     "“%1”: the variable “%2” is read before anything was assigned to it."},
     {"FlightView", "Вид сверху, сетка %1 м", "Top view, %1 m grid"},
     {"FlightView", "Высота за время полёта: %1 с", "Altitude during the flight: %1 s"},
     {"FlightView", "потолок %1 м", "ceiling %1 m"},
@@ -423,6 +469,7 @@ private slots:
     void englishTranslatesEveryText();
     void englishSignaturesKeepTypeAndSlots();
     void englishPluralFollowsTheCount();
+    void englishDecimalSignIsAPoint();
     void russianFileHoldsOnlyIdentityEntries();
 
 private:
@@ -488,6 +535,12 @@ void tst_Translations::englishPluralFollowsTheCount()
              QStringLiteral("The flight preview found %n problem. Fly anyway?"));
     QCOMPARE(english.translate("FlightPreviewPanel", question, nullptr, 3),
              QStringLiteral("The flight preview found %n problems. Fly anyway?"));
+}
+
+void tst_Translations::englishDecimalSignIsAPoint()
+{
+    // The preview's findings write numbers with the language's decimal sign.
+    QCOMPARE(english.translate("FlightPreview", ",", "decimal sign"), QStringLiteral("."));
 }
 
 void tst_Translations::russianFileHoldsOnlyIdentityEntries()
