@@ -17,6 +17,7 @@
 #include "storage/projectkeys.h"
 #include "storage/projecttext.h"
 #include "storage/safefile.h"
+#include "storage/userfunctions.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -148,6 +149,7 @@ void writeChain(JsonWriter &writer, CodeBlock *head, int limit, DocumentOutline 
 QByteArray projectDocument(QList<CodeBlock *> *heads,
                            QList<int> *counts,
                            QList<Variable *> *variables,
+                           const QList<CodeBlock *> *userFunctions = nullptr,
                            DocumentOutline *outline = nullptr,
                            QByteArray document = QByteArray())
 {
@@ -193,6 +195,12 @@ QByteArray projectDocument(QList<CodeBlock *> *heads,
     writer.key(ProjectKeys::studioVersion);
     writer.value(PreferencesManager::studioVersion);
 
+    if (userFunctions &&
+        !UserFunctions::followDefinitions(heads ? *heads : QList<CodeBlock *>(), *userFunctions)) {
+        writer.key(ProjectKeys::userFunctions);
+        UserFunctions::write(writer, *userFunctions);
+    }
+
     writer.key(ProjectKeys::variables);
     writer.beginArray();
     if (variables) {
@@ -226,11 +234,13 @@ QString listedNames(const QStringList &names)
 
 CodeSaver::ProjectParts CodeSaver::projectParts(const JsonView &root)
 {
-    const QLatin1String names[] = {
-        ProjectKeys::heads, ProjectKeys::variables, ProjectKeys::functionHeaders};
-    JsonView found[3];
-    root.findMembers(names, 3, found);
-    return {found[0], found[1], found[2]};
+    const QLatin1String names[] = {ProjectKeys::heads,
+                                   ProjectKeys::variables,
+                                   ProjectKeys::functionHeaders,
+                                   ProjectKeys::userFunctions};
+    JsonView found[4];
+    root.findMembers(names, 4, found);
+    return {found[0], found[1], found[2], found[3]};
 }
 
 QString CodeSaver::projectFilePath(const QString &path)
@@ -257,8 +267,12 @@ bool CodeSaver::save(QList<CodeBlock *> *heads, QList<Variable *> *variables, QS
 
 QByteArray CodeSaver::projectBytes(CodeField *field, DocumentOutline *outline, QByteArray reuse)
 {
-    QList<Variable *> *variables = field->library ? &field->library->variables : nullptr;
-    return projectDocument(field->codeBlocks, nullptr, variables, outline, std::move(reuse));
+    BlocksLibrary *library = field->library;
+    QList<Variable *> *variables = library ? &library->variables : nullptr;
+    const QList<CodeBlock *> *userFunctions =
+        library ? &library->tabBlocks[BlocksLibrary::userBlocksTabIndex] : nullptr;
+    return projectDocument(
+        field->codeBlocks, nullptr, variables, userFunctions, outline, std::move(reuse));
 }
 
 bool CodeSaver::saveCodeAs(CodeField *field, QString path)
@@ -284,8 +298,7 @@ bool CodeSaver::load(CodeField *field,
     const JsonDocument document(text.data(), text.size());
     const ProjectParts parts = projectParts(document.root());
     BlocksLibrary::RedrawBatch batch(field ? field->library : nullptr);
-    ProgramRead program =
-        readProgram(parts.heads, parts.variables, parts.functionHeaders, pastePoint);
+    ProgramRead program = readProgram(parts, pastePoint);
     addProgram(field, heads, program);
     return true;
 }
@@ -316,8 +329,7 @@ bool CodeSaver::loadCode(CodeField *field, QString path)
             reportUnreadable(path, read ? &text : nullptr);
             return false;
         }
-        ProgramRead program =
-            readProgram(parts.heads, parts.variables, parts.functionHeaders, nullptr);
+        ProgramRead program = readProgram(parts, nullptr);
         if (text.wasResized()) {
             program.discard();
             continue;
@@ -355,7 +367,7 @@ bool CodeSaver::restoreProject(CodeField *field, const QByteArray &bytes)
         return false;
     startReading();
     const ProjectParts parts = projectParts(root);
-    ProgramRead program = readProgram(parts.heads, parts.variables, parts.functionHeaders, nullptr);
+    ProgramRead program = readProgram(parts, nullptr);
     replaceProgram(field, program);
     return true;
 }
@@ -366,20 +378,22 @@ void CodeSaver::ProgramRead::discard()
         CodeBlock::deleteChain(head);
     for (CodeBlock *header : qAsConst(functionHeaders))
         CodeBlock::deleteTree(header);
+    for (CodeBlock *header : qAsConst(userFunctions))
+        CodeBlock::deleteTree(header);
     heads.clear();
     functionHeaders.clear();
+    userFunctions.clear();
     variables.clear();
 }
 
-CodeSaver::ProgramRead CodeSaver::readProgram(const JsonView &chains,
-                                              const JsonView &variables,
-                                              const JsonView &functionHeaders,
-                                              const QPoint *pastePoint)
+CodeSaver::ProgramRead CodeSaver::readProgram(const ProjectParts &parts, const QPoint *pastePoint)
 {
     ProgramRead program;
-    parseCodeBlocks(&program.heads, chains, pastePoint);
-    program.variables = readVariables(variables);
-    program.functionHeaders = readFunctionHeaders(functionHeaders);
+    parseCodeBlocks(&program.heads, parts.heads, pastePoint);
+    program.variables = readVariables(parts.variables);
+    program.functionHeaders = readFunctionHeaders(parts.functionHeaders);
+    program.userFunctionsGiven = parts.userFunctions.isArray();
+    program.userFunctions = readFunctionHeaders(parts.userFunctions);
     return program;
 }
 
@@ -410,7 +424,11 @@ void CodeSaver::addProgram(CodeField *field, QList<CodeBlock *> *heads, ProgramR
             toAdd.append({variable.name, variable.type, variable.color});
         // Refused names are told once, after the reading, not in a box each.
         refusedVariables += library->addVariables(toAdd);
-        addFunctionHeaders(library, program.functionHeaders);
+        // The palette's own list, where the document has one, is the whole
+        // My blocks tab, in its order; the definitions alone would leave out
+        // the functions not placed yet.
+        addFunctionHeaders(
+            library, program.userFunctionsGiven ? program.userFunctions : program.functionHeaders);
     }
     program.discard();
 }

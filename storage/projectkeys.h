@@ -18,6 +18,9 @@ constexpr QLatin1String commitHash = name("commit_hash");
 constexpr QLatin1String functionHeaders = name("functionHeaders");
 constexpr QLatin1String heads = name("heads");
 constexpr QLatin1String studioVersion = name("studio_version");
+// The My blocks entries, written only when the definitions would not give
+// them back (see UserFunctions); files without it read as before.
+constexpr QLatin1String userFunctions = name("userFunctions");
 constexpr QLatin1String variables = name("variables");
 
 // One variable.
