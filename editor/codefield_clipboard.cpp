@@ -198,6 +198,15 @@ CodeBlock *withoutHead(CodeBlock *head)
         CodeBlock::deleteTree(closing);
     }
     CodeBlock::deleteTree(head);
+    // A damaged clipboard file may hold other bars the head opened, or bars
+    // nothing opened: as reading makes sure, the rest never starts with a
+    // bar, and its bars close its own blocks only.
+    while (rest && isBarType(rest->type)) {
+        CodeBlock *bar = rest;
+        rest = bar->cutAfter();
+        CodeBlock::deleteTree(bar);
+    }
+    CodeBlock::matchBars(rest);
     return rest;
 }
 
