@@ -963,6 +963,14 @@ Open it again?</translation>
         <translation>“%1” is used by blocks of the program: %2.
 Remove “%1” together with these blocks?</translation>
     </message>
+    <message>
+        <source>Вставка</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>Старт и определения функций уже есть в программе: их блоки вставлены без заголовка.</source>
+        <translation>Start and these function definitions are already in the program: their blocks were pasted without the head.</translation>
+    </message>
 </context>
 <context>
     <name>Autosaver</name>
