@@ -461,7 +461,8 @@ void FlightView::paintTopView(QPainter &painter) const
             painter.setPen(QPen(pathColor, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             painter.drawLines(path.segments);
         } else {
-            painter.drawImage(QPointF(0, 0), rasterised(path.segments, size(), pathColor));
+            const QRect pixels = area.toAlignedRect();
+            painter.drawImage(pixels.topLeft(), rasterised(path.segments, pixels, pathColor));
         }
         painter.setPen(Qt::NoPen);
         painter.setBrush(pathColor);
@@ -527,7 +528,8 @@ void FlightView::paintSideView(QPainter &painter) const
             segments.reserve(line.size());
             for (int i = 1; i < line.size(); ++i)
                 segments.append(QLineF(line.at(i - 1), line.at(i)));
-            painter.drawImage(QPointF(0, 0), rasterised(segments, size(), pathColor));
+            const QRect pixels = area.toAlignedRect();
+            painter.drawImage(pixels.topLeft(), rasterised(segments, pixels, pathColor));
         }
     }
     painter.restore();
