@@ -1,5 +1,7 @@
 #include "preview/findingtext.h"
 
+#include "app/interfacelocale.h"
+
 #include "blocks/codeblock.h"
 
 #include <QCoreApplication>
@@ -66,11 +68,7 @@ QString blockTitle(const CodeBlock *block)
 QString decimalText(double value, int decimals)
 {
     const double rounded = std::round(value * std::pow(10.0, decimals)) / std::pow(10.0, decimals);
-    QString text = QString::number(rounded + 0.0, 'f', decimals); // no "-0.0"
-    //: The decimal sign of numbers in the preview's findings.
-    const QString sign = QCoreApplication::translate("FlightPreview", ",", "decimal sign");
-    text.replace(QLatin1Char('.'), sign);
-    return text;
+    return interfaceLocale().toString(rounded + 0.0, 'f', decimals); // no "-0.0"
 }
 
 QString withArguments(const QString &text, const QStringList &arguments)

@@ -4,11 +4,6 @@
 <context>
     <name>FlightPreview</name>
     <message>
-        <source>,</source>
-        <comment>decimal sign</comment>
-        <translation>.</translation>
-    </message>
-    <message>
         <source>строка %1</source>
         <translation>line %1</translation>
     </message>

@@ -469,7 +469,6 @@ private slots:
     void englishTranslatesEveryText();
     void englishSignaturesKeepTypeAndSlots();
     void englishPluralFollowsTheCount();
-    void englishDecimalSignIsAPoint();
     void russianFileHoldsOnlyIdentityEntries();
 
 private:
@@ -535,12 +534,6 @@ void tst_Translations::englishPluralFollowsTheCount()
              QStringLiteral("The flight preview found %n problem. Fly anyway?"));
     QCOMPARE(english.translate("FlightPreviewPanel", question, nullptr, 3),
              QStringLiteral("The flight preview found %n problems. Fly anyway?"));
-}
-
-void tst_Translations::englishDecimalSignIsAPoint()
-{
-    // The preview's findings write numbers with the language's decimal sign.
-    QCOMPARE(english.translate("FlightPreview", ",", "decimal sign"), QStringLiteral("."));
 }
 
 void tst_Translations::russianFileHoldsOnlyIdentityEntries()

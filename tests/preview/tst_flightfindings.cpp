@@ -1,6 +1,7 @@
 // What the flight preview finds at fault: programs that will not compile
 // (proven with the compiler on the platform's headers), dangerous flights,
 // and one finding per mistake on the block that made it, with its numbers.
+#include "app/interfacelocale.h"
 #include "editor/codeblocksdrawtheme.h"
 #include "library/blockcatalogue.h"
 #include "preview/compilechecks.h"
@@ -419,7 +420,9 @@ void tst_FlightFindings::aFindingNamesItsBlockAndTheNumbers()
     QTranslator english;
     QVERIFY(english.load(QStringLiteral(":Translations/KivoraStudio_en")));
     QCoreApplication::installTranslator(&english);
+    setInterfaceLanguage(QLocale::English);
     const QString message = p.fly().findings.value(0).message;
+    setInterfaceLanguage(QLocale::Russian);
     QCoreApplication::removeTranslator(&english);
     QVERIFY2(message.endsWith(QStringLiteral(" → 3.0 m, ceiling 2.5 m: the drone climbs above "
                                              "the ceiling.")),
