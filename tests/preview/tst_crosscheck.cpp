@@ -319,6 +319,8 @@ const QHash<QString, QString> projectFiles = {
     // Moves by a variable never set: the aircraft reads whatever its memory holds.
     {"english_interface.kvsp", "unset-variable"},
     {"first_version_worked_example.kvsp", sameTrack},
+    // Moves and turns by the square root of -1: the aircraft's own NaN.
+    {"flight_not_a_number.kvsp", "not-a-number"},
     {"own_functions.kvsp", sameTrack},
     {"self_call_nested_deep.kvsp", "too-deep"},
     {"sketch_worked_example.kvsp", sameTrack},

@@ -108,6 +108,8 @@ void tst_KivoraSketch::flightRoundsPositionsAndAnglesAndNeverPrintsNull()
             checks << object.value("check").toString();
             continue;
         }
+        if (object.contains("assumed"))
+            continue; // what the sensors read, before the steps
         for (const char *key : {"t", "x", "y", "z", "yaw"})
             QVERIFY2(object.value(key).isDouble(), line.constData());
         auto positions = position.globalMatch(text);
