@@ -188,12 +188,17 @@ void tst_RealBuildChain::errorInAnOwnFunctionIsListedAndMarked()
     QVERIFY2(sketchLine(windowdriver::sketchText(window.get()), line).contains("(chislo * dva)"),
              qPrintable(windowdriver::sketchText(window.get())));
 
+    // The preview cannot fly a name nothing declares and says so before a
+    // flash; the child flies anyway and the compiler has the last word.
+    if (!compile)
+        user.answers.enqueue(UserMessages::Answer::Yes);
     QVERIFY(run(compile) != 0);
 
     if (compile)
         QCOMPARE(user.texts(), QStringList{buildFailedText});
     else
         QCOMPARE(user.texts().size(), 1);
+    QCOMPARE(user.questions.size(), compile ? 0 : 1);
     RunPanel *panel = ui()->runPanel();
     QVERIFY(panel->showErrors);
     QVERIFY2(panel->errorText->toPlainText().contains(QStringLiteral("Line:%1,").arg(line)),
