@@ -442,6 +442,10 @@ public:
             zoomAlone ? CodeSaver::projectBytes(ui()->codeField) : QByteArray();
         switch (event.kind) {
         case Event::Kind::Press:
+            // The box that took this button's release was dismissed before
+            // the button could go down again.
+            if (down && (event.rightButton ? rightReleaseToBox : leftReleaseToBox))
+                release(button, lastPos);
             // A real pointer is where it presses.
             QTest::mouseMove(window.get(), event.pos);
             QTest::mousePress(window.get(), button, Qt::NoModifier, event.pos);
