@@ -3,9 +3,11 @@
 #include "app/preferencesmanager.h"
 #include "app/usermessages.h"
 #include "editor/arglineedit.h"
+#include "editor/codefieldrenderer.h"
 #include "library/blockslibrary.h"
 #include "ui/autosaver.h"
 #include "ui/manuallayout.h"
+#include "ui/projectfilewatch.h"
 #include "ui/saveloadpanel.h"
 #include "ui/ui_manager.h"
 
@@ -20,6 +22,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
+#include <QTimer>
 #include <QWheelEvent>
 
 MainWindow *mw = nullptr;
@@ -29,6 +32,8 @@ namespace {
 const QSize formSize(1021, 640);
 // One wheel notch is 120 eighths of a degree.
 const int wheelStep = 120;
+// How soon a reload offer put off by a held button or an open edit is tried again.
+const int reloadRetryMs = 500;
 
 } // namespace
 
@@ -72,6 +77,11 @@ MainWindow::MainWindow(const QString &projectPath, QWidget *parent) : QMainWindo
         uiManager->loadProject(projectPath);
     else
         uiManager->putDefaultBlocks();
+
+    connect(uiManager->saveLoadPanel()->fileWatch,
+            &ProjectFileWatch::changedOnDisk,
+            this,
+            &MainWindow::offerReload);
 
     // Work an earlier run lost replaces what was just opened only on yes.
     if (uiManager->offerRecovery(projectPath) && !uiManager->isProjectLoaded()) {
@@ -356,4 +366,42 @@ bool MainWindow::askToLeave()
     if (answer == UserMessages::Answer::Yes)
         return uiManager->saveProject();
     return answer == UserMessages::Answer::No;
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // Asked once the activation is over, not from inside it.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && uiManager != nullptr)
+        QTimer::singleShot(0, this, &MainWindow::offerReload);
+}
+
+bool MainWindow::isUserBusy() const
+{
+    // A drag, a box or menu, or a slot edit would be cut off by a question.
+    return QApplication::mouseButtons() != Qt::NoButton ||
+           QApplication::activeModalWidget() != nullptr ||
+           QApplication::activePopupWidget() != nullptr ||
+           uiManager->codeRenderer->argLineEdit.isVisible();
+}
+
+void MainWindow::offerReload()
+{
+    // The window not in front is asked when the user comes back to it.
+    if (offeringReload || uiManager == nullptr || !isActiveWindow())
+        return;
+    SaveLoadPanel *panel = uiManager->saveLoadPanel();
+    if (!panel->fileWatch->hasChangeToOffer())
+        return;
+    if (isUserBusy()) {
+        QTimer::singleShot(reloadRetryMs, this, &MainWindow::offerReload);
+        return;
+    }
+    // Unsaved work is never replaced, not even on a yes: the next save asks
+    // what to do with the file instead.
+    if (uiManager->hasUnsavedWork())
+        return;
+    offeringReload = true;
+    panel->offerReload();
+    offeringReload = false;
 }

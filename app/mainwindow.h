@@ -6,6 +6,7 @@
 #include <QString>
 
 class QCloseEvent;
+class QEvent;
 class QKeyEvent;
 class QMouseEvent;
 class QResizeEvent;
@@ -59,12 +60,21 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Coming back to the window is when a file written meanwhile is offered.
+    void changeEvent(QEvent *event) override;
 
 private:
     void setupForm();
     void createShortcuts();
     void applyStoredGeometry();
     bool askToLeave();
+    // The project file was written by another program: offered for opening
+    // again when the canvas holds no unsaved work, at a moment the user is
+    // not in the middle of something.
+    void offerReload();
+    bool isUserBusy() const;
+
+    bool offeringReload = false;
 };
 
 // The one main window, from its construction on.

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/interfacelocale.h"
 #include "app/messagehandler.h"
 
 #include <QCoreApplication>
@@ -30,8 +31,10 @@ void installSystemTranslation(QCoreApplication &app, QTranslator &translator)
     qDebug() << "Selected translation: " << path;
 
     // A translation that fails to load leaves the Russian source texts in place.
-    translator.load(path, QString(), QString(), QString());
+    const bool loaded = translator.load(path, QString(), QString(), QString());
     app.installTranslator(&translator);
+    const bool english = loaded && languageName != QLatin1String("Russian");
+    setInterfaceLanguage(english ? QLocale::English : QLocale::Russian);
 }
 
 QString projectPathFromArguments(int argc, char **argv)

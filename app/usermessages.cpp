@@ -35,6 +35,11 @@ QMessageBox::StandardButton boxButton(Answer answer)
     return QMessageBox::NoButton;
 }
 
+QString labelOr(const QString &label, const char *standard)
+{
+    return label.isEmpty() ? QCoreApplication::translate("QMessageBox", standard) : label;
+}
+
 class MessageBoxSink : public Sink
 {
 public:
@@ -57,10 +62,13 @@ public:
         if (!question.informativeText.isEmpty())
             box.setInformativeText(question.informativeText);
         // Qt's own button texts would follow the system language, not the studio's.
-        box.button(QMessageBox::Yes)->setText(QCoreApplication::translate("QMessageBox", "Да"));
-        box.button(QMessageBox::No)->setText(QCoreApplication::translate("QMessageBox", "Нет"));
+        box.button(QMessageBox::Yes)
+            ->setText(labelOr(question.yesText, QT_TRANSLATE_NOOP("QMessageBox", "Да")));
+        box.button(QMessageBox::No)
+            ->setText(labelOr(question.noText, QT_TRANSLATE_NOOP("QMessageBox", "Нет")));
         if (QAbstractButton *cancel = box.button(QMessageBox::Cancel))
-            cancel->setText(QCoreApplication::translate("QMessageBox", "Отмена"));
+            cancel->setText(
+                labelOr(question.cancelText, QT_TRANSLATE_NOOP("QMessageBox", "Отмена")));
         if (question.defaultAnswer)
             box.setDefaultButton(boxButton(*question.defaultAnswer));
         box.setEscapeButton(boxButton(question.escapeAnswer));

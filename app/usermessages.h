@@ -35,6 +35,10 @@ struct Question
     QString text;
     QString informativeText; // below the text; may be empty
     Buttons buttons = Buttons::YesNo;
+    // Button labels that say what the choice does; empty: "Да", "Нет", "Отмена".
+    QString yesText;
+    QString noText;
+    QString cancelText;
     // The button Enter presses; none means the box's own choice.
     std::optional<Answer> defaultAnswer;
     // What closing the box or Escape answers: the safe choice.

@@ -1,6 +1,7 @@
 // kivora-bench: times the studio on programs of 100, 1,000, 5,000 and 20,000
 // blocks (open, save, sketch generation, flight preview, a drag frame of a loose
-// block and of one from the Start chain), its start-up and its memory
+// block and of one from the Start chain), the flight preview's drawing of
+// recordings up to 50,000 commands, its start-up and its memory
 // per block, and checks that a single chain of 100,000 blocks opens, paints,
 // generates and saves. Prints a table, or with --json one JSON object a line.
 //
@@ -12,6 +13,7 @@
 #include "bench/benchreport.h"
 #include "bench/benchsupport.h"
 #include "bench/childprobes.h"
+#include "bench/previewdrawing.h"
 #include "blocks/codeblock.h"
 #include "editor/codefield.h"
 #include "history/edithistory.h"
@@ -46,6 +48,8 @@ struct Options
 {
     bool json = false;
     bool quick = false;
+    // Only the drawing of the flight preview: no window, no projects.
+    bool previewDrawingOnly = false;
     QList<int> sizes{100, 1000, 5000, 20000};
     int stressBlocks = 100000;
     // Where the projects are written and kept, for profiling; a temporary
@@ -464,6 +468,8 @@ Options parseOptions(const QStringList &arguments)
             options.json = true;
         } else if (argument == QLatin1String("--quick")) {
             options.quick = true;
+        } else if (argument == QLatin1String("--preview-drawing")) {
+            options.previewDrawingOnly = true;
         } else if (argument == QLatin1String("--stress") && i + 1 < arguments.size()) {
             options.stressBlocks = arguments.at(++i).toInt();
         } else if (argument == QLatin1String("--projects") && i + 1 < arguments.size()) {
@@ -473,10 +479,10 @@ Options parseOptions(const QStringList &arguments)
             for (const QString &size : arguments.at(++i).split(QLatin1Char(',')))
                 options.sizes.append(size.toInt());
         } else {
-            std::fprintf(
-                stderr,
-                "usage: kivora-bench [--json] [--quick] [--sizes 100,1000,5000,20000] [--stress "
-                "100000] [--projects FOLDER]\n");
+            std::fprintf(stderr,
+                         "usage: kivora-bench [--json] [--quick] [--preview-drawing] [--sizes "
+                         "100,1000,5000,20000] [--stress "
+                         "100000] [--projects FOLDER]\n");
             std::exit(2);
         }
     }
@@ -517,12 +523,20 @@ int main(int argc, char *argv[])
         options.projectsFolder.isEmpty() ? temporaryProjects.path() : options.projectsFolder;
     QDir().mkpath(projectsPath);
     Report report(options.json);
+    if (options.previewDrawingOnly) {
+        for (const Figure &figure : measurePreviewDrawing(options.quick))
+            report.add(figure);
+        report.printTable();
+        return 0;
+    }
     {
         Bench bench(options, projectsPath, report);
         for (int size : options.sizes)
             bench.measureSize(size);
         bench.measureStress();
     }
+    for (const Figure &figure : measurePreviewDrawing(options.quick))
+        report.add(figure);
     report.add(measureStartup(options.quick));
     {
         HiddenField hidden;

@@ -372,11 +372,17 @@ void CodeField::mouseDown(QPoint p, Qt::MouseButton button)
 {
     mouseButton = button;
     dragChanged = false;
+    releaseIgnored = false;
     pressedBlock = nullptr;
     clickedBlock = nullptr;
     const bool slotEditRunning = editedSlot != nullptr;
-    if (slotEditRunning)
-        finishSlotEdit();
+    if (slotEditRunning && !endSlotEditByPress()) {
+        // The message box took the rest of the press, its release among it:
+        // a block taken now would follow the pointer with no button held.
+        clickedSlot = nullptr;
+        releaseIgnored = true;
+        return;
+    }
     library->mouseDown(p);
     if (isMouseOnLibrary(p)) {
         takeFromPalette(p);
@@ -385,11 +391,23 @@ void CodeField::mouseDown(QPoint p, Qt::MouseButton button)
     pressOnCanvas(toField(p), slotEditRunning);
 }
 
-void CodeField::finishSlotEdit()
+bool CodeField::finishSlotEdit()
 {
-    addNewVariableAction();
-    checkNumberInputString();
-    checkIdentifierInputString();
+    // Each check runs: one that refused has emptied the field for the next.
+    const bool nameKept = addNewVariableAction();
+    const bool numberKept = checkNumberInputString();
+    const bool identifierKept = checkIdentifierInputString();
+    return nameKept && numberKept && identifierKept;
+}
+
+bool CodeField::endSlotEditByPress()
+{
+    const bool kept = finishSlotEdit();
+    if (storeFinishedSlotEdit) {
+        editedSlot = nullptr;
+        storeFinishedSlotEdit();
+    }
+    return kept;
 }
 
 void CodeField::takeFromPalette(QPoint p)
@@ -620,6 +638,10 @@ void CodeField::mouseUp(QPoint p)
 {
     mouseButton = 0;
     mousePressed = false;
+    if (releaseIgnored) {
+        releaseIgnored = false;
+        return;
+    }
     const int crossedEntry = library->mouseUp(p);
     if (catchedBlock) {
         // A move tests snapping where the block was painted before the move, so
@@ -657,6 +679,24 @@ void CodeField::mouseUp(QPoint p)
     if (crossedEntry >= 0)
         removePaletteEntry(crossedEntry);
     dragStep.end();
+}
+
+bool CodeField::cancelHeldPointer()
+{
+    if (mouseButton == 0)
+        return false;
+    // Undoing the step puts back what the drag changed, whatever it held.
+    dragStep.cancel();
+    catchedBlock = nullptr;
+    catchedEnd = nullptr;
+    isAttached = false;
+    mousePressed = false;
+    selecting = false;
+    clickedSlot = nullptr;
+    pressedBlock = nullptr;
+    dragChanged = false;
+    releaseIgnored = true;
+    return true;
 }
 
 CodeBlock *CodeField::checkClickToSlot(QPoint p)

@@ -3,6 +3,7 @@
 #include "editor/blocksdrawer.h"
 #include "editor/codelinemap.h"
 #include "history/editstep.h"
+#include "preview/flightassumptions.h"
 #include "toolchain/sourcecodeerror.h"
 
 #include <QList>
@@ -110,6 +111,16 @@ public:
     // Finishes a slot edit in progress as a click elsewhere would; false when
     // none was running.
     bool endSlotEdit();
+    // Set by the canvas renderer: stores what a slot edit just finished shows
+    // and closes its step. A press that ends an edit calls it before it takes
+    // any block, so the edit stays a step of its own.
+    std::function<void()> storeFinishedSlotEdit;
+    // Lets go of what a button still held has taken, as if it had never been
+    // pressed: held blocks go back where they were (a palette copy goes), a
+    // rubber band or a pan stops, and the release to come does nothing. The
+    // program is as the last finished operation left it. False when no
+    // button was held.
+    bool cancelHeldPointer();
     // How far pans and wheel steps have moved every chain since the start.
     QPoint panTotal;
 
@@ -184,8 +195,14 @@ public:
     bool selecting = false;
     bool selectionEmpty = true;
     bool codeModified = false;
+    // What the flight preview assumes the sensors read: saved with the
+    // program and undone with it, though no block holds it.
+    FlightAssumptions flightAssumptions;
     // Set once the held block moved, snapped or came loose since the press.
     bool dragChanged = false;
+    // The press did nothing (its slot check showed a message, or Ctrl+Z let
+    // go of what it held): its release does nothing either.
+    bool releaseIgnored = false;
     CodeBlock *pressedBlock = nullptr;
     CodeBlock *editedSlot = nullptr;
     QString editedSlotText;
@@ -207,7 +224,11 @@ private:
     // the release.
     void beginDragStep();
     void pressOnCanvas(QPoint c, bool slotEditRunning);
-    void finishSlotEdit();
+    // Runs the checks of the edit's end; false when one refused the text
+    // with a message.
+    bool finishSlotEdit();
+    // The press that ends an edit: checked and stored before anything else.
+    bool endSlotEditByPress();
     void moveDraggedBlock(QPoint c);
     void moveOtherSelectedBlocks(QPoint delta, CodeBlock *except);
     void cutAfterSelectedRun(CodeBlock *block);

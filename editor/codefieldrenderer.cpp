@@ -67,6 +67,7 @@ CodefieldRenderer::CodefieldRenderer(CodeField *codeField,
             return nullptr;
         return &cached->layout;
     };
+    codeField->storeFinishedSlotEdit = [this] { finishSlotEdit(); };
 }
 
 CodefieldRenderer::~CodefieldRenderer()
@@ -75,8 +76,10 @@ CodefieldRenderer::~CodefieldRenderer()
         layout->removeWidget(&argLineEdit);
     if (codeField && codeField->argLineEdit == &argLineEdit)
         codeField->argLineEdit = nullptr;
-    if (codeField)
+    if (codeField) {
         codeField->laidOutChain = nullptr;
+        codeField->storeFinishedSlotEdit = nullptr;
+    }
 }
 
 void CodefieldRenderer::resize(QPainter *newFieldPainter,
@@ -332,6 +335,15 @@ void CodefieldRenderer::mouseDown(QPoint p, Qt::MouseButton button)
         pressedBlockPos = codeField->catchedBlock->position;
     if (codeField->isSlotEdited())
         finishSlotEdit();
+}
+
+bool CodefieldRenderer::cancelHeldPointer()
+{
+    if (!codeField->cancelHeldPointer())
+        return false;
+    // The held blocks and the rubber band are painted nowhere but here.
+    clearOverlay();
+    return true;
 }
 
 void CodefieldRenderer::endSlotEdit()

@@ -65,6 +65,9 @@ public:
     void setZoom(double zoom, QPointF anchor);
     // Ends a slot edit in progress, keeping what was typed as a click would.
     void endSlotEdit();
+    // Lets go of what a button still held has taken (see
+    // CodeField::cancelHeldPointer); false when no button was held.
+    bool cancelHeldPointer();
     bool isMouseOnLibrary();
 
     // The message shown for a block's compiler error.

@@ -6,6 +6,7 @@
 #include "history/documentchange.h"
 #include "history/programpatch.h"
 #include "library/blockslibrary.h"
+#include "storage/assumptionsjson.h"
 #include "storage/codesaver.h"
 
 #include <QEvent>
@@ -131,6 +132,30 @@ void EditHistory::endStep(int generation)
     recordStep(Write::Always);
 }
 
+void EditHistory::cancelStep(int generation)
+{
+    if (generation != this->generation || openSteps == 0 || --openSteps > 0 || current.isNull())
+        return;
+    // The program is no longer the one of current, so the outline written
+    // with it is not current's either.
+    const QByteArray now = programDocument();
+    outlineHolds = false;
+    if (now == current) {
+        spare = now;
+        return;
+    }
+    restoring = true;
+    const QPoint pan = field->panTotal;
+    ProgramPatch patch;
+    if (planPatch(*field->codeBlocks, now, current, pan, &patch))
+        field->applyPatch(patch);
+    else if (saver->restoreProject(field, current))
+        shiftHeads(field, pan);
+    restoring = false;
+    followCleanState();
+    emit restored();
+}
+
 bool EditHistory::recordStep(Write write)
 {
     if (restoring || field->editedSlot)
@@ -169,6 +194,7 @@ EditHistory::Stamp EditHistory::programStamp() const
     Stamp stamp;
     stamp.blockChanges = CodeBlock::contentChangeCount();
     stamp.pan = field->panTotal;
+    stamp.assumptions = field->flightAssumptions;
     const QList<CodeBlock *> &heads = *field->codeBlocks;
     stamp.heads.reserve(heads.size());
     stamp.positions.reserve(heads.size());
@@ -300,9 +326,13 @@ void EditHistory::restore(const QByteArray &document)
     }
     bool made =
         planPatch(*field->codeBlocks, current, document, pan, &patch, known ? &documents : nullptr);
-    if (made)
+    if (made) {
         field->applyPatch(patch);
-    else if ((made = saver->restoreProject(field, document)))
+        // The patch puts blocks right; the assumed sensor values lie beside
+        // the chains, and few programs hold any.
+        if (!field->flightAssumptions.isEmpty() || AssumptionsJson::mayHold(document))
+            field->flightAssumptions = AssumptionsJson::readDocument(document);
+    } else if ((made = saver->restoreProject(field, document)))
         shiftHeads(field, pan);
     // A program made from the document writes it again: the next record
     // need not write it to know. One that was not made is written.

@@ -9,6 +9,7 @@
 
 #include "history/editstep.h"
 #include "history/programpatch.h"
+#include "preview/flightassumptions.h"
 
 class CodeBlock;
 class CodeField;
@@ -53,6 +54,10 @@ public:
     // nothing.
     int beginStep();
     void endStep(int generation);
+    // Closes a bracket without recording it: when it was the outermost, the
+    // program goes back to the one the history holds, as the operation found
+    // it (emitting restored when that changed the program).
+    void cancelStep(int generation);
     bool undo();
     bool redo();
     // The program as it is now is what was just saved: it is unmodified, as
@@ -125,11 +130,13 @@ private:
         QVector<QPoint> positions;
         QVector<KeptVariable> variables;
         QPoint pan;
+        FlightAssumptions assumptions;
 
         bool operator==(const Stamp &other) const
         {
             return blockChanges == other.blockChanges && pan == other.pan && heads == other.heads &&
-                   positions == other.positions && variables == other.variables;
+                   positions == other.positions && variables == other.variables &&
+                   assumptions == other.assumptions;
         }
     };
     Stamp programStamp() const;

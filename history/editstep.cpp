@@ -40,3 +40,12 @@ void EditStep::end()
     history.clear();
     ending->endStep(generation);
 }
+
+void EditStep::cancel()
+{
+    if (history.isNull())
+        return;
+    EditHistory *ending = history;
+    history.clear();
+    ending->cancelStep(generation);
+}

@@ -26,6 +26,9 @@ public:
     bool isOpen() const { return !history.isNull(); }
     // Ends the step before the scope does; nothing when it is not open.
     void end();
+    // Ends the step without recording it: the program goes back to what it
+    // was when the step began. Nothing when it is not open.
+    void cancel();
 
 private:
     QPointer<EditHistory> history;

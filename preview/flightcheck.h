@@ -40,20 +40,43 @@ struct FlightStepSeen
     const VantorFlightModel::Effect &effect;
 };
 
-// How the flight ended: the program ran out, or a limit stopped it while it
-// carried out the block named.
+// How the flight ended: the program ran out, the flight controller rebooted,
+// or a limit stopped it while it carried out the block named.
 struct FlightEnd
 {
-    enum class Reason { Finished, TimeLimit, StepBudget, CallDepth, TooDeep };
+    enum class Reason {
+        Finished,
+        TimeLimit,   // the flight went past the aircraft's time limit
+        StepBudget,  // more blocks carried out than the preview's budget
+        CallDepth,   // calls nested in each other past maxCallDepth
+        TooDeep,     // slots and calls nested past maxNesting
+        EndlessLoop, // a turn of a loop changed nothing: the same for ever
+        Rebooted     // the reboot block: the program stops there
+    };
+    // What would have gone on for ever when the time limit or the budget
+    // stopped it: a loop with no way out (its condition never changes and
+    // nothing in it leaves it), or a function that calls itself whatever
+    // happens; the loop or the call by its block.
+    struct Endless
+    {
+        enum class Kind { None, Loop, Recursion };
+        Kind kind = Kind::None;
+        quint32 blockId = 0;
+        QString name;
+    };
     Reason reason;
     quint32 blockId;
     const VantorFlightModel::Aircraft &aircraft;
+    QString blockName = QString(); // the block's words as the palette shows them
+    Endless endless = Endless();
 };
 
 // Something the program did with its values that a check may find fault with.
 struct FlightNotice
 {
-    enum class Kind { UnsetVariableRead, DivisionByZero, NotANumber };
+    // CannotPreview: a call or name the preview has no meaning for (name says
+    // which); it reads as 0 and the flight goes on.
+    enum class Kind { UnsetVariableRead, DivisionByZero, NotANumber, CannotPreview };
     Kind kind;
     quint32 blockId; // the block that did it
     QString name;    // the variable, if any

@@ -1,5 +1,7 @@
 #include "preview/flightchecks.h"
 
+#include "preview/flightrunchecks.h"
+
 #include <QCoreApplication>
 
 #include <cmath>
@@ -20,8 +22,6 @@ const char *const belowGroundText =
     QT_TRANSLATE_NOOP("FlightPreview", "Дрон опускается ниже земли: он остановится на земле.");
 const char *const outsideFenceText =
     QT_TRANSLATE_NOOP("FlightPreview", "Дрон вылетает за ограждение %1 × %1 м вокруг старта.");
-const char *const neverEndsText = QT_TRANSLATE_NOOP(
-    "FlightPreview", "Программа не заканчивается: цикл идёт без конца или полёт длиннее %1 с.");
 const char *const tooDeepText =
     QT_TRANSLATE_NOOP("FlightPreview",
                       "Вызовы и ячейки вложены друг в друга слишком глубоко: "
@@ -112,21 +112,6 @@ public:
     }
 };
 
-// The flight time limit, the budget of blocks or the depth of calls stopped
-// the program before it ran out.
-class NeverEndsCheck : public FlightCheck
-{
-public:
-    void onEnd(const FlightEnd &end, FlightFindings &findings) override
-    {
-        if (end.reason != FlightEnd::Reason::Finished && end.reason != FlightEnd::Reason::TooDeep)
-            findings.note("never-ends",
-                          end.blockId,
-                          neverEndsText,
-                          QString::number(VantorFlightModel::timeLimitSeconds));
-    }
-};
-
 // Calls and slots nested past what the preview can follow.
 class TooDeepCheck : public FlightCheck
 {
@@ -174,7 +159,7 @@ FlightChecks standardFlightChecks(const FlightLimits &limits)
     checks.push_back(std::make_unique<FenceCheck>(limits.fenceSideMetres));
     checks.push_back(std::make_unique<BelowGroundCheck>());
     checks.push_back(std::make_unique<NoLandingCheck>());
-    checks.push_back(std::make_unique<NeverEndsCheck>());
+    addFlightRunChecks(checks);
     checks.push_back(std::make_unique<TooDeepCheck>());
     return checks;
 }

@@ -2,7 +2,27 @@
 
 namespace {
 
-// A C++ number literal as the sketch writes it: int, double or float ("f").
+// A decimal whole-number literal has the first of int and long that holds it,
+// as C++ types it on the 64-bit host. Past long the compiler makes it a
+// 128-bit integer, which the preview carries as a double: it compares and
+// converts alike, only its last digits may differ.
+bool parseWhole(const QString &body, FlightValue &value)
+{
+    bool ok = false;
+    const qlonglong whole = body.toLongLong(&ok, 10);
+    if (ok) {
+        value = whole >= INT32_MIN && whole <= INT32_MAX ? FlightValue::ofInt(whole)
+                                                         : FlightValue::ofLong(whole);
+        return true;
+    }
+    const bool digits = !body.isEmpty() && body.at(0).isDigit();
+    const double wide = body.toDouble(&ok);
+    if (ok && digits)
+        value = FlightValue::ofDouble(wide);
+    return ok && digits;
+}
+
+// A C++ number literal as the sketch writes it: int, long, double or float ("f").
 bool parseNumber(const QString &text, FlightValue &value)
 {
     QString body = text;
@@ -11,12 +31,8 @@ bool parseNumber(const QString &text, FlightValue &value)
         body.chop(1);
     bool ok = false;
     if (!isFloat && !body.contains(QLatin1Char('.')) && !body.contains(QLatin1Char('e')) &&
-        !body.contains(QLatin1Char('E'))) {
-        const qlonglong whole = body.toLongLong(&ok, 10);
-        if (ok)
-            value = FlightValue::ofInt(whole);
-        return ok;
-    }
+        !body.contains(QLatin1Char('E')))
+        return parseWhole(body, value);
     const double d = body.toDouble(&ok);
     if (ok)
         value = isFloat ? FlightValue::ofFloat(d) : FlightValue::ofDouble(d);
@@ -173,6 +189,7 @@ private:
         auto node = std::make_unique<FlightExpression>();
         if (quote == QLatin1Char('\'')) {
             node->literal = FlightValue::ofChar(inner.isEmpty() ? 0 : inner.at(0).unicode());
+            node->literal.constant = true;
         } else {
             node->op = FlightExpression::Text;
             node->literal = FlightValue::ofText(inner);
@@ -199,6 +216,7 @@ private:
         auto node = std::make_unique<FlightExpression>();
         if (!parseNumber(text.mid(pos, end - pos), node->literal))
             return nullptr;
+        node->literal.constant = true;
         pos = end;
         return node;
     }

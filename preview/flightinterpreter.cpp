@@ -4,99 +4,64 @@
 // programs and deep nesting need no recursion. Values keep their C++ type.
 // A limit reached stops the run through a flag that every chain, call and
 // expression looks at, so the run winds down as the program would return.
+// Calls recurse on the machine's stack, so the run has a thread of its own
+// with a stack sized for the deepest nesting the limits allow.
 
 #include "preview/flightinterpreter.h"
 
 #include "blocks/codeblock.h"
 #include "blocks/identifiers.h"
 #include "blocks/variable.h"
+#include "preview/flightchains.h"
 #include "preview/flightexpression.h"
 #include "preview/flightmodel.h"
 #include "preview/flightrecorder.h"
 
 #include <QHash>
+#include <QThread>
 
 #include <unordered_map>
 
 namespace {
 
-// ---------------------------------------------------------------- chains
-
-// A chain flattened: the blocks in order and, for every opener, bar and break,
-// the index it jumps to (-1 for none).
-struct Chain
+// What a turn of a loop could change for the turns after it: variables, the
+// aircraft, and what sensors read (which follows the aircraft and, for some,
+// the time). A turn that changes none of it is the same turn again, for ever.
+struct LoopTurn
 {
-    std::vector<const CodeBlock *> blocks;
-    std::vector<int> jump;
+    int loop = -1;
+    long assignments = 0;
+    long sensorReads = 0;
+    VantorFlightModel::Aircraft aircraft;
+    long conditionWrites = 0; // assignments to what the condition reads
 };
 
-// Builds a chain's jumps while its blocks are appended: openers wait for
-// their end bar, while loops for the breaks inside them.
-class ChainBuilder
+bool sameAircraft(const VantorFlightModel::Aircraft &a, const VantorFlightModel::Aircraft &b)
 {
-public:
-    void append(const CodeBlock *block)
-    {
-        const int index = int(chain.blocks.size());
-        chain.blocks.push_back(block);
-        chain.jump.push_back(-1);
-        switch (block->type) {
-        case IfBlock:
-        case IfElseBlock:
-        case WhileBlock:
-            open.push_back(index);
-            if (block->type == WhileBlock)
-                loops.push_back(index);
-            break;
-        case ElseBlock:
-            if (!open.empty())
-                chain.jump[open.back()] = index; // a false condition goes past the else bar
-            break;
-        case EndBlock:
-            close(index);
-            break;
-        default:
-            if (block->codeCall == QLatin1String("break") && !loops.empty())
-                chain.jump[index] = loops.back();
-            break;
-        }
-    }
+    return a.armed == b.armed && a.flying == b.flying && a.x == b.x && a.y == b.y && a.z == b.z &&
+           a.yaw == b.yaw && a.pitch == b.pitch && a.roll == b.roll && a.yawSpeed == b.yawSpeed &&
+           a.claw == b.claw && a.armCommandPending == b.armCommandPending;
+}
 
-    Chain chain;
-
-private:
-    void close(int end)
-    {
-        if (open.empty())
-            return;
-        const int opener = open.back();
-        if (chain.jump[opener] >= 0)
-            chain.jump[chain.jump[opener]] = end; // the else bar skips to the end
-        else
-            chain.jump[opener] = end;
-        if (chain.blocks[opener]->type == WhileBlock) {
-            chain.jump[end] = opener;
-            loops.pop_back();
-        }
-        open.pop_back();
-    }
-
-    std::vector<int> open;
-    std::vector<int> loops;
-};
-
-Chain flatten(const CodeBlock *first)
+// The turn just made will come again for ever: it changed nothing at all, or
+// nothing the condition reads in a loop only its condition ends.
+bool repeatsItself(const LoopTurn &before, const LoopTurn &now, const LoopFacts &facts)
 {
-    ChainBuilder builder;
-    for (const CodeBlock *block = first; block; block = block->next)
-        builder.append(block);
-    return std::move(builder.chain);
+    const bool aircraftStill = sameAircraft(before.aircraft, now.aircraft);
+    const bool clockStill = now.aircraft.clockMs == before.aircraft.clockMs;
+    const bool readsCanDiffer = now.sensorReads != before.sensorReads && !clockStill;
+    if (now.assignments == before.assignments && !readsCanDiffer && aircraftStill)
+        return true;
+    if (!facts.onlyConditionEnds || now.conditionWrites != before.conditionWrites)
+        return false;
+    return !facts.conditionReadsSensors || (aircraftStill && clockStill);
 }
 
 // ---------------------------------------------------------------- the run
 
 struct Storage
 {
+    long writes = 0;
     FlightValue value;
     int type = SlotType::None;
     bool set = false;
@@ -113,6 +78,7 @@ public:
     Interpreter(const FlightProgram &program, const FlightLimits &limits, FlightChecks &checks)
         : program(program), limits(limits), recorder(program.lines, checks)
     {
+        recorder.assume(&program.assumptions);
         for (const Variable *variable : program.variables) {
             if (!variable)
                 continue;
@@ -138,7 +104,10 @@ private:
 
     bool stopped() const { return recorder.stopped(); }
 
-    void stop(FlightEnd::Reason reason) { recorder.stop(reason, idOf(current)); }
+    void stop(FlightEnd::Reason reason, const QString &name = QString())
+    {
+        recorder.stop(reason, idOf(current), name.isNull() ? wordsOf(current) : name);
+    }
 
     // Counts a block carried out; false once the budget is spent.
     bool step()
@@ -146,6 +115,75 @@ private:
         if (++steps > limits.maxSteps)
             stop(FlightEnd::Reason::StepBudget);
         return !stopped();
+    }
+
+    // Something the preview has no meaning for: said once on its block, and
+    // read as 0.
+    FlightValue cannotPreview(const QString &what)
+    {
+        recorder.notify({FlightNotice::Kind::CannotPreview, idOf(current), what});
+        return FlightValue();
+    }
+
+    const LoopFacts &factsOf(const Chain &chain, int opener)
+    {
+        const CodeBlock *loop = chain.blocks[size_t(opener)];
+        auto found = loops.find(loop);
+        if (found == loops.end())
+            found = loops.emplace(loop, loopFacts(chain, opener)).first;
+        return found->second;
+    }
+
+    long writesTo(const std::vector<QString> &names)
+    {
+        long writes = 0;
+        for (const QString &name : names) {
+            if (const Storage *place = storage(name))
+                writes += place->writes;
+        }
+        return writes;
+    }
+
+    // The condition of a loop held again: when the turn just made changed
+    // nothing its condition or its body reads, the loop repeats it for ever,
+    // and the run stops at once instead of repeating it to a limit.
+    void checkTurn(const Chain &chain, int opener, std::vector<LoopTurn> &turns)
+    {
+        const LoopFacts &facts = factsOf(chain, opener);
+        LoopTurn now{opener, assignments, recorder.sensorReads(), recorder.aircraftNow(), 0};
+        if (facts.onlyConditionEnds)
+            now.conditionWrites = writesTo(facts.conditionNames);
+        for (LoopTurn &turn : turns) {
+            if (turn.loop != opener)
+                continue;
+            if (repeatsItself(turn, now, facts))
+                stop(FlightEnd::Reason::EndlessLoop);
+            turn = now;
+            return;
+        }
+        turns.push_back(now);
+    }
+
+    // A limit reached while this chain ran: the innermost loop around pc
+    // with no way out, or else the function of the body calling itself
+    // whatever happens, is what really never ends.
+    void explainStop(const Chain &chain, int pc, const CodeBlock *header)
+    {
+        for (int opener = pc; opener >= 0; --opener) {
+            const CodeBlock *block = chain.blocks[size_t(opener)];
+            if (block->type == WhileBlock && chain.jump[size_t(opener)] >= pc &&
+                factsOf(chain, opener).noWayOut) {
+                recorder.explainLimit(
+                    {FlightEnd::Endless::Kind::Loop, block->id(), wordsOf(block)});
+                return;
+            }
+        }
+        if (!header)
+            return;
+        if (const CodeBlock *call = unconditionalSelfCall(chain, header))
+            recorder.explainLimit({FlightEnd::Endless::Kind::Recursion,
+                                   call->id(),
+                                   header->labels.value(0).trimmed()});
     }
 
     // Slots and calls nest on the machine's stack: one budget for both, counted
@@ -169,23 +207,34 @@ private:
         return found->second;
     }
 
-    Outcome runChain(const CodeBlock *first)
+    // Runs the chain from first; header is the function whose body it is
+    // (null for the main script).
+    Outcome runChain(const CodeBlock *first, const CodeBlock *header = nullptr)
     {
         const Chain &chain = chainOf(first);
         const int count = int(chain.blocks.size());
+        std::vector<LoopTurn> turns;
         int pc = 0;
         while (pc < count) {
-            if (!step())
-                return Outcome::Stopped;
             const CodeBlock *block = chain.blocks[size_t(pc)];
-            current = block;
-            if (block->type == ReturnBlock) {
-                returned = block->getArgsCount() > 0 ? argument(block, 0) : FlightValue();
-                return stopped() ? Outcome::Stopped : Outcome::Returned;
+            if (step()) {
+                current = block;
+                if (block->type == ReturnBlock) {
+                    returned = block->getArgsCount() > 0 ? argument(block, 0) : FlightValue();
+                    if (!stopped())
+                        return Outcome::Returned;
+                } else {
+                    const int next = carryOut(chain, pc);
+                    if (block->type == WhileBlock && next == pc + 1 && !stopped())
+                        checkTurn(chain, pc, turns);
+                    if (!stopped()) {
+                        pc = next;
+                        continue;
+                    }
+                }
             }
-            pc = carryOut(chain, pc);
-            if (stopped())
-                return Outcome::Stopped;
+            explainStop(chain, pc, header);
+            return Outcome::Stopped;
         }
         return Outcome::Normal;
     }
@@ -232,27 +281,33 @@ private:
         return global == globals.end() ? nullptr : &global.value();
     }
 
-    FlightValue read(const QString &name)
+    FlightValue read(const QString &name, Storage *place = nullptr)
     {
-        Storage *place = storage(name);
+        if (!place)
+            place = storage(name);
         if (!place)
             return constant(name);
         if (!place->set)
             recorder.notify({FlightNotice::Kind::UnsetVariableRead, idOf(current), name});
-        return place->value;
+        return stored(place->value);
     }
 
-    static FlightValue constant(const QString &name)
+    // The names of the core library and of C++ that templates use.
+    FlightValue constant(const QString &name)
     {
-        if (name == QLatin1String("true"))
-            return FlightValue::ofBool(true);
-        if (name == QLatin1String("false"))
-            return FlightValue::ofBool(false);
-        if (name == QLatin1String("M_PI"))
-            return FlightValue::ofDouble(VantorFlightModel::pi);
-        if (name.endsWith(QLatin1String("::FusionMode")))
-            return FlightValue::ofInt(1);
-        return FlightValue::ofInt(0);
+        FlightValue value;
+        if (name == QLatin1String("true") || name == QLatin1String("false"))
+            value = FlightValue::ofBool(name == QLatin1String("true"));
+        else if (name == QLatin1String("M_PI"))
+            value = FlightValue::ofDouble(VantorFlightModel::pi);
+        else if (name == QLatin1String("MainController::OverrideMode"))
+            value = FlightValue::ofInt(0);
+        else if (name == QLatin1String("MainController::FusionMode"))
+            value = FlightValue::ofInt(1);
+        else
+            return cannotPreview(name);
+        value.constant = true;
+        return value;
     }
 
     void assign(const CodeBlock *block)
@@ -260,13 +315,12 @@ private:
         const CodeBlock *target = block->getArgsCount() > 0 ? block->args->at(0) : nullptr;
         if (!target)
             return;
-        QString name = target->latinName;
-        if (target->type == ArgSlotBlock)
-            name = toLatinString(target->lineEditText.trimmed());
         const FlightValue value = argument(block, 1);
-        if (Storage *place = storage(name)) {
+        if (Storage *place = storage(typedText(target))) {
             place->value = convertedTo(value, place->type);
             place->set = true;
+            ++place->writes;
+            ++assignments;
         }
     }
 
@@ -295,17 +349,19 @@ private:
     FlightValue evaluateBlock(const CodeBlock *block)
     {
         switch (block->type) {
-        case VariableBlock:
-            return read(block->latinName);
+        case VariableBlock: {
+            const TypedText &name = typedText(block);
+            return read(name.latin, storage(name));
+        }
         case HardwareBlock:
-            return FlightValue();
+            return cannotPreview(wordsOf(block));
         case ArgSlotBlock:
             return slotValue(block);
         default:
             break;
         }
-        const FlightExpression *expression = parsed(block->codeCall);
-        return expression ? evaluate(*expression, block) : FlightValue();
+        const FlightExpression *expression = templateOf(block);
+        return expression ? evaluate(*expression, block) : cannotPreview(wordsOf(block));
     }
 
     // Typed slot text, as the sketch writes it: a literal, or a name.
@@ -320,21 +376,79 @@ private:
                                            : typed.at(0).unicode());
         if (slot->resultType == SlotType::String || typed.startsWith(QLatin1Char('"')))
             return FlightValue::ofText(typed);
-        const QString text = typed.trimmed();
-        auto cached = literals.constFind(slot);
-        if (cached != literals.constEnd())
-            return cached.value();
-        const QString latin = toLatinString(text);
-        if (storage(latin))
-            return read(latin);
-        if (slot->resultType == SlotType::A && !isNumber(text))
+        TypedText &text = typedText(slot);
+        if (text.hasLiteral)
+            return text.literal;
+        if (Storage *place = storage(text))
+            return read(text.latin, place);
+        if (slot->resultType == SlotType::A && !text.number)
             return FlightValue::ofText(typed);
-        if (!text.isEmpty() && (text.at(0).isLetter() || text.at(0) == QLatin1Char('_')))
-            return read(latin);
-        const FlightExpression *expression = parsed(latin);
-        FlightValue value = expression ? evaluate(*expression, slot) : FlightValue();
-        literals.insert(slot, value);
+        if (text.identifier)
+            return read(text.latin);
+        // Anything else is written into the sketch as code, a number mostly;
+        // numbers are kept, since the slot holds them for good.
+        const FlightExpression *expression = parsed(text.latin);
+        if (!expression)
+            return cannotPreview(typed);
+        const FlightValue value = evaluate(*expression, slot);
+        if (value.constant) {
+            TypedText &same = typedText(slot); // evaluating may have added others
+            same.literal = value;
+            same.hasLiteral = true;
+        }
         return value;
+    }
+
+    // A slot's typed text (or a variable block's name) as the sketch reads
+    // it, worked out once: blocks keep their text while the program flies.
+    // The global variable of that name, if any, is found once too.
+    struct TypedText
+    {
+        QString latin;
+        bool number = false;
+        bool identifier = false;
+        bool hasLiteral = false;
+        FlightValue literal;
+        Storage *global = nullptr;
+    };
+
+    TypedText &typedText(const CodeBlock *block)
+    {
+        auto found = typedTexts.find(block);
+        if (found != typedTexts.end())
+            return found->second;
+        TypedText text;
+        if (block->type == ArgSlotBlock) {
+            const QString trimmed = block->lineEditText.trimmed();
+            text.latin = toLatinString(trimmed);
+            text.number = isNumber(trimmed);
+        } else {
+            text.latin = block->latinName;
+        }
+        text.identifier = isStringValidIdentifier(text.latin);
+        auto global = globals.find(text.latin);
+        text.global = global == globals.end() ? nullptr : &global.value();
+        return typedTexts.emplace(block, text).first->second;
+    }
+
+    // Globals are never added to after the start, so the place found stays.
+    Storage *storage(const TypedText &text)
+    {
+        if (!frames.empty()) {
+            auto local = frames.back().find(text.latin);
+            if (local != frames.back().end())
+                return &local.value();
+        }
+        return text.global;
+    }
+
+    // A block's own template, parsed once.
+    const FlightExpression *templateOf(const CodeBlock *block)
+    {
+        auto found = blockTemplates.find(block);
+        if (found == blockTemplates.end())
+            found = blockTemplates.emplace(block, parsed(block->codeCall)).first;
+        return found->second;
     }
 
     const FlightExpression *parsed(const QString &code)
@@ -378,8 +492,7 @@ private:
             return FlightValue::ofBool(evaluate(*expression.operands[1], block).truth());
         }
         const FlightValue right = evaluate(*expression.operands[1], block);
-        if (dividesByZero(op, left, right))
-        {
+        if (dividesByZero(op, left, right)) {
             // A typed slot is part of its statement; a division block is its own.
             const CodeBlock *culprit = block->type == ArgSlotBlock ? current : block;
             recorder.notify({FlightNotice::Kind::DivisionByZero, idOf(culprit), QString()});
@@ -399,7 +512,7 @@ private:
         if (const FlightModel::CoreCall *core = FlightModel::findCoreCall(name, expression.member))
             return recorder.carryOut(*core, values, idOf(current));
         if (expression.member)
-            return FlightValue();
+            return cannotPreview(QStringLiteral("vantor.") + name);
         FlightValue math;
         if (applyMath(name, values, math))
             return math;
@@ -427,7 +540,7 @@ private:
                 continue;
             Storage &place = frame[parameter->latinName];
             place.type = parameter->resultType;
-            place.value = convertedTo(values[size_t(i)], parameter->resultType);
+            place.value = stored(convertedTo(values[size_t(i)], parameter->resultType));
             place.set = true;
         }
         return frame;
@@ -437,9 +550,9 @@ private:
     {
         const CodeBlock *header = functionOf(name, values.size());
         if (!header)
-            return FlightValue();
+            return cannotPreview(name);
         if (int(frames.size()) >= limits.maxCallDepth) {
-            stop(FlightEnd::Reason::CallDepth);
+            stop(FlightEnd::Reason::CallDepth, header->labels.value(0).trimmed());
             return FlightValue();
         }
         if (!deeper())
@@ -449,14 +562,14 @@ private:
         const int callerDepth = slotDepth;
         slotDepth = 0; // a body's slots nest afresh
         returned = FlightValue();
-        const Outcome outcome = runChain(header->next);
+        const Outcome outcome = runChain(header->next, header);
         frames.pop_back();
         current = caller;
         slotDepth = callerDepth;
         --nesting;
         if (outcome != Outcome::Returned || header->resultType == SlotType::Void)
             return FlightValue();
-        return convertedTo(returned, header->resultType);
+        return stored(convertedTo(returned, header->resultType));
     }
 
     const FlightProgram &program;
@@ -467,18 +580,51 @@ private:
     QMultiHash<QString, const CodeBlock *> functions;
     std::unordered_map<QString, std::unique_ptr<FlightExpression>> templates;
     std::unordered_map<const CodeBlock *, Chain> chains;
-    QHash<const CodeBlock *, FlightValue> literals;
+    std::unordered_map<const CodeBlock *, LoopFacts> loops;
+    std::unordered_map<const CodeBlock *, TypedText> typedTexts;
+    std::unordered_map<const CodeBlock *, const FlightExpression *> blockTemplates;
     const CodeBlock *current = nullptr;
     FlightValue returned;
     long steps = 0;
+    long assignments = 0;
     int slotDepth = 0;
     int nesting = 0;
 };
 
 } // namespace
 
+namespace {
+
+// The run's own stack: calls and slots nest on it up to maxNesting, each
+// level some of the interpreter's frames (under 1 KB in an optimised build,
+// a few times that with sanitizers). Reserved address space; only what a run
+// touches is ever used.
+const uint runStackBytes = 512u << 20;
+const double stackBytesPerNesting = 8192.0;
+
+// Without a thread of its own the run keeps to what the calling thread's
+// stack bears.
+const int nestingOnCallersStack = 1000;
+
+} // namespace
+
 FlightRecord
 interpretFlight(const FlightProgram &program, const FlightLimits &limits, FlightChecks &checks)
 {
-    return Interpreter(program, limits, checks).run();
+    FlightLimits bounded = limits;
+    bounded.maxNesting = qMin(limits.maxNesting, int(runStackBytes / stackBytesPerNesting));
+    FlightRecord record;
+    bool ran = false;
+    QThread *thread = QThread::create([&] {
+        record = Interpreter(program, bounded, checks).run();
+        ran = true;
+    });
+    thread->setStackSize(runStackBytes);
+    thread->start();
+    thread->wait();
+    delete thread;
+    if (ran)
+        return record;
+    bounded.maxNesting = qMin(bounded.maxNesting, nestingOnCallersStack);
+    return Interpreter(program, bounded, checks).run();
 }

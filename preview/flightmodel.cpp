@@ -10,10 +10,8 @@ using VantorFlightModel::Aircraft;
 using VantorFlightModel::Effect;
 namespace M = VantorFlightModel;
 
-// The loop() call on which the simulator's mission trigger fires, and the wait
-// the generated loop() makes before the flight script.
+// The loop() call on which the simulator's mission trigger fires.
 const int triggerLoop = 3;
-const double scriptLeadInMs = 1000.0;
 
 Effect sensorRead(double &result, double value)
 {
@@ -147,6 +145,12 @@ const CoreCall memberCalls[] = {
      "s",
      'v',
      [](Aircraft &, const double *, double &) { return M::costs(M::setterMs); }},
+    // The program stops there, with the aircraft where it was.
+    {"rebootFlightController",
+     CallKind::Command,
+     "",
+     'v',
+     [](Aircraft &a, const double *, double &) { return M::reboot(a); }},
     {"setAttitudeControlMode",
      CallKind::Command,
      "i",
@@ -314,7 +318,7 @@ const CoreCall *findCoreCall(const QString &name, bool member)
 
 double scriptStartMs()
 {
-    return triggerLoop * (M::mainRoutineMs + M::pollMs) + scriptLeadInMs;
+    return triggerLoop * (M::mainRoutineMs + M::pollMs) + M::scriptLeadInMs;
 }
 
 } // namespace FlightModel

@@ -1,6 +1,7 @@
 #include "preview/flightrecorder.h"
 
 #include "blocks/slotobjecttype.h"
+#include "preview/flightassumptions.h"
 
 #include <cmath>
 
@@ -18,22 +19,29 @@ void coreArguments(const CoreCall &call,
         const FlightValue v = i < int(values.size()) ? values[size_t(i)] : FlightValue();
         switch (call.parameters[i]) {
         case 'f':
-            arguments[i] = double(float(v.number()));
+            arguments[i] = double(toFloat(v));
             break;
         case 'i':
-            arguments[i] = double(convertedTo(v, SlotType::Int).i);
+            arguments[i] = double(toInt(v));
             break;
         case 'b':
             arguments[i] = v.truth() ? 1 : 0;
             break;
         case 'u':
             // unsigned long: a negative wait wraps to a very long one
-            arguments[i] = double(std::uint64_t(v.whole()));
+            arguments[i] = double(toUnsignedLong(v));
             break;
         default:
             break;
         }
     }
+}
+
+bool movedOrTurned(const VantorFlightModel::Aircraft &before,
+                   const VantorFlightModel::Aircraft &after)
+{
+    return before.x != after.x || before.y != after.y || before.z != after.z ||
+           before.yaw != after.yaw;
 }
 
 FlightValue coreResult(const CoreCall &call, double result)
@@ -76,10 +84,16 @@ FlightValue FlightRecorder::carryOut(const CoreCall &call,
     const VantorFlightModel::Aircraft before = aircraft;
     double result = 0;
     const VantorFlightModel::Effect effect = call.carryOut(aircraft, arguments, result);
+    if (call.kind == CallKind::Sensor && assumptions)
+        assumptions->valueAt(call.name, (before.clockMs - startMs) / 1000.0, result);
     if (call.kind != CallKind::Sensor)
         recordStep(call, blockId, before, effect);
+    else
+        ++sensorCalls;
     aircraft.clockMs += effect.ms;
-    if (aircraft.clockMs > VantorFlightModel::timeLimitSeconds * 1000.0)
+    if (effect.rebooted)
+        stop(FlightEnd::Reason::Rebooted, blockId);
+    else if (aircraft.clockMs > VantorFlightModel::timeLimitSeconds * 1000.0)
         stop(FlightEnd::Reason::TimeLimit, blockId);
     return coreResult(call, result);
 }
@@ -91,6 +105,7 @@ void FlightRecorder::recordStep(const CoreCall &call,
 {
     FlightStep step;
     step.t = (before.clockMs - startMs) / 1000.0;
+    step.seconds = effect.ms / 1000.0;
     step.x = aircraft.x;
     step.y = aircraft.y;
     step.z = aircraft.z;
@@ -102,6 +117,8 @@ void FlightRecorder::recordStep(const CoreCall &call,
     step.blockId = blockId;
     step.line = blockId != 0 ? lines.value(blockId) : 0;
     record.steps.append(step);
+    if (movedOrTurned(before, aircraft))
+        record.path.append(record.steps.size() - 1);
     const FlightStepSeen seen{record.steps.constLast(), call.kind, before, aircraft, effect};
     for (const auto &check : checks)
         check->onStep(seen, findings);
@@ -113,17 +130,26 @@ void FlightRecorder::notify(const FlightNotice &notice)
         check->onNotice(notice, findings);
 }
 
-void FlightRecorder::stop(FlightEnd::Reason reason, quint32 blockId)
+void FlightRecorder::stop(FlightEnd::Reason reason, quint32 blockId, const QString &blockName)
 {
     if (stopped())
         return;
     stopReason = reason;
     stopBlock = blockId;
+    stopBlockName = blockName;
+}
+
+void FlightRecorder::explainLimit(const FlightEnd::Endless &found)
+{
+    const bool limit =
+        stopReason == FlightEnd::Reason::TimeLimit || stopReason == FlightEnd::Reason::StepBudget;
+    if (limit && endless.kind == FlightEnd::Endless::Kind::None)
+        endless = found;
 }
 
 FlightRecord FlightRecorder::finish()
 {
-    const FlightEnd end{stopReason, stopBlock, aircraft};
+    const FlightEnd end{stopReason, stopBlock, aircraft, stopBlockName, endless};
     for (const auto &check : checks)
         check->onEnd(end, findings);
     record.seconds = (aircraft.clockMs - startMs) / 1000.0;

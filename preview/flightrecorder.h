@@ -6,6 +6,8 @@
 
 #include <QHash>
 
+class FlightAssumptions;
+
 #include <vector>
 
 // The aircraft's side of a flight: carries the core calls out on the
@@ -16,6 +18,9 @@ class FlightRecorder
 public:
     FlightRecorder(const BlockLines &lines, FlightChecks &checks);
 
+    // Sensor reads give these values where they assume one; null: none.
+    void assume(const FlightAssumptions *values) { assumptions = values; }
+
     // Carries the call out with these values for the block issuing it and
     // returns its result as the core's type.
     FlightValue carryOut(const FlightModel::CoreCall &call,
@@ -24,8 +29,14 @@ public:
     void notify(const FlightNotice &notice);
 
     // The first reason given stands.
-    void stop(FlightEnd::Reason reason, quint32 blockId);
+    void stop(FlightEnd::Reason reason, quint32 blockId, const QString &blockName = QString());
     bool stopped() const { return stopReason != FlightEnd::Reason::Finished; }
+    // What would have gone on for ever when the time limit or the budget
+    // stopped the run; the innermost one given stands.
+    void explainLimit(const FlightEnd::Endless &endless);
+    const VantorFlightModel::Aircraft &aircraftNow() const { return aircraft; }
+    // Sensor calls so far: what they read may differ from one call to the next.
+    long sensorReads() const { return sensorCalls; }
 
     // Shows the checks the end and hands the record over.
     FlightRecord finish();
@@ -45,4 +56,8 @@ private:
     QHash<const char *, QString> commandNames;
     FlightEnd::Reason stopReason = FlightEnd::Reason::Finished;
     quint32 stopBlock = 0;
+    QString stopBlockName;
+    FlightEnd::Endless endless;
+    long sensorCalls = 0;
+    const FlightAssumptions *assumptions = nullptr;
 };

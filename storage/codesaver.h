@@ -57,6 +57,9 @@ public:
                                    DocumentOutline *outline = nullptr,
                                    QByteArray reuse = QByteArray());
     bool saveCode(CodeField *field, QString path);
+    // Writes a project document as projectBytes gave it; the result is that
+    // of saveCodeAs.
+    bool saveProjectBytes(const QByteArray &document, QString path);
 
     // Adds the chains, variables and functions of the file to the field; with a
     // paste point the added chains are moved so that the top-left one lands on
@@ -104,6 +107,7 @@ private:
         JsonView heads;
         JsonView variables;
         JsonView functionHeaders;
+        JsonView sensorAssumptions;
     };
     static ProjectParts projectParts(const JsonView &root);
     // A program read from a document, not yet in the studio: it is put there

@@ -11,6 +11,7 @@
 #include "history/documentoutline.h"
 #include "library/blockcatalogue.h"
 #include "library/blockslibrary.h"
+#include "storage/assumptionsjson.h"
 #include "storage/blockjson.h"
 #include "storage/jsonreader.h"
 #include "storage/jsonwriter.h"
@@ -149,7 +150,8 @@ QByteArray projectDocument(QList<CodeBlock *> *heads,
                            QList<int> *counts,
                            QList<Variable *> *variables,
                            DocumentOutline *outline = nullptr,
-                           QByteArray document = QByteArray())
+                           QByteArray document = QByteArray(),
+                           const FlightAssumptions *assumptions = nullptr)
 {
     if (outline)
         outline->clear();
@@ -190,6 +192,9 @@ QByteArray projectDocument(QList<CodeBlock *> *heads,
     if (outline)
         outline->headsEnd = writer.size();
 
+    if (assumptions)
+        AssumptionsJson::write(writer, *assumptions);
+
     writer.key(ProjectKeys::studioVersion);
     writer.value(PreferencesManager::studioVersion);
 
@@ -226,11 +231,13 @@ QString listedNames(const QStringList &names)
 
 CodeSaver::ProjectParts CodeSaver::projectParts(const JsonView &root)
 {
-    const QLatin1String names[] = {
-        ProjectKeys::heads, ProjectKeys::variables, ProjectKeys::functionHeaders};
-    JsonView found[3];
-    root.findMembers(names, 3, found);
-    return {found[0], found[1], found[2]};
+    const QLatin1String names[] = {ProjectKeys::heads,
+                                   ProjectKeys::variables,
+                                   ProjectKeys::functionHeaders,
+                                   ProjectKeys::sensorAssumptions};
+    JsonView found[4];
+    root.findMembers(names, 4, found);
+    return {found[0], found[1], found[2], found[3]};
 }
 
 QString CodeSaver::projectFilePath(const QString &path)
@@ -258,7 +265,12 @@ bool CodeSaver::save(QList<CodeBlock *> *heads, QList<Variable *> *variables, QS
 QByteArray CodeSaver::projectBytes(CodeField *field, DocumentOutline *outline, QByteArray reuse)
 {
     QList<Variable *> *variables = field->library ? &field->library->variables : nullptr;
-    return projectDocument(field->codeBlocks, nullptr, variables, outline, std::move(reuse));
+    return projectDocument(field->codeBlocks,
+                           nullptr,
+                           variables,
+                           outline,
+                           std::move(reuse),
+                           &field->flightAssumptions);
 }
 
 bool CodeSaver::saveCodeAs(CodeField *field, QString path)
@@ -269,6 +281,11 @@ bool CodeSaver::saveCodeAs(CodeField *field, QString path)
 bool CodeSaver::saveCode(CodeField *field, QString path)
 {
     return saveCodeAs(field, path);
+}
+
+bool CodeSaver::saveProjectBytes(const QByteArray &document, QString path)
+{
+    return writeProjectFile(path, document, ProjectFileKind::Project);
 }
 
 bool CodeSaver::load(CodeField *field,
@@ -323,6 +340,7 @@ bool CodeSaver::loadCode(CodeField *field, QString path)
             continue;
         }
         replaceProgram(field, program);
+        field->flightAssumptions = AssumptionsJson::read(parts.sensorAssumptions);
         if (lastReadWasCut())
             reportReadLosses(path);
         else if (lastReadWasMended())
@@ -357,6 +375,7 @@ bool CodeSaver::restoreProject(CodeField *field, const QByteArray &bytes)
     const ProjectParts parts = projectParts(root);
     ProgramRead program = readProgram(parts.heads, parts.variables, parts.functionHeaders, nullptr);
     replaceProgram(field, program);
+    field->flightAssumptions = AssumptionsJson::read(parts.sensorAssumptions);
     return true;
 }
 

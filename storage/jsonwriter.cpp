@@ -3,7 +3,10 @@
 #include "storage/jsonwriter.h"
 
 #include <QLatin1String>
+#include <QLocale>
 #include <QString>
+
+#include <cmath>
 
 namespace {
 
@@ -153,6 +156,16 @@ void JsonWriter::value(int number)
     if (number < 0)
         *--first = '-';
     out.append(first, int(digits + sizeof digits - first));
+}
+
+void JsonWriter::value(double number)
+{
+    if (number == std::trunc(number) && std::fabs(number) < 2147483648.0) {
+        value(int(number));
+        return;
+    }
+    beforeValue();
+    out.append(QByteArray::number(number, 'g', QLocale::FloatingPointShortest));
 }
 
 void JsonWriter::value(QLatin1String plainText)

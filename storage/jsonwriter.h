@@ -22,6 +22,9 @@ public:
     // A member name of plain ASCII that needs no escaping; its value follows.
     void key(QLatin1String name);
     void value(int number);
+    // A finite number as Qt writes a double: a whole one in digits, any
+    // other in its shortest form that reads back the same.
+    void value(double number);
     void value(const QString &text);
     // A string of plain ASCII that needs no escaping.
     void value(QLatin1String plainText);

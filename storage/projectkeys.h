@@ -17,6 +17,10 @@ constexpr QLatin1String name(const char (&text)[N])
 constexpr QLatin1String commitHash = name("commit_hash");
 constexpr QLatin1String functionHeaders = name("functionHeaders");
 constexpr QLatin1String heads = name("heads");
+// What the flight preview assumes the sensors read; written only when the
+// user assumed something, so other projects stay as the first version wrote
+// them, whose reader passes over it.
+constexpr QLatin1String sensorAssumptions = name("sensor_assumptions");
 constexpr QLatin1String studioVersion = name("studio_version");
 constexpr QLatin1String variables = name("variables");
 
@@ -24,6 +28,11 @@ constexpr QLatin1String variables = name("variables");
 constexpr QLatin1String variableColor = name("Color");
 constexpr QLatin1String variableName = name("Name");
 constexpr QLatin1String variableType = name("Type");
+
+// One value assumed for a sensor.
+constexpr QLatin1String assumedFromSeconds = name("FromSeconds");
+constexpr QLatin1String assumedSensor = name("Sensor");
+constexpr QLatin1String assumedValue = name("Value");
 
 // One block; only a chain head holds the position.
 constexpr QLatin1String args = name("Args");

@@ -24,8 +24,28 @@
         <translation>The drone leaves the %1 × %1 m fence around the start.</translation>
     </message>
     <message>
-        <source>Программа не заканчивается: цикл идёт без конца или полёт длиннее %1 с.</source>
-        <translation>The program does not end: a loop runs forever or the flight is longer than %1 s.</translation>
+        <source>Программа не закончилась за %1 с полёта: предпросмотр остановился здесь.</source>
+        <translation>The program did not end within %1 s of flight: the preview stopped here.</translation>
+    </message>
+    <message>
+        <source>Программа не заканчивается: из цикла «%1» нет выхода, его условие всегда верно, а прервать его нечему.</source>
+        <translation>The program never ends: the loop “%1” has no way out, its condition is always true and nothing breaks it.</translation>
+    </message>
+    <message>
+        <source>Программа не заканчивается: в цикле «%1» не меняется ничего из того, что проверяет его условие, и выйти из него нечем.</source>
+        <translation>The program never ends: nothing the condition of the loop “%1” checks changes inside it, and nothing else leaves it.</translation>
+    </message>
+    <message>
+        <source>Функция «%1» вызывает сама себя без конца: предпросмотр остановился здесь.</source>
+        <translation>The function “%1” calls itself without end: the preview stopped here.</translation>
+    </message>
+    <message>
+        <source>Слишком много работы для предпросмотра: он остановился на блоке «%1». Полёт показан до этого места.</source>
+        <translation>Too much work to preview: it stopped at the block “%1”. The flight is shown up to there.</translation>
+    </message>
+    <message>
+        <source>Предпросмотр не может показать «%1»: дальше полёт показан так, будто здесь 0.</source>
+        <translation>The preview cannot show “%1”: the flight after it is shown as if it gave 0.</translation>
     </message>
     <message>
         <source>Вызовы и ячейки вложены друг в друга слишком глубоко: предпросмотр остановился здесь.</source>
@@ -764,6 +784,36 @@ picture</translation>
         <translation>Could not write the picture to the file
 %1</translation>
     </message>
+    <message>
+        <source>Файл проекта изменён</source>
+        <translation>The project file has changed</translation>
+    </message>
+    <message>
+        <source>После того как студия открыла или сохранила файл %1, его записала другая программа (может быть, другая студия с тем же проектом).</source>
+        <translation>Another program (perhaps another studio with the same project) has written the file %1 since this studio opened or saved it.</translation>
+    </message>
+    <message>
+        <source>«Перезаписать»: в файле будет программа с этого холста, а то, что записала другая программа, пропадёт. «Сохранить под новым именем»: останется и то и другое. «Отмена»: ничего не записывается.</source>
+        <translation>“Overwrite”: the file will hold the program on this canvas, and what the other program wrote is lost. “Save under a new name”: both are kept. “Cancel”: nothing is written.</translation>
+    </message>
+    <message>
+        <source>Перезаписать</source>
+        <translation>Overwrite</translation>
+    </message>
+    <message>
+        <source>Сохранить под новым именем</source>
+        <translation>Save under a new name</translation>
+    </message>
+    <message>
+        <source>Файл %1 записала другая программа (может быть, другая студия с тем же проектом).
+Открыть его заново?</source>
+        <translation>Another program (perhaps another studio with the same project) has written the file %1.
+Open it again?</translation>
+    </message>
+    <message>
+        <source>На холсте нет несохранённых изменений, так что ничего не пропадёт. Если отказаться, при сохранении студия спросит, перезаписывать ли файл.</source>
+        <translation>The canvas holds no unsaved changes, so nothing is lost. If you decline, the studio will ask before a save overwrites the file.</translation>
+    </message>
 </context>
 <context>
     <name>CodeSaver</name>
@@ -903,6 +953,10 @@ Restore the copy saved at %2?</translation>
         <source>Осталось копий несохранённой работы: %1. Их предложит следующая запущенная студия.</source>
         <translation>Copies of unsaved work left: %1. The next studio started will offer them.</translation>
     </message>
+    <message>
+        <source>Копия %1 из %2.</source>
+        <translation>Copy %1 of %2.</translation>
+    </message>
 </context>
 <context>
     <name>RunPanel</name>
@@ -928,6 +982,104 @@ Restore the copy saved at %2?</translation>
     </message>
 </context>
 <context>
+    <name>FlightAssumptions</name>
+    <message>
+        <source>см</source>
+        <translation>cm</translation>
+    </message>
+    <message>
+        <source>°</source>
+        <translation>°</translation>
+    </message>
+    <message>
+        <source>м</source>
+        <translation>m</translation>
+    </message>
+    <message>
+        <source>м/с</source>
+        <translation>m/s</translation>
+    </message>
+    <message>
+        <source>м/с²</source>
+        <translation>m/s²</translation>
+    </message>
+    <message>
+        <source>°/с</source>
+        <translation>°/s</translation>
+    </message>
+    <message>
+        <source>В</source>
+        <translation>V</translation>
+    </message>
+    <message>
+        <source>да</source>
+        <translation>yes</translation>
+    </message>
+    <message>
+        <source>нет</source>
+        <translation>no</translation>
+    </message>
+    <message>
+        <source>как в полёте</source>
+        <translation>as flown</translation>
+    </message>
+    <message>
+        <source>от 200 до 21 см, меняется при полёте вдоль X</source>
+        <translation>from 200 to 21 cm, changing as it flies along X</translation>
+    </message>
+    <message>
+        <source>4,2 В, падает на 0,001 В в секунду</source>
+        <translation>4.2 V, falling by 0.001 V a second</translation>
+    </message>
+    <message>
+        <source>да при первом чтении, потом нет</source>
+        <translation>yes at the first read, then no</translation>
+    </message>
+</context>
+<context>
+    <name>SensorAssumptionsView</name>
+    <message>
+        <source>Датчики в этом полёте:</source>
+        <translation>Sensors in this flight:</translation>
+    </message>
+    <message>
+        <source>Значение датчика</source>
+        <translation>Sensor value</translation>
+    </message>
+    <message>
+        <source>с </source>
+        <translation>from </translation>
+    </message>
+    <message>
+        <source> с</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>С какой секунды полёта</source>
+        <translation>From which second of the flight</translation>
+    </message>
+    <message>
+        <source>Задать</source>
+        <translation>Set</translation>
+    </message>
+    <message>
+        <source>Убрать</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Программа не читает датчики.</source>
+        <translation>The program reads no sensors.</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>    с %1 с: %2</source>
+        <translation>    from %1 s: %2</translation>
+    </message>
+</context>
+<context>
     <name>FlightView</name>
     <message>
         <source>Вид сверху, сетка %1 м</source>
@@ -941,9 +1093,33 @@ Restore the copy saved at %2?</translation>
         <source>потолок %1 м</source>
         <translation>ceiling %1 m</translation>
     </message>
+    <message>
+        <source>старт</source>
+        <translation>start</translation>
+    </message>
+    <message>
+        <source>ограждение %1 × %1 м</source>
+        <translation>fence %1 × %1 m</translation>
+    </message>
+    <message>
+        <source>↑ вперёд, → вправо</source>
+        <translation>↑ forward, → right</translation>
+    </message>
+    <message>
+        <source>м</source>
+        <translation>m</translation>
+    </message>
+    <message>
+        <source>с</source>
+        <translation>s</translation>
+    </message>
 </context>
 <context>
     <name>FlightPreviewPanel</name>
+    <message>
+        <source>Предпросмотр не показывает движение от наклона, крена и скорости поворота: настоящий коптер от них сдвинется.</source>
+        <translation>The preview does not show the motion pitch, roll and turn rate cause: the real aircraft will move.</translation>
+    </message>
     <message>
         <source>Проверки перед полётом:</source>
         <translation>Pre-flight checks:</translation>

@@ -320,7 +320,17 @@ QList<Autosaver::Recovery> Autosaver::takeLeftCopies(const QString &requestedPro
         takenCopies.push_back({copy, std::move(lock)});
         offers << candidate;
     }
-    std::stable_sort(offers.begin(), offers.end(), [](const Recovery &a, const Recovery &b) {
+    // The copy of the project being opened comes first: that is the work the
+    // user came back for. The others follow newest first.
+    const auto ofRequested = [&](const Recovery &copy) {
+        return !requestedProject.isEmpty() && !copy.projectPath.isEmpty() &&
+               samePath(CodeSaver::projectFilePath(copy.projectPath),
+                        CodeSaver::projectFilePath(requestedProject));
+    };
+    std::stable_sort(offers.begin(), offers.end(), [&](const Recovery &a, const Recovery &b) {
+        const bool aRequested = ofRequested(a);
+        if (aRequested != ofRequested(b))
+            return aRequested;
         return a.written > b.written;
     });
     return offers;
@@ -335,22 +345,32 @@ void Autosaver::release(const QString &copyPath)
         takenCopies.end());
 }
 
-bool Autosaver::askToRestore(const Recovery &recovery)
+bool Autosaver::askToRestore(const Recovery &recovery, int number, int count)
 {
     const QString when = recovery.written.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    // The project's name leads, so copies of several projects tell apart at a
+    // glance; the whole path follows, as two projects may share a name.
+    const QString project = recovery.projectPath.isEmpty()
+                                ? QString()
+                                : QStringLiteral("«%1» (%2)")
+                                      .arg(QFileInfo(recovery.projectPath).completeBaseName(),
+                                           QDir::toNativeSeparators(recovery.projectPath));
     const QString text = recovery.projectPath.isEmpty()
                              ? tr("Студия была закрыта, не сохранив новую программу.\n"
                                   "Восстановить копию, сохранённую %1?")
                                    .arg(when)
                              : tr("Студия была закрыта, не сохранив изменения проекта %1.\n"
                                   "Восстановить копию, сохранённую %2?")
-                                   .arg(recovery.projectPath, when);
+                                   .arg(project, when);
     UserMessages::Question question;
     question.title = tr("Восстановить несохранённую работу?");
     question.text = text;
     question.informativeText = tr("Если отказаться, копию можно открыть как файл %1 до "
                                   "следующего сохранения или выхода из программы.")
                                    .arg(recovery.copyPath);
+    if (count > 1)
+        question.informativeText = tr("Копия %1 из %2.").arg(number).arg(count) + QLatin1Char(' ') +
+                                   question.informativeText;
     question.defaultAnswer = UserMessages::Answer::Yes;
     question.escapeAnswer = UserMessages::Answer::No;
     return UserMessages::ask(question) == UserMessages::Answer::Yes;

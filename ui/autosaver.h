@@ -70,7 +70,8 @@ public:
         QDateTime written;
     };
     // The copies left by studios no longer running that are worth offering
-    // when the given project (possibly none) is being opened, newest first.
+    // when the given project (possibly none) is being opened: the copies of
+    // that project first, then the others, each part newest first.
     // A copy is worth offering when it is newer than that project file and
     // holds something its own project file does not; a copy identical to its
     // saved project is removed here, as nothing is lost. From now on this
@@ -81,8 +82,9 @@ public:
     // Gives a taken copy up untouched, for the next studio that starts.
     void release(const QString &copyPath);
 
-    // Asks the user whether to restore the copy; true for yes.
-    static bool askToRestore(const Recovery &recovery);
+    // Asks the user whether to restore the copy, the number-th of count
+    // offered, named by its project and the time it was written; true for yes.
+    static bool askToRestore(const Recovery &recovery, int number = 1, int count = 1);
     // Tells the user that this many more copies wait for the next studio.
     static void tellCopiesWait(int count);
 

@@ -1,11 +1,13 @@
 #include "flightpreviewpanel.h"
 
+#include "app/interfacelocale.h"
 #include "app/preferencesmanager.h"
 #include "app/usermessages.h"
 #include "blocks/codeblock.h"
 #include "editor/codefield.h"
 #include "flightview.h"
 #include "library/blockslibrary.h"
+#include "sensorassumptionsview.h"
 #include "surface.h"
 
 #include <QHBoxLayout>
@@ -26,6 +28,17 @@ const int playIntervalMs = 40;
 // Playback runs this many times faster than the flight.
 const double playSpeed = 2.0;
 const QColor noFindingsColor(90, 90, 90);
+
+// What a step of this command does that the flight does not show; empty
+// when it shows all of it.
+QString stepNoteOf(const QString &command)
+{
+    const FlightModel::CoreCall *call = FlightModel::findCoreCall(command, true);
+    if (!call || call->kind != FlightModel::CallKind::Attitude)
+        return QString();
+    return FlightPreviewPanel::tr("Предпросмотр не показывает движение от наклона, крена и "
+                                  "скорости поворота: настоящий коптер от них сдвинется.");
+}
 
 } // namespace
 
@@ -58,11 +71,22 @@ FlightPreviewPanel::FlightPreviewPanel(Surface *surface,
     timeLabel = new QLabel();
     controls->addWidget(timeLabel);
     column->addLayout(controls);
+    stepNote = new QLabel();
+    stepNote->setWordWrap(true);
+    stepNote->hide();
+    column->addWidget(stepNote);
 
     column->addWidget(new QLabel(tr("Проверки перед полётом:")));
     findingsList = new QListWidget();
     findingsList->setWordWrap(true);
     column->addWidget(findingsList, 1);
+
+    assumptionsView = new SensorAssumptionsView();
+    column->addWidget(assumptionsView, 1);
+    connect(assumptionsView,
+            &SensorAssumptionsView::assumptionsEdited,
+            this,
+            &FlightPreviewPanel::assumptionsEdited);
 
     playTimer = new QTimer(this);
     playTimer->setInterval(playIntervalMs);
@@ -141,8 +165,9 @@ FlightRecord FlightPreviewPanel::flyNow() const
     if (codeField == nullptr || codeField->library == nullptr)
         return FlightRecord();
     // The studio has just written the sketch: its blocks hold their lines.
-    const FlightProgram program = FlightPreview::programOf(
+    FlightProgram program = FlightPreview::programOf(
         codeField->getStartBlock(), codeField->getFunctionHeaders(), codeField->library->variables);
+    program.assumptions = codeField->flightAssumptions;
     return FlightPreview::fly(program, limits());
 }
 
@@ -167,9 +192,11 @@ void FlightPreviewPanel::fly()
     hasFlight = true;
 
     QVector<FlightView::Point> points;
-    points.reserve(record.steps.size());
-    for (const FlightStep &step : qAsConst(record.steps))
-        points.append({step.t, step.x, step.y, step.z, step.yaw});
+    points.reserve(record.path.size());
+    for (const int index : qAsConst(record.path)) {
+        const FlightStep &step = record.steps.at(index);
+        points.append({step.t, step.seconds, step.x, step.y, step.z, step.yaw, index});
+    }
     const FlightLimits used = limits();
     view->setFlight(points, record.seconds, used.ceilingMetres, used.fenceSideMetres);
     {
@@ -180,6 +207,7 @@ void FlightPreviewPanel::fly()
     }
     stepChanged(-1);
     showFindings();
+    showAssumptions();
     if (findingMarks.markFindings(record.findings))
         emit marksChanged();
 }
@@ -203,22 +231,42 @@ int FlightPreviewPanel::currentStep() const
     return record.steps.isEmpty() ? -1 : slider->value();
 }
 
-// A negative index shows the slider's step without highlighting it.
+double FlightPreviewPanel::endOfStep(int index) const
+{
+    const FlightStep &step = record.steps.at(index);
+    return step.t + step.seconds;
+}
+
+// A negative index shows the slider's step without highlighting it. Stopped,
+// the aircraft is shown where the step's command left it.
 void FlightPreviewPanel::stepChanged(int index)
 {
     const bool highlight = index >= 0;
     const int step = currentStep();
-    view->setCurrent(step);
-    const double seconds = step >= 0 ? record.steps.at(step).t : 0.0;
-    timeLabel->setText(tr("%1 с").arg(seconds, 0, 'f', 1));
-    if (!isPlaying())
-        playSeconds = seconds;
+    const QString note = step >= 0 ? stepNoteOf(record.steps.at(step).command) : QString();
+    stepNote->setText(note);
+    stepNote->setVisible(!note.isEmpty());
+    if (!isPlaying()) {
+        playSeconds = step >= 0 ? endOfStep(step) : 0.0;
+        resumeFromMoment = false;
+    }
+    showMoment();
     // A block being dragged keeps the selection it has.
     if (!highlight || step < 0 || (codeField != nullptr && codeField->mousePressed))
         return;
     const int line = record.steps.at(step).line;
     if (line > 0)
         emit showCodeLine(line);
+}
+
+void FlightPreviewPanel::showMoment()
+{
+    const int step = currentStep();
+    if (step >= 0)
+        view->setMoment(playSeconds, record.steps.at(step).t, endOfStep(step));
+    else
+        view->setMoment(playSeconds, -1, -1);
+    timeLabel->setText(tr("%1 с").arg(interfaceLocale().toString(playSeconds, 'f', 1)));
 }
 
 bool FlightPreviewPanel::isPlaying() const
@@ -229,15 +277,22 @@ bool FlightPreviewPanel::isPlaying() const
 void FlightPreviewPanel::setPlaying(bool play)
 {
     if (play && !record.steps.isEmpty()) {
-        // Play at the end starts over.
-        if (slider->value() >= slider->maximum()) {
+        if (resumeFromMoment && playSeconds >= view->flightSeconds()) {
+            // Play at the end starts over.
             const QSignalBlocker quiet(slider);
             slider->setValue(0);
+            playSeconds = 0;
+        } else if (!resumeFromMoment) {
+            // A step picked by hand is played from its beginning.
+            playSeconds = record.steps.at(slider->value()).t;
         }
         playTimer->start();
         // The step playing starts from is highlighted at once.
         stepChanged(slider->value());
     } else {
+        // Paused part way, Play goes on from the same moment.
+        if (isPlaying())
+            resumeFromMoment = true;
         playTimer->stop();
     }
     updatePlayButton();
@@ -250,13 +305,15 @@ void FlightPreviewPanel::updatePlayButton()
 
 void FlightPreviewPanel::advancePlayback()
 {
-    playSeconds += playSpeed * playIntervalMs / 1000.0;
+    const double end = view->flightSeconds();
+    playSeconds = qMin(end, playSeconds + playSpeed * playIntervalMs / 1000.0);
     int step = slider->value();
     // Steps begin in order; the one under way is the last that has begun.
     while (step + 1 < record.steps.size() && record.steps.at(step + 1).t <= playSeconds)
         ++step;
     slider->setValue(step);
-    if (step >= slider->maximum())
+    showMoment();
+    if (playSeconds >= end)
         setPlaying(false);
 }
 
@@ -296,4 +353,30 @@ bool FlightPreviewPanel::confirmFlash()
     question.defaultAnswer = UserMessages::Answer::No;
     question.escapeAnswer = UserMessages::Answer::No;
     return UserMessages::ask(question) == UserMessages::Answer::Yes;
+}
+
+void FlightPreviewPanel::showAssumptions()
+{
+    if (codeField == nullptr)
+        return;
+    QList<const CodeBlock *> headers;
+    for (const CodeBlock *header : codeField->getFunctionHeaders())
+        headers.append(header);
+    assumptionsView->showAssumptions(FlightSensors::readBy(codeField->getStartBlock(), headers),
+                                     codeField->flightAssumptions);
+}
+
+void FlightPreviewPanel::assumptionsEdited(const FlightAssumptions &assumptions)
+{
+    if (codeField == nullptr)
+        return;
+    {
+        EditStep step(codeField->editHistory());
+        codeField->flightAssumptions = assumptions;
+    }
+    // The sketch stays the same: the flight is flown again all the same.
+    if (opened)
+        fly();
+    else
+        showAssumptions();
 }

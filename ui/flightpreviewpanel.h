@@ -15,6 +15,7 @@ class QListWidgetItem;
 class QPushButton;
 class QSlider;
 class QTimer;
+class SensorAssumptionsView;
 
 // The slide-out panel that shows where the program will fly: the flight from
 // above and from the side, Play/Pause with a slider over its steps, and the
@@ -65,6 +66,9 @@ public:
     QLabel *timeLabel = nullptr;
     QListWidget *findingsList = nullptr;
     QTimer *playTimer = nullptr;
+    SensorAssumptionsView *assumptionsView = nullptr;
+    // Under the controls, on a step whose effect the flight does not show.
+    QLabel *stepNote = nullptr;
 
 signals:
     // The block whose code stands on this sketch line is to be highlighted.
@@ -78,10 +82,18 @@ private:
     void fly();
     void forgetFlight();
     void showFindings();
+    void showAssumptions();
     void stepChanged(int index);
+    // When the step's command was done.
+    double endOfStep(int index) const;
+    // The aircraft and the clock at playSeconds.
+    void showMoment();
     void advancePlayback();
     void updatePlayButton();
     void placeBody();
+    // The user changed what the sensors are assumed to read: a change of the
+    // program, undone and saved with it, so the flight is flown again.
+    void assumptionsEdited(const FlightAssumptions &assumptions);
 
     CodeField *codeField = nullptr;
     FlightRecord record;
@@ -89,6 +101,10 @@ private:
     QString flownCode;
     bool hasFlight = false;
     bool wasOpened = false;
-    // Seconds of the flight the playback has reached.
+    // Seconds of the flight shown: where playback has reached, or the end of
+    // the step picked.
     double playSeconds = 0;
+    // Paused part way: Play goes on from playSeconds instead of from the
+    // beginning of the slider's step.
+    bool resumeFromMoment = false;
 };

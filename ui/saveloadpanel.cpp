@@ -6,7 +6,9 @@
 #include "editor/codefield.h"
 #include "editor/programpicture.h"
 #include "storage/codesaver.h"
+#include "storage/filefingerprint.h"
 #include "surface.h"
+#include "ui/projectfilewatch.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -66,6 +68,7 @@ SaveLoadPanel::SaveLoadPanel(Surface *surface,
     : UI_Panel(surface, layout, iconPath, iconSize, iconOffset, ticketTop), saver(saver),
       codeField(codeField), dialogStartPath(PreferencesManager::lastProjectPath)
 {
+    fileWatch = new ProjectFileWatch(this);
     openWidth = saveLoadPanelWidth;
     setPanelColors(saveLoadPanelColor);
 
@@ -113,7 +116,25 @@ bool SaveLoadPanel::saveCode()
 {
     if (projectPath.isEmpty())
         return saveCodeAs();
-    const bool saved = saver != nullptr && saver->saveCode(codeField, projectPath);
+    if (saver == nullptr || codeField == nullptr) {
+        noteSaveResult(false);
+        return false;
+    }
+    const QByteArray bytes = CodeSaver::projectBytes(codeField);
+    const QString file = CodeSaver::projectFilePath(projectPath);
+    // Another studio on the same file saved since: writing now would silently
+    // throw its work away.
+    if (fileWatch->changedBeforeWriting(file, bytes)) {
+        switch (askAboutChangedFile(file)) {
+        case ChangedFileChoice::Overwrite:
+            break;
+        case ChangedFileChoice::SaveUnderNewName:
+            return saveCodeAs();
+        case ChangedFileChoice::Cancel:
+            return false; // the program stays unsaved, so closing still asks
+        }
+    }
+    const bool saved = writeProject(projectPath, bytes);
     noteSaveResult(saved);
     return saved;
 }
@@ -128,10 +149,48 @@ bool SaveLoadPanel::saveCodeAs()
     }
     projectPath = fileName;
     PreferencesManager::lastProjectPath = fileName;
-    const bool saved = saver != nullptr && saver->saveCodeAs(codeField, projectPath);
+    const bool saved = saver != nullptr && codeField != nullptr &&
+                       writeProject(projectPath, CodeSaver::projectBytes(codeField));
     showProjectInTitle();
     noteSaveResult(saved);
     return saved;
+}
+
+bool SaveLoadPanel::writeProject(const QString &path, const QByteArray &bytes)
+{
+    if (!saver->saveProjectBytes(bytes, path))
+        return false;
+    // What was written is what the next save compares the file with.
+    fileWatch->follow(FileFingerprint::ofWritten(CodeSaver::projectFilePath(path), bytes));
+    return true;
+}
+
+SaveLoadPanel::ChangedFileChoice SaveLoadPanel::askAboutChangedFile(const QString &file) const
+{
+    UserMessages::Question question;
+    question.title = tr("Файл проекта изменён");
+    question.text = tr("После того как студия открыла или сохранила файл %1, его записала "
+                       "другая программа (может быть, другая студия с тем же проектом).")
+                        .arg(QDir::toNativeSeparators(file));
+    question.informativeText =
+        tr("«Перезаписать»: в файле будет программа с этого холста, а то, что записала другая "
+           "программа, пропадёт. «Сохранить под новым именем»: останется и то и другое. "
+           "«Отмена»: ничего не записывается.");
+    question.buttons = UserMessages::Question::Buttons::YesNoCancel;
+    question.yesText = tr("Перезаписать");
+    question.noText = tr("Сохранить под новым именем");
+    // Enter keeps both programs; Escape writes nothing.
+    question.defaultAnswer = UserMessages::Answer::No;
+    question.escapeAnswer = UserMessages::Answer::Cancel;
+    switch (UserMessages::ask(question)) {
+    case UserMessages::Answer::Yes:
+        return ChangedFileChoice::Overwrite;
+    case UserMessages::Answer::No:
+        return ChangedFileChoice::SaveUnderNewName;
+    case UserMessages::Answer::Cancel:
+        break;
+    }
+    return ChangedFileChoice::Cancel;
 }
 
 void SaveLoadPanel::noteSaveResult(bool saved)
@@ -192,8 +251,51 @@ void SaveLoadPanel::takeOpenedFile(const QString &path)
     projectPath = whole ? path : QString();
     if (whole)
         PreferencesManager::lastProjectPath = path;
+    fileWatch->follow(whole ? FileFingerprint::of(CodeSaver::projectFilePath(path))
+                            : FileFingerprint());
     showProjectInTitle();
     emit codeLoadComplete();
+}
+
+void SaveLoadPanel::takeRestoredProject(const QString &path, const QString &copyPath)
+{
+    projectPath = path;
+    if (path.isEmpty()) {
+        fileWatch->follow(FileFingerprint());
+        return;
+    }
+    PreferencesManager::lastProjectPath = path;
+    showProjectInTitle();
+    const QString file = CodeSaver::projectFilePath(path);
+    const QFileInfo project(file);
+    const bool writtenAfterCopy =
+        project.exists() && project.lastModified() > QFileInfo(copyPath).lastModified();
+    fileWatch->follow(writtenAfterCopy ? FileFingerprint::absent(file) : FileFingerprint::of(file));
+}
+
+bool SaveLoadPanel::offerReload()
+{
+    const QString file = CodeSaver::projectFilePath(projectPath);
+    if (projectPath.isEmpty() || file != fileWatch->known().path())
+        return false;
+    UserMessages::Question question;
+    question.title = tr("Файл проекта изменён");
+    question.text = tr("Файл %1 записала другая программа (может быть, другая студия с тем же "
+                       "проектом).\nОткрыть его заново?")
+                        .arg(QDir::toNativeSeparators(file));
+    question.informativeText = tr("На холсте нет несохранённых изменений, так что ничего не "
+                                  "пропадёт. Если отказаться, при сохранении студия спросит, "
+                                  "перезаписывать ли файл.");
+    question.defaultAnswer = UserMessages::Answer::Yes;
+    question.escapeAnswer = UserMessages::Answer::No;
+    if (UserMessages::ask(question) != UserMessages::Answer::Yes || saver == nullptr ||
+        !saver->loadCode(codeField, file)) {
+        // A file that cannot be read has been reported and left the canvas alone.
+        fileWatch->keepCanvas();
+        return false;
+    }
+    takeOpenedFile(projectPath);
+    return true;
 }
 
 QString SaveLoadPanel::askFileName(FileDialogKind kind, const QString &caption) const

@@ -2,12 +2,14 @@
 
 #include "ui_panel.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
 
 class CodeField;
 class CodeSaver;
+class ProjectFileWatch;
 class QCheckBox;
 class QPushButton;
 
@@ -58,6 +60,9 @@ public:
     // The last save that got as far as writing did not write the file: the
     // work exists only on the canvas and in the recovery copy.
     bool lastSaveFailed() const { return saveFailed; }
+    // The project file as this studio opened or last wrote it; tells when
+    // another program wrote it since.
+    ProjectFileWatch *fileWatch = nullptr;
 
     FileDialogHook fileDialogHook;
     TitleHook titleHook;
@@ -81,8 +86,23 @@ public slots:
     // The file just opened by the saver becomes the project the next save
     // writes, unless its reading left something out; the opening is complete.
     void takeOpenedFile(const QString &path);
+    // A recovery copy was put on the canvas as unsaved work of this project
+    // (empty: a new program). A project file written after the copy holds
+    // work the copy lacks: the first save then asks before overwriting it.
+    void takeRestoredProject(const QString &path, const QString &copyPath);
+    // The project file was written by another program while the canvas holds
+    // no unsaved work: asks whether to open it again, and does on yes. True
+    // when it was opened again.
+    bool offerReload();
 
 private:
+    enum class ChangedFileChoice { Overwrite, SaveUnderNewName, Cancel };
+    // The project file was written by another program since this studio
+    // opened or saved it: the user decides what the save does.
+    ChangedFileChoice askAboutChangedFile(const QString &file) const;
+    // Writes the bytes as the project file; what was written is what the
+    // next save compares the file with.
+    bool writeProject(const QString &path, const QByteArray &bytes);
     QString askFileName(FileDialogKind kind, const QString &caption) const;
     void showProjectInTitle() const;
     void placeButtons();

@@ -277,6 +277,8 @@ void UI_Manager::createPanels(const QString &appFolderPath, float scale)
             Qt::QueuedConnection);
     run->confirmFlash = [flight] { return flight->confirmFlash(); };
     panels.append(flight);
+    for (UI_Panel *panel : qAsConst(panels))
+        panel->chosenWidth = panel->openWidth;
 }
 
 CodeBrowserPanel *UI_Manager::codeBrowserPanel() const
@@ -365,9 +367,11 @@ void UI_Manager::resize(QSize size)
 void UI_Manager::keepPanelsWithinWindow()
 {
     // A panel widened in a large window stays reachable when the window
-    // shrinks: its ticket must remain on screen to close it.
+    // shrinks: its ticket must remain on screen to close it. It is never
+    // narrower than its ticket, which would hide every ticket with it, and
+    // it gets its chosen width back as the window grows.
     for (UI_Panel *panel : qAsConst(panels))
-        panel->openWidth = qMax(1, qMin(panel->openWidth, windowWidth));
+        panel->openWidth = qMax(panel->ticketWidth, qMin(panel->chosenWidth, windowWidth));
     if (openPanel != -1)
         stripWidth = panels.at(openPanel)->openWidth;
 }
@@ -542,6 +546,10 @@ bool UI_Manager::isPointerOverPalette() const
 
 void UI_Manager::leaveEditingForHistory()
 {
+    // A drag still held is no step: its blocks go back where they came from,
+    // so that the undo or redo finds the program a finished operation left.
+    if (codeRenderer->cancelHeldPointer())
+        repaintProgram();
     // A slot edit in progress is finished first, and is then the step undone.
     codeRenderer->endSlotEdit();
     codeField->resetBlocksSelection();
@@ -644,7 +652,7 @@ bool UI_Manager::offerRecovery(const QString &requestedProject)
 {
     const QList<Autosaver::Recovery> offers = autosaver->takeLeftCopies(requestedProject);
     for (int i = 0; i < offers.size(); ++i) {
-        if (!Autosaver::askToRestore(offers.at(i)) ||
+        if (!Autosaver::askToRestore(offers.at(i), i + 1, offers.size()) ||
             !restoreCopy(offers.at(i).copyPath, offers.at(i).projectPath))
             continue;
         // The canvas holds one program: the other copies wait for the next studio.
@@ -665,12 +673,7 @@ bool UI_Manager::restoreCopy(const QString &copyPath, const QString &copyProject
         return false;
     // Ctrl+S saves into the project the copy belongs to, never over the
     // project that was asked for when that is another one.
-    SaveLoadPanel *panel = saveLoadPanel();
-    panel->projectPath = copyProject;
-    if (!copyProject.isEmpty()) {
-        PreferencesManager::lastProjectPath = copyProject;
-        setProjectPathWinTitle(copyProject);
-    }
+    saveLoadPanel()->takeRestoredProject(copyProject, copyPath);
     // Still unsaved: the close question must protect it.
     codeField->codeModified = true;
     codeLoadComplete();

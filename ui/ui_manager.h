@@ -109,9 +109,10 @@ public:
     void loadProject(QString path);
     void putDefaultBlocks();
     // At start-up, after the project (or the empty canvas) is in place: offers
-    // the recovery copies studios no longer running left behind, newest first,
-    // and on yes puts that copy on the canvas as unsaved work of the project it
-    // belongs to; the copies not yet offered then wait for the next studio.
+    // the recovery copies studios no longer running left behind (those of the
+    // project being opened first, then newest first), and on yes puts that
+    // copy on the canvas as unsaved work of the project it belongs to; the
+    // copies not yet offered then wait for the next studio.
     // True when a copy was restored.
     bool offerRecovery(const QString &requestedProject);
     // A clean exit: the work is saved or the user chose to drop it.

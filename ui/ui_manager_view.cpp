@@ -189,8 +189,10 @@ void UI_Manager::resizePanelTicketMove(QPoint p)
     // Positive when the ticket is pulled to the left, which widens the panel.
     const int pulled = pressPos.x() - p.x();
     const int width =
-        qMin(qMax(minBodyWidth + panel->ticketWidth, pulled + dragStartWidth), windowWidth);
+        qMax(panel->ticketWidth,
+             qMin(qMax(minBodyWidth + panel->ticketWidth, pulled + dragStartWidth), windowWidth));
     panel->openWidth = width;
+    panel->chosenWidth = width;
     stripWidth = width;
     panelSurface->move(dragStartX - pulled, 0);
     if (qAbs(pulled) > ticketClickTolerance)

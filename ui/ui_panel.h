@@ -56,6 +56,10 @@ public:
     QList<QPointer<QWidget>> widgets;
     Surface *surface = nullptr;
     int openWidth = 0;
+    // The width the panel was given (its default until the user drags its
+    // ticket). openWidth follows it as far as the window allows, so a panel
+    // narrowed by a small window widens again when the window grows.
+    int chosenWidth = 0;
     int panelWidth = 0;
     int panelHeight = 0;
 

@@ -38,6 +38,11 @@ const double pollMs = 0.01; // mission trigger and arm command polls
 // Limits of a run.
 const double timeLimitSeconds = 600.0;
 
+// The wait the generated loop() makes between the mission trigger and the
+// flight script; moments the user assumes sensor values from count from the
+// script's start.
+const double scriptLeadInMs = 1000.0;
+
 struct Aircraft
 {
     double clockMs = 0.0;
@@ -58,6 +63,9 @@ struct Effect
     bool ignored = false;
     // Sent below the ground: the aircraft stopped on it instead.
     bool stoppedAtGround = false;
+    // The flight controller restarted: the flight script stops here, and the
+    // aircraft stays where it was.
+    bool rebooted = false;
 };
 
 inline double wrapDegrees(double degrees)
@@ -189,6 +197,13 @@ inline Effect setTargetPos(Aircraft &a, float x, float y, bool waitUntilReached)
 inline Effect offsetTargetPos(Aircraft &a, float dx, float dy, bool waitUntilReached)
 {
     return setTargetPos(a, float(a.x + dx), float(a.y + dy), waitUntilReached);
+}
+
+inline Effect reboot(Aircraft &)
+{
+    Effect effect;
+    effect.rebooted = true;
+    return effect;
 }
 
 inline Effect armMotors(Aircraft &a)

@@ -9,6 +9,9 @@
 //          --max-lines N     log lines at most (default 5000)
 //          --trigger-loop N  loop() call on which the mission trigger fires (default 3)
 //          --track 1         one "track" line per command with the position after it
+//          --assume CALL=VALUE@SECONDS
+//                            the sensor read by CALL (e.g. getRC_Throttle) gives VALUE
+//                            from SECONDS after the flight script started on; repeatable
 // The simulator is no sketch: it names no board of its own.
 #define VANTOR_CORE_IMPLEMENTATION
 #include "Arduino.h"
@@ -50,9 +53,23 @@ struct FlightState
     const char *board = "UNDEF";
 };
 
+// A value assumed for a sensor of the world around the aircraft, which the
+// model cannot know (the obstacle ahead, the pilot's sticks, the battery).
+struct Assumption
+{
+    char sensor[40];
+    double fromSeconds;
+    double value;
+};
+const int maxAssumptions = 100;
+
 Limits limits;
 FlightState state;
 unsigned long randomState = 1;
+Assumption assumptions[maxAssumptions];
+int assumptionCount = 0;
+// On the virtual clock; set when the mission trigger fires.
+double scriptStartMs = 0.0;
 
 [[noreturn]] void finish(const char *reason)
 {
@@ -105,6 +122,48 @@ void onWatchdog(int)
     _exit(124);
 }
 
+// CALL=VALUE@SECONDS; anything else is left out with a line saying so.
+void addAssumption(const char *text)
+{
+    Assumption assumption{};
+    const char *equals = std::strchr(text, '=');
+    const char *at = equals ? std::strchr(equals, '@') : nullptr;
+    const size_t nameLength = equals ? size_t(equals - text) : 0;
+    char *valueEnd = nullptr;
+    char *secondsEnd = nullptr;
+    if (at && nameLength > 0 && nameLength < sizeof assumption.sensor &&
+        assumptionCount < maxAssumptions) {
+        std::memcpy(assumption.sensor, text, nameLength);
+        assumption.value = std::strtod(equals + 1, &valueEnd);
+        assumption.fromSeconds = std::strtod(at + 1, &secondsEnd);
+    }
+    if (!valueEnd || valueEnd != at || !secondsEnd || *secondsEnd != '\0') {
+        std::printf("--assume %s left out: not CALL=VALUE@SECONDS\n", text);
+        return;
+    }
+    assumptions[assumptionCount++] = assumption;
+}
+
+// A sensor read: the value assumed for this moment of the flight script (the
+// latest change begun by then), else the model's. The moment is taken before
+// the read costs its time, as the studio's preview takes it.
+double sensorRead(const char *sensor, double modelValue)
+{
+    const double seconds = (state.craft.clockMs - scriptStartMs) / 1000.0;
+    advance(VantorFlightModel::sensorMs);
+    double value = modelValue;
+    double latest = -1.0;
+    for (int i = 0; i < assumptionCount; ++i) {
+        const Assumption &assumption = assumptions[i];
+        if (!std::strcmp(assumption.sensor, sensor) && assumption.fromSeconds <= seconds &&
+            assumption.fromSeconds >= latest) {
+            value = assumption.value;
+            latest = assumption.fromSeconds;
+        }
+    }
+    return value;
+}
+
 void parseOptions(int argc, char **argv)
 {
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -122,6 +181,8 @@ void parseOptions(int argc, char **argv)
             limits.triggerLoop = std::atol(value);
         else if (!std::strcmp(name, "--track"))
             limits.track = std::atoi(value) != 0;
+        else if (!std::strcmp(name, "--assume"))
+            addAssumption(value);
     }
 }
 
@@ -220,6 +281,7 @@ bool MainController::isMissionTriggered()
         state.missionStarted = true;
         state.missionTriggered = true;
         state.armCommandPending = true;
+        scriptStartMs = state.craft.clockMs + VantorFlightModel::scriptLeadInMs;
         say("mission triggered by the ground station");
     }
     return state.missionTriggered;
@@ -375,134 +437,115 @@ void MainController::offsetTargetPos(float dx, float dy, bool waitUntilReached)
 
 int MainController::getAltitudeCentimeters()
 {
-    advance(VantorFlightModel::sensorMs);
-    return VantorFlightModel::altitudeCentimeters(state.craft);
+    return int(
+        sensorRead("getAltitudeCentimeters", VantorFlightModel::altitudeCentimeters(state.craft)));
 }
 
 int MainController::getRoll()
 {
-    advance(VantorFlightModel::sensorMs);
-    return int(state.craft.roll);
+    return int(sensorRead("getRoll", int(state.craft.roll)));
 }
 
 int MainController::getPitch()
 {
-    advance(VantorFlightModel::sensorMs);
-    return int(state.craft.pitch);
+    return int(sensorRead("getPitch", int(state.craft.pitch)));
 }
 
 int MainController::getYaw()
 {
-    advance(VantorFlightModel::sensorMs);
-    return int(state.craft.yaw);
+    return int(sensorRead("getYaw", int(state.craft.yaw)));
 }
 
 int MainController::readExternalRangeSensorValue()
 {
-    advance(VantorFlightModel::sensorMs);
-    return VantorFlightModel::rangeSensorCentimeters(state.craft);
+    return int(sensorRead("readExternalRangeSensorValue",
+                          VantorFlightModel::rangeSensorCentimeters(state.craft)));
 }
 
 int MainController::getRC_Throttle()
 {
-    advance(VantorFlightModel::sensorMs);
-    return 0;
+    return int(sensorRead("getRC_Throttle", 0));
 }
 
 int MainController::getRC_Roll()
 {
-    advance(VantorFlightModel::sensorMs);
-    return 0;
+    return int(sensorRead("getRC_Roll", 0));
 }
 
 int MainController::getRC_Pitch()
 {
-    advance(VantorFlightModel::sensorMs);
-    return 0;
+    return int(sensorRead("getRC_Pitch", 0));
 }
 
 int MainController::getRC_Yaw()
 {
-    advance(VantorFlightModel::sensorMs);
-    return 0;
+    return int(sensorRead("getRC_Yaw", 0));
 }
 
 float MainController::getPosX()
 {
-    advance(VantorFlightModel::sensorMs);
-    return float(state.craft.x);
+    return float(sensorRead("getPosX", float(state.craft.x)));
 }
 
 float MainController::getPosY()
 {
-    advance(VantorFlightModel::sensorMs);
-    return float(state.craft.y);
+    return float(sensorRead("getPosY", float(state.craft.y)));
 }
 
 float MainController::getPosZ()
 {
-    advance(VantorFlightModel::sensorMs);
-    return float(state.craft.z);
+    return float(sensorRead("getPosZ", float(state.craft.z)));
 }
 
 float MainController::getVelX()
 {
-    advance(VantorFlightModel::sensorMs);
-    return 0.0f;
+    return float(sensorRead("getVelX", 0.0f));
 }
 
 float MainController::getVelY()
 {
-    advance(VantorFlightModel::sensorMs);
-    return 0.0f;
+    return float(sensorRead("getVelY", 0.0f));
 }
 
 float MainController::getVelZ()
 {
-    advance(VantorFlightModel::sensorMs);
-    return 0.0f;
+    return float(sensorRead("getVelZ", 0.0f));
 }
 
 float MainController::getAccelX()
 {
-    advance(VantorFlightModel::sensorMs);
-    return 0.0f;
+    return float(sensorRead("getAccelX", 0.0f));
 }
 
 float MainController::getAccelY()
 {
-    advance(VantorFlightModel::sensorMs);
-    return 0.0f;
+    return float(sensorRead("getAccelY", 0.0f));
 }
 
 float MainController::getAccelZ()
 {
-    advance(VantorFlightModel::sensorMs);
-    return float(VantorFlightModel::accelZ);
+    return float(sensorRead("getAccelZ", float(VantorFlightModel::accelZ)));
 }
 
 float MainController::getGyroX()
 {
-    advance(VantorFlightModel::sensorMs);
-    return 0.0f;
+    return float(sensorRead("getGyroX", 0.0f));
 }
 
 float MainController::getGyroY()
 {
-    advance(VantorFlightModel::sensorMs);
-    return 0.0f;
+    return float(sensorRead("getGyroY", 0.0f));
 }
 
 float MainController::getGyroZ()
 {
-    advance(VantorFlightModel::sensorMs);
-    return float(state.craft.yawSpeed);
+    return float(sensorRead("getGyroZ", float(state.craft.yawSpeed)));
 }
 
 float MainController::getBatteryVoltage()
 {
-    advance(VantorFlightModel::sensorMs);
-    return float(VantorFlightModel::batteryVolts(state.craft));
+    return float(
+        sensorRead("getBatteryVoltage", float(VantorFlightModel::batteryVolts(state.craft))));
 }
 
 void MainController::sendLogMsg(const String &message)
@@ -525,21 +568,29 @@ void MainController::disarmMotors()
     carryOut("disarmMotors", effect);
 }
 
+namespace {
+// Each claw command is logged and tracked by its own name.
+void moveClaw(const char *command, int percent)
+{
+    const VantorFlightModel::Effect effect = VantorFlightModel::setClaw(state.craft, percent);
+    say("claw open %d %%", state.craft.claw);
+    carryOut(command, effect);
+}
+} // namespace
+
 void MainController::openClaw()
 {
-    setClaw(100);
+    moveClaw("openClaw", 100);
 }
 
 void MainController::closeClaw()
 {
-    setClaw(0);
+    moveClaw("closeClaw", 0);
 }
 
 void MainController::setClaw(int percent)
 {
-    const VantorFlightModel::Effect effect = VantorFlightModel::setClaw(state.craft, percent);
-    say("claw open %d %%", state.craft.claw);
-    carryOut("setClaw", effect);
+    moveClaw("setClaw", percent);
 }
 
 void MainController::setFrontLEDColor(int red, int green, int blue)
@@ -557,6 +608,7 @@ void MainController::setBackLEDColor(int red, int green, int blue)
 void MainController::rebootFlightController()
 {
     say("flight controller reboot");
+    carryOut("rebootFlightController", VantorFlightModel::reboot(state.craft));
     finish("the flight controller rebooted");
 }
 

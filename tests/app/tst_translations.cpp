@@ -271,6 +271,33 @@ const TextPair englishTexts[] = {
     {"Autosaver",
      "Осталось копий несохранённой работы: %1. Их предложит следующая запущенная студия.",
      "Copies of unsaved work left: %1. The next studio started will offer them."},
+    {"Autosaver", "Копия %1 из %2.", "Copy %1 of %2."},
+    // A project file another program wrote meanwhile: before a save, and
+    // offered for opening again.
+    {"SaveLoadPanel", "Файл проекта изменён", "The project file has changed"},
+    {"SaveLoadPanel",
+     "После того как студия открыла или сохранила файл %1, его записала другая программа (может "
+     "быть, другая студия с тем же проектом).",
+     "Another program (perhaps another studio with the same project) has written the file %1 "
+     "since this studio opened or saved it."},
+    {"SaveLoadPanel",
+     "«Перезаписать»: в файле будет программа с этого холста, а то, что записала другая "
+     "программа, пропадёт. «Сохранить под новым именем»: останется и то и другое. «Отмена»: "
+     "ничего не записывается.",
+     "“Overwrite”: the file will hold the program on this canvas, and what the other program "
+     "wrote is lost. “Save under a new name”: both are kept. “Cancel”: nothing is written."},
+    {"SaveLoadPanel", "Перезаписать", "Overwrite"},
+    {"SaveLoadPanel", "Сохранить под новым именем", "Save under a new name"},
+    {"SaveLoadPanel",
+     "Файл %1 записала другая программа (может быть, другая студия с тем же проектом).\nОткрыть "
+     "его заново?",
+     "Another program (perhaps another studio with the same project) has written the file "
+     "%1.\nOpen it again?"},
+    {"SaveLoadPanel",
+     "На холсте нет несохранённых изменений, так что ничего не пропадёт. Если отказаться, при "
+     "сохранении студия спросит, перезаписывать ли файл.",
+     "The canvas holds no unsaved changes, so nothing is lost. If you decline, the studio will "
+     "ask before a save overwrites the file."},
     // The catalogue's if blocks read "then", and the non-blocking shift is in
     // centimetres like its blocking twin.
     {"BlocksLibrary", "void:Если %bool то:", "void:If %bool then:"},
@@ -293,14 +320,39 @@ const TextPair englishTexts[] = {
      "Дрон вылетает за ограждение %1 × %1 м вокруг старта.",
      "The drone leaves the %1 × %1 m fence around the start."},
     {"FlightPreview",
-     "Программа не заканчивается: цикл идёт без конца или полёт длиннее %1 с.",
-     "The program does not end: a loop runs forever or the flight is longer than %1 s."},
+     "Программа не закончилась за %1 с полёта: предпросмотр остановился здесь.",
+     "The program did not end within %1 s of flight: the preview stopped here."},
+    {"FlightPreview",
+     "Программа не заканчивается: из цикла «%1» нет выхода, его условие всегда верно, а "
+     "прервать его нечему.",
+     "The program never ends: the loop “%1” has no way out, its condition is always true and "
+     "nothing breaks it."},
+    {"FlightPreview",
+     "Программа не заканчивается: в цикле «%1» не меняется ничего из того, что проверяет его "
+     "условие, и выйти из него нечем.",
+     "The program never ends: nothing the condition of the loop “%1” checks changes inside it, "
+     "and nothing else leaves it."},
+    {"FlightPreview",
+     "Функция «%1» вызывает сама себя без конца: предпросмотр остановился здесь.",
+     "The function “%1” calls itself without end: the preview stopped here."},
+    {"FlightPreview",
+     "Слишком много работы для предпросмотра: он остановился на блоке «%1». Полёт показан до "
+     "этого места.",
+     "Too much work to preview: it stopped at the block “%1”. The flight is shown up to there."},
+    {"FlightPreview",
+     "Предпросмотр не может показать «%1»: дальше полёт показан так, будто здесь 0.",
+     "The preview cannot show “%1”: the flight after it is shown as if it gave 0."},
     {"FlightPreview",
      "Переменная «%1» читается, но ей ещё ничего не присвоено.",
      "The variable “%1” is read before anything was assigned to it."},
     {"FlightView", "Вид сверху, сетка %1 м", "Top view, %1 m grid"},
     {"FlightView", "Высота за время полёта: %1 с", "Altitude during the flight: %1 s"},
     {"FlightView", "потолок %1 м", "ceiling %1 m"},
+    {"FlightView", "старт", "start"},
+    {"FlightView", "ограждение %1 × %1 м", "fence %1 × %1 m"},
+    {"FlightView", "↑ вперёд, → вправо", "↑ forward, → right"},
+    {"FlightView", "м", "m"},
+    {"FlightView", "с", "s"},
     {"FlightPreviewPanel", "Проверки перед полётом:", "Pre-flight checks:"},
     {"FlightPreviewPanel", "Проблем не найдено.", "No problems found."},
     {"FlightPreviewPanel", "%1 с", "%1 s"},

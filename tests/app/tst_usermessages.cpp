@@ -97,6 +97,7 @@ private slots:
     void questionBoxReturnsTheAnswer_data();
     void questionBoxReturnsTheAnswer();
     void questionButtonsFollowTheStudioLanguage();
+    void labelledButtonsKeepTheirAnswers();
     void replacedSinkTakesEverythingAndIsRestored();
     void recordingSinkAnswersFromItsQueueThenFixedThenSafe();
 };
@@ -235,6 +236,26 @@ void tst_UserMessages::questionButtonsFollowTheStudioLanguage()
     QCoreApplication::removeTranslator(&english);
 
     QCOMPARE(seen.buttonTexts, (QStringList{"Yes", "No", "Cancel"}));
+}
+
+void tst_UserMessages::labelledButtonsKeepTheirAnswers()
+{
+    // Buttons that say what they do; the answers stay yes, no and cancel.
+    Question question;
+    question.buttons = Question::Buttons::YesNoCancel;
+    question.yesText = QStringLiteral("Перезаписать");
+    question.noText = QStringLiteral("Сохранить под новым именем");
+    question.defaultAnswer = Answer::No;
+    question.escapeAnswer = Answer::Cancel;
+    SeenBox seen;
+    whenBoxOpens(seen, pressKey(Qt::Key_Return));
+    const Answer answer = UserMessages::ask(question);
+
+    QCOMPARE(answer, Answer::No);
+    QCOMPARE(seen.buttonTexts,
+             (QStringList{"Перезаписать", "Сохранить под новым именем", "Отмена"}));
+    QCOMPARE(seen.defaultButton, QMessageBox::No);
+    QCOMPARE(seen.escapeButton, QMessageBox::Cancel);
 }
 
 void tst_UserMessages::replacedSinkTakesEverythingAndIsRestored()

@@ -6,27 +6,20 @@
 #include "preview/flightchecks.h"
 #include "preview/flightpreview.h"
 #include "storage/codesaver.h"
+#include "support/previewprogram.h"
+#include "support/simulatedflight.h"
 #include "support/workspacefixture.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
 
 namespace {
 
-// Writes the sketch, which gives the blocks their lines, then flies it.
-FlightRecord flyWritten(StudioField &studio, const FlightLimits &limits = FlightLimits())
-{
-    studio.sketch();
-    return FlightPreview::fly(FlightPreview::programOf(studio.field->getStartBlock(),
-                                                       studio.field->getFunctionHeaders(),
-                                                       studio.library().variables),
-                              limits);
-}
+using SimulatedFlight::describe;
+using SimulatedFlight::described;
+using SimulatedFlight::simulatedFlight;
 
 using BlockCatalogue::ConditionTab;
 using BlockCatalogue::ControlTab;
@@ -47,139 +40,7 @@ const char *const plusBlock = "n:%n  +  %n";
 const char *const divideBlock = "n:%n  /  %n";
 const char *const breakBlock = "void: прервать цикл ";
 
-// A main script built statement by statement: add() appends a block with its
-// slots typed in (an opener's body follows it until close()); value blocks
-// are placed into slots by hand.
-struct Program
-{
-    StudioField studio;
-    CodeBlock *start = nullptr;
-    CodeBlock *last = nullptr;
-    QList<CodeBlock *> openers;
-
-    Program()
-    {
-        if (!studio.field->getStartBlock())
-            studio.field->putNewStartBlock();
-        start = studio.field->getStartBlock();
-        last = start;
-    }
-
-    CodeBlock *block(int tab, const char *signature)
-    {
-        return studio.copyOf(tab, QString::fromUtf8(signature));
-    }
-
-    // Appends a statement of the tab with its slots typed in; an opener starts a body.
-    CodeBlock *add(int tab, const char *signature, const QStringList &typed = {})
-    {
-        CodeBlock *statement = block(tab, signature);
-        for (int i = 0; i < typed.size(); ++i)
-            ProgramParts::typeIn(statement, i, typed.at(i));
-        statement->linkAfter(last);
-        last = statement;
-        if (isCompoundOpener(statement->type))
-            openers.append(statement);
-        return statement;
-    }
-
-    void close() { last = openers.takeLast()->getLast(); }
-
-    Variable *variable(const QString &name, int type)
-    {
-        auto *variable = new Variable;
-        variable->type = type;
-        variable->name = name;
-        variable->latinName = toLatinString(name);
-        studio.library().variables.append(variable);
-        return variable;
-    }
-
-    // Flies the program as the studio does, after writing its sketch.
-    FlightRecord fly(const FlightLimits &limits = FlightLimits())
-    {
-        return flyWritten(studio, limits);
-    }
-};
-
-// Two decimals, and no "-0.00" for a rounding crumb below zero.
-QString metres(double value)
-{
-    return QString::number(qRound(value * 100) / 100.0 + 0.0, 'f', 2);
-}
-
-QString describe(const FlightStep &step)
-{
-    return QStringLiteral("%1 t=%2 (%3, %4, %5) yaw %6")
-        .arg(step.command)
-        .arg(metres(step.t), metres(step.x), metres(step.y), metres(step.z))
-        .arg(qRound(step.yaw) % 360);
-}
-
-QStringList described(const FlightRecord &record)
-{
-    QStringList text;
-    for (const FlightStep &step : record.steps)
-        text << describe(step);
-    return text;
-}
-
-// Runs a program and returns its merged output; empty when it did not end well.
-QString output(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(120000) || process.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(process.readAll());
-}
-
-// The flight the compiled sketch flies in the simulated aircraft: its track
-// lines from the flight script's start (the wait before it is the generated
-// loop()'s), in the preview's wording.
-QStringList simulatedFlight(const QString &sketch, QString &log)
-{
-    QTemporaryDir folder;
-    const QString path = folder.filePath("sketch.ino");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    file.write(sketch.toUtf8());
-    file.close();
-    log = output("python3",
-                 {QString(KIVORA_BINARY_DIR) + "/run-platformio.py",
-                  "-f",
-                  path,
-                  "-b",
-                  "UNDEF",
-                  "-t",
-                  "build"});
-    if (log.isEmpty())
-        return {};
-    log = output(folder.filePath("sketch.elf"), {"--track", "1"});
-    const QRegularExpression track(R"(\[\s*([0-9.]+) s\] track (\w+) (\S+) (\S+) (\S+) (\S+))");
-    QStringList flight;
-    double startSeconds = -1;
-    for (const QString &line : log.split('\n')) {
-        const QRegularExpressionMatch match = track.match(line);
-        if (!match.hasMatch())
-            continue;
-        if (startSeconds < 0) { // the generated loop()'s wait
-            startSeconds = match.captured(1).toDouble() + 1.0;
-            continue;
-        }
-        FlightStep step;
-        step.command = match.captured(2);
-        step.t = match.captured(1).toDouble() - startSeconds;
-        step.x = match.captured(3).toDouble();
-        step.y = match.captured(4).toDouble();
-        step.z = match.captured(5).toDouble();
-        step.yaw = match.captured(6).toDouble();
-        flight << describe(step);
-    }
-    return flight;
-}
+using Program = PreviewProgram;
 
 // Writes down what a check is shown, and finds fault with a quarter turn
 // in one command.

@@ -332,12 +332,15 @@ public:
         ui()->runPanel()->portLister = [] { return QStringList(); };
 
         // Saves go to two files in turn, every fourth save is cancelled;
-        // opening takes one of them, or is cancelled.
+        // opening takes one of them, or is cancelled, and every eighth
+        // dialog opens a copy of a project that once crashed the studio.
         ui()->saveLoadPanel()->fileDialogHook = [this](SaveLoadPanel::FileDialogKind kind,
                                                        const QString &,
                                                        const QString &,
                                                        const QString &) {
             const int n = fileDialogs++;
+            if (kind == SaveLoadPanel::FileDialogKind::Open && n % 8 == 7)
+                return copyOfKnownProject();
             if (n % 4 == 3)
                 return QString();
             const QString path =
@@ -676,6 +679,18 @@ public:
     }
 
 private:
+    // A copy, so that saving it never writes over the test data: an own
+    // function calling itself nested deep in slots, which once ran the
+    // flight preview's stack out.
+    QString copyOfKnownProject()
+    {
+        const QString path = files.filePath(QStringLiteral("self_call_nested_deep.kvsp"));
+        QFile::remove(path);
+        QFile::copy(QStringLiteral(KIVORA_TEST_DATA "/storage/self_call_nested_deep.kvsp"), path);
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner);
+        return path;
+    }
+
     // What a frame takes from its caches (the layout of unchanged chains,
     // the sketch of an unchanged program) equals what it would work out anew.
     QString brokenCache()

@@ -83,6 +83,8 @@ private slots:
     void stringsAreEscapedAsQtDoes_data();
     void stringsAreEscapedAsQtDoes();
     void randomStringsAreEscapedAsQtDoes();
+    void numbersAreWrittenAsQtDoes_data();
+    void numbersAreWrittenAsQtDoes();
     void emptyAndNestedContainersAreLaidOutAsQtDoes();
     void goldenProjectsAreSavedAsQtWouldWriteThem_data();
     void goldenProjectsAreSavedAsQtWouldWriteThem();
@@ -151,6 +153,34 @@ void tst_JsonWriter::randomStringsAreEscapedAsQtDoes()
                                  .arg(QString::fromLatin1(direct.toHex()))
                                  .arg(QString::fromLatin1(expected.toHex()))));
     }
+}
+
+void tst_JsonWriter::numbersAreWrittenAsQtDoes_data()
+{
+    QTest::addColumn<double>("number");
+    QTest::newRow("zero") << 0.0;
+    QTest::newRow("whole") << 50.0;
+    QTest::newRow("negative whole") << -3.0;
+    QTest::newRow("a half") << 3.5;
+    QTest::newRow("a tenth, not exact in binary") << 0.1;
+    QTest::newRow("a volt value") << 3.45;
+    QTest::newRow("negative fraction") << -2.25;
+    QTest::newRow("small") << 1e-7;
+    QTest::newRow("many digits") << 123456.789;
+    QTest::newRow("a million") << 1e6;
+}
+
+void tst_JsonWriter::numbersAreWrittenAsQtDoes()
+{
+    QFETCH(double, number);
+    QJsonArray array;
+    array.append(number);
+    QByteArray direct;
+    JsonWriter writer(direct);
+    writer.beginArray();
+    writer.value(number);
+    writer.endArray();
+    QCOMPARE(direct, QJsonDocument(array).toJson(QJsonDocument::Indented));
 }
 
 void tst_JsonWriter::emptyAndNestedContainersAreLaidOutAsQtDoes()

@@ -35,13 +35,15 @@ private slots:
     void badPictureRequestGivesOneLineAndExitCodeTwo();
     void flightPrintsStepsAndFindingsAsJsonLines_data();
     void flightPrintsStepsAndFindingsAsJsonLines();
+    void flightRoundsPositionsAndAnglesAndNeverPrintsNull();
 
 private:
     QTemporaryDir dir;
 };
 
-// Every line one JSON object: the steps with time, position, yaw, command and
-// sketch line, then the findings with their key, line and message.
+// Every line one JSON object: first what the sensors were assumed to read,
+// then the steps with time, position, yaw, command and sketch line, then the
+// findings with their key, line and message.
 void tst_KivoraSketch::flightPrintsStepsAndFindingsAsJsonLines_data()
 {
     QTest::addColumn<QString>("project");
@@ -62,8 +64,10 @@ void tst_KivoraSketch::flightPrintsStepsAndFindingsAsJsonLines()
     const ExporterRun run = runExporter({"--flight", dataPath(project)});
     QCOMPARE(run.exitCode, 0);
     QStringList checks;
-    const QList<QByteArray> lines = run.out.trimmed().split('\n');
-    QVERIFY2(lines.size() >= minimumLines, run.out.constData());
+    QList<QByteArray> lines = run.out.trimmed().split('\n');
+    QVERIFY2(lines.size() >= minimumLines + 1, run.out.constData());
+    QVERIFY2(QJsonDocument::fromJson(lines.takeFirst()).object().value("assumed").isArray(),
+             run.out.constData());
     int steps = 0;
     for (const QByteArray &line : lines) {
         QJsonParseError error;
@@ -82,6 +86,42 @@ void tst_KivoraSketch::flightPrintsStepsAndFindingsAsJsonLines()
     }
     QVERIFY(steps > 0);
     QVERIFY2(check.isEmpty() || checks.contains(check), qPrintable(checks.join(' ')));
+}
+
+// Take-off, a 30° turn, a move by the square root of -1 cm, a turn by it, 1 m
+// forward, a wait of it, a landing: the float arithmetic leaves 0.8660254...
+// and 0.49999999... behind, and the not-a-numbers must not reach the JSON.
+void tst_KivoraSketch::flightRoundsPositionsAndAnglesAndNeverPrintsNull()
+{
+    const ExporterRun run = runExporter({"--flight", dataPath("storage/flight_not_a_number.kvsp")});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(!run.out.contains("null"), run.out.constData());
+    // Millimetres: at most three decimals; tenths of a degree: at most one.
+    const QRegularExpression position(QStringLiteral("\"[xyz]\":-?\\d+(\\.\\d+)?"));
+    const QRegularExpression angle(QStringLiteral("\"yaw\":-?\\d+(\\.\\d+)?"));
+    QStringList checks;
+    QStringList places;
+    for (const QByteArray &line : run.out.trimmed().split('\n')) {
+        const QString text = QString::fromUtf8(line);
+        const QJsonObject object = QJsonDocument::fromJson(line).object();
+        if (object.contains("check")) {
+            checks << object.value("check").toString();
+            continue;
+        }
+        for (const char *key : {"t", "x", "y", "z", "yaw"})
+            QVERIFY2(object.value(key).isDouble(), line.constData());
+        auto positions = position.globalMatch(text);
+        while (positions.hasNext())
+            QVERIFY2(positions.next().capturedLength(1) <= 4, line.constData());
+        QVERIFY2(angle.match(text).capturedLength(1) <= 2, line.constData());
+        places << QStringLiteral("%1 %2 %3 %4")
+                      .arg(object.value("x").toDouble())
+                      .arg(object.value("y").toDouble())
+                      .arg(object.value("z").toDouble())
+                      .arg(object.value("yaw").toDouble());
+    }
+    QVERIFY2(places.contains(QStringLiteral("0.866 0.5 1 30")), qPrintable(places.join('|')));
+    QVERIFY2(checks.contains(QStringLiteral("not-a-number")), qPrintable(checks.join(' ')));
 }
 
 void tst_KivoraSketch::printsTheSketchOfTheWorkedExample()

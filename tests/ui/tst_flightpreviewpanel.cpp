@@ -2,7 +2,9 @@
 // ticket, playing and the slider highlight the block of each step on the
 // canvas, a clicked block moves the slider, findings mark their blocks while
 // the program is faulty, the preferences set the ceiling, and Flash asks
-// before flying a program with findings.
+// before flying a program with findings. The charts are numbered in the
+// interface's locale under a legend, playback moves the aircraft through each
+// command to the end of the flight, and still commands leave the path alone.
 #define QTEST_QPA_MOUSE_HANDLING
 
 #include "support/fakebuildscript.h"
@@ -10,6 +12,7 @@
 #include "support/programfactory.h"
 #include "support/windowdriver.h"
 
+#include "app/interfacelocale.h"
 #include "library/blockcatalogue.h"
 #include "toolchain/programcompiler.h"
 #include "toolchain/programuploader.h"
@@ -17,8 +20,10 @@
 #include "ui/flightview.h"
 #include "ui/runpanel.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -31,6 +36,9 @@ const char *const takeoffBlock = "void:Автовзлет";
 const char *const landBlock = "void:Автопосадка";
 const char *const forwardBlock = "void:Вперед на %int см";
 const char *const raiseBlock = "void:Увеличить высоту на %int см";
+const char *const frontLightBlock = "void:Передний светодиод R:%int G:%int B:%int";
+const char *const waitBlock = "void:Подождать %n секунд";
+const QString sideTitlePrefix = QStringLiteral("Высота за время полёта: ");
 const int runTimeout = 30000;
 
 QList<CodeBlock *> selection(UI_Manager *ui)
@@ -75,6 +83,11 @@ private slots:
     void flashAsksOnceWhenThePreviewFindsProblems();
     void ceilingComesFromThePreferences_data();
     void ceilingComesFromThePreferences();
+    void chartsAreNumberedInTheInterfaceLocaleUnderALegend_data();
+    void chartsAreNumberedInTheInterfaceLocaleUnderALegend();
+    void playbackMovesThroughEachCommandToTheEndOfTheFlight_data();
+    void playbackMovesThroughEachCommandToTheEndOfTheFlight();
+    void stillCommandsAddNoPathPoints();
 
 private:
     UI_Manager *ui() const { return window->uiManager; }
@@ -84,6 +97,8 @@ private:
     // Appends a Motion statement with the typed text below the last block of
     // the main script and paints the program as an edit would.
     CodeBlock *append(const char *signature, const QString &typed = QString());
+    // The same from any tab, with a text typed into each slot in turn.
+    CodeBlock *appendFrom(int tab, const char *signature, const QStringList &typed);
     void openPanel();
     void clickOnBlock(CodeBlock *block);
     void clickWidget(QWidget *widget, QPoint at);
@@ -102,18 +117,25 @@ void tst_FlightPreviewPanel::init()
 void tst_FlightPreviewPanel::cleanup()
 {
     window.reset();
+    setInterfaceLanguage(QLocale::Russian);
     ProgramCompiler::getInstance()->setScriptFolder(QString());
 }
 
 CodeBlock *tst_FlightPreviewPanel::append(const char *signature, const QString &typed)
 {
+    return appendFrom(
+        BlockCatalogue::MotionTab, signature, typed.isEmpty() ? QStringList() : QStringList{typed});
+}
+
+CodeBlock *
+tst_FlightPreviewPanel::appendFrom(int tab, const char *signature, const QStringList &typed)
+{
     CodeField *field = ui()->codeField;
-    CodeBlock *block = ProgramParts::copyOf(
-        *field->library, BlockCatalogue::MotionTab, QString::fromUtf8(signature));
+    CodeBlock *block = ProgramParts::copyOf(*field->library, tab, QString::fromUtf8(signature));
     if (block == nullptr)
         return nullptr;
-    if (!typed.isEmpty())
-        ProgramParts::typeIn(block, 0, typed);
+    for (int i = 0; i < typed.size(); ++i)
+        ProgramParts::typeIn(block, i, typed.at(i));
     block->linkAfter(field->getStartBlock()->getLast());
     ui()->repaintProgram();
     return block;
@@ -369,6 +391,169 @@ void tst_FlightPreviewPanel::ceilingComesFromThePreferences()
         checks << finding.check;
     QCOMPARE(checks, aboveCeiling ? QStringList{"above-ceiling"} : QStringList());
     QCOMPARE(isMarked(raise), aboveCeiling);
+}
+
+void tst_FlightPreviewPanel::chartsAreNumberedInTheInterfaceLocaleUnderALegend_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QChar>("decimalMark");
+    QTest::addColumn<QChar>("wrongMark");
+    QTest::newRow("Russian interface: decimal comma")
+        << int(QLocale::Russian) << QChar(',') << QChar('.');
+    QTest::newRow("English interface: decimal point")
+        << int(QLocale::English) << QChar('.') << QChar(',');
+}
+
+void tst_FlightPreviewPanel::chartsAreNumberedInTheInterfaceLocaleUnderALegend()
+{
+    QFETCH(int, language);
+    QFETCH(QChar, decimalMark);
+    QFETCH(QChar, wrongMark);
+    setInterfaceLanguage(QLocale::Language(language));
+    append(takeoffBlock);
+    append(forwardBlock, QStringLiteral("150"));
+    append(landBlock);
+    openPanel();
+    // Painted once, as the panel shows it.
+    QVERIFY(!panel()->view->grab().isNull());
+    const QStringList texts = panel()->view->texts();
+    const QString all = texts.join(QLatin1Char('|'));
+    const QString tenths = QStringLiteral("2") + decimalMark + QStringLiteral("5");
+
+    // The legend: the start, the fence and the ceiling.
+    QVERIFY2(texts.contains(QStringLiteral("старт")), qPrintable(all));
+    QVERIFY2(texts.contains(QStringLiteral("ограждение 4 × 4 м")), qPrintable(all));
+    QVERIFY2(texts.count(QStringLiteral("потолок ") + tenths + QStringLiteral(" м")) >= 1,
+             qPrintable(all));
+    // Units on both charts: metres on each, seconds where time runs.
+    QVERIFY2(texts.count(QStringLiteral("м")) >= 3, qPrintable(all));
+    QVERIFY2(texts.contains(QStringLiteral("с")), qPrintable(all));
+
+    // Numbered axes: metres across and up the top view (the fence reaches
+    // -2 and 2), seconds and metres on the side view; no number anywhere is
+    // written the other language's way.
+    QStringList numbers;
+    for (const QString &text : texts) {
+        bool isNumber = false;
+        interfaceLocale().toDouble(text, &isNumber);
+        if (isNumber)
+            numbers << text;
+    }
+    for (const char *metres : {"-2", "0", "2"})
+        QVERIFY2(numbers.count(QLatin1String(metres)) >= 2, qPrintable(numbers.join(' ')));
+    QVERIFY2(numbers.size() >= 10, qPrintable(numbers.join(' ')));
+    const QRegularExpression otherWay(QStringLiteral("\\d\\") + wrongMark + QStringLiteral("\\d"));
+    QVERIFY2(!all.contains(otherWay), qPrintable(all));
+
+    // The title and the clock say the time the same way: take-off 3 s, 1.5 m
+    // at 0.5 m/s with 0.2 s to settle, landing 3 s.
+    const QString seconds = QStringLiteral("9") + decimalMark + QStringLiteral("2");
+    QVERIFY2(texts.contains(sideTitlePrefix + seconds + QStringLiteral(" с")), qPrintable(all));
+    panel()->slider->setValue(panel()->slider->maximum());
+    QCOMPARE(panel()->timeLabel->text(), seconds + QStringLiteral(" с"));
+}
+
+void tst_FlightPreviewPanel::playbackMovesThroughEachCommandToTheEndOfTheFlight_data()
+{
+    // Take-off, the command, a landing; Play from the command's step.
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<char>("axis"); // 'x' forward or 'z' up
+    QTest::addColumn<double>("from");
+    QTest::addColumn<double>("to");
+    QTest::newRow("a move") << QByteArray(forwardBlock) << "100" << 1 << 'x' << 0.0 << 1.0;
+    QTest::newRow("a climb") << QByteArray(raiseBlock) << "100" << 1 << 'z' << 1.0 << 2.0;
+    // No command between: the landing itself is the step played.
+    QTest::newRow("a landing") << QByteArray() << QString() << 1 << 'z' << 1.0 << 0.0;
+}
+
+void tst_FlightPreviewPanel::playbackMovesThroughEachCommandToTheEndOfTheFlight()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QString, typed);
+    QFETCH(int, step);
+    QFETCH(char, axis);
+    QFETCH(double, from);
+    QFETCH(double, to);
+    append(takeoffBlock);
+    if (!command.isEmpty())
+        append(command.constData(), typed);
+    append(landBlock);
+    openPanel();
+    const FlightStep played = panel()->flight().steps.at(step);
+    FlightView *view = panel()->view;
+
+    struct Sample
+    {
+        double seconds;
+        double along;
+        QString clock;
+    };
+    QVector<Sample> samples;
+    // After the panel's own handler: what the frame shows.
+    connect(panel()->playTimer, &QTimer::timeout, this, [&] {
+        const FlightView::Place place = view->placeAt(view->moment());
+        samples.append(
+            {view->moment(), axis == 'x' ? place.x : place.z, panel()->timeLabel->text()});
+    });
+    panel()->slider->setValue(step);
+    clickWidget(panel()->playButton, panel()->playButton->rect().center());
+    QVERIFY(panel()->isPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(!panel()->isPlaying(), 15000);
+
+    // Part way through the command the aircraft is part way, and it only
+    // ever goes on towards the command's end.
+    const double begin = played.t;
+    const double end = played.t + played.seconds;
+    int during = 0;
+    double last = from;
+    for (const Sample &sample : qAsConst(samples)) {
+        if (sample.seconds <= begin || sample.seconds >= end)
+            continue;
+        ++during;
+        QVERIFY2(qMin(from, to) < sample.along && sample.along < qMax(from, to),
+                 qPrintable(QStringLiteral("%1 at %2 s").arg(sample.along).arg(sample.seconds)));
+        QVERIFY(std::abs(sample.along - from) >= std::abs(last - from) - 1e-9);
+        last = sample.along;
+    }
+    QVERIFY2(during >= 3, qPrintable(QString::number(during)));
+
+    // The end: the command done, the clock at the time the title gives.
+    const FlightView::Place place = view->placeAt(view->moment());
+    QCOMPARE(view->moment(), panel()->flight().seconds);
+    QCOMPARE(place.z, 0.0);
+    if (axis == 'x')
+        QCOMPARE(place.x, to);
+    QCOMPARE(panel()->currentStep(), panel()->flight().steps.size() - 1);
+    QString title;
+    for (const QString &text : view->texts()) {
+        if (text.startsWith(sideTitlePrefix))
+            title = text.mid(sideTitlePrefix.size());
+    }
+    QCOMPARE(panel()->timeLabel->text(), title);
+    QCOMPARE(samples.constLast().clock, title);
+}
+
+void tst_FlightPreviewPanel::stillCommandsAddNoPathPoints()
+{
+    append(takeoffBlock);
+    appendFrom(BlockCatalogue::ControlTab, frontLightBlock, {"255", "0", "0"});
+    appendFrom(BlockCatalogue::ControlTab, waitBlock, {"1"});
+    append(forwardBlock, QStringLiteral("100"));
+    append(landBlock);
+    openPanel();
+    const FlightRecord &flight = panel()->flight();
+    QCOMPARE(flight.steps.size(), 5);
+    QCOMPARE(flight.path, (QVector<int>{0, 3, 4}));
+    QCOMPARE(panel()->view->pathSize(), 3);
+    // The light and the wait leave the aircraft where the take-off did, and
+    // the slider on them shows it there.
+    QCOMPARE(panel()->view->topViewPosition(2), panel()->view->topViewPosition(0));
+    panel()->slider->setValue(2);
+    const FlightView::Place waiting = panel()->view->placeAt(panel()->view->moment());
+    QCOMPARE(waiting.x, 0.0);
+    QCOMPARE(waiting.z, 1.0);
 }
 
 QTEST_MAIN(tst_FlightPreviewPanel)

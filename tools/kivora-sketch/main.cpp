@@ -2,8 +2,8 @@
 // project as the studio does and prints the sketch the studio would generate
 // for it, or writes the picture of the program its "Save picture" writes (on
 // white).
-// kivora-sketch --flight PROJECT.kvsp: prints the flight preview's recorded
-// flight and findings as JSON lines.
+// kivora-sketch --flight PROJECT.kvsp: prints the flight preview's sensor
+// assumptions, recorded flight and findings as JSON lines.
 // --help and --version print what they say; a wrong argument prints the usage
 // line on standard error and exits with 2.
 #include "app/preferencesmanager.h"
@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
@@ -31,6 +32,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -124,18 +126,69 @@ QString jsonLine(const QJsonObject &object)
            QLatin1Char('\n');
 }
 
+// The value rounded to 1/perUnit, or nothing at all when it is no number:
+// JSON has no NaN, and null would stand where a reader expects a number.
+void insertRounded(QJsonObject &object, const QString &key, double value, double perUnit)
+{
+    if (!std::isfinite(value))
+        return;
+    const double scaled = std::round(value * perUnit);
+    // Dividing by the whole number prints the shortest form ("1.001").
+    double rounded = std::isfinite(scaled) ? scaled / perUnit : value;
+    if (rounded == 0)
+        rounded = 0; // no "-0"
+    object.insert(key, rounded);
+}
+
+const double millimetresPerMetre = 1000.0;
+const double tenthsPerDegree = 10.0;
+
+QJsonObject stepObject(const FlightStep &step)
+{
+    QJsonObject object;
+    if (std::isfinite(step.t))
+        object.insert(QStringLiteral("t"), step.t);
+    insertRounded(object, QStringLiteral("x"), step.x, millimetresPerMetre);
+    insertRounded(object, QStringLiteral("y"), step.y, millimetresPerMetre);
+    insertRounded(object, QStringLiteral("z"), step.z, millimetresPerMetre);
+    // 359.96 degrees rounds to a full turn, which the heading calls 0.
+    const double yaw = std::round(step.yaw * tenthsPerDegree) == 3600 ? 0.0 : step.yaw;
+    insertRounded(object, QStringLiteral("yaw"), yaw, tenthsPerDegree);
+    object.insert(QStringLiteral("command"), step.command);
+    object.insert(QStringLiteral("line"), step.line);
+    return object;
+// What the flight assumed the sensors read: the sensors the program reads
+// (and any with values assumed), each with where its value comes from and
+// the values assumed from a moment on.
+QString assumptionsLine(const FlightProgram &program)
+{
+    static const char *const sources[] = {"flight", "constant", "position", "clock", "first-read"};
+    QJsonArray sensors;
+    const QStringList read = FlightSensors::readBy(program.start, program.functionHeaders);
+    for (const QString &call : FlightSensors::listed(read, program.assumptions)) {
+        const FlightSensors::Sensor *sensor = FlightSensors::find(call);
+        QJsonObject entry{{QStringLiteral("sensor"), call},
+                          {QStringLiteral("model"), QLatin1String(sources[int(sensor->source)])}};
+        if (sensor->source == FlightSensors::Source::Constant)
+            entry.insert(QStringLiteral("value"), sensor->constant);
+        if (FlightSensors::canBeAssumed(*sensor)) {
+            QJsonArray changes;
+            for (const SensorChange &change : program.assumptions.changesOf(call)) {
+                changes.append(QJsonObject{{QStringLiteral("from"), change.fromSeconds},
+                                           {QStringLiteral("value"), change.value}});
+            }
+            entry.insert(QStringLiteral("changes"), changes);
+        }
+        sensors.append(entry);
+    }
+    return jsonLine(QJsonObject{{QStringLiteral("assumed"), sensors}});
+}
+
 QString flightLines(const FlightRecord &record)
 {
     QString text;
-    for (const FlightStep &step : record.steps) {
-        text += jsonLine(QJsonObject{{QStringLiteral("t"), step.t},
-                                     {QStringLiteral("x"), step.x},
-                                     {QStringLiteral("y"), step.y},
-                                     {QStringLiteral("z"), step.z},
-                                     {QStringLiteral("yaw"), step.yaw},
-                                     {QStringLiteral("command"), step.command},
-                                     {QStringLiteral("line"), step.line}});
-    }
+    for (const FlightStep &step : record.steps)
+        text += jsonLine(stepObject(step));
     for (const FlightFinding &finding : record.findings) {
         text += jsonLine(QJsonObject{{QStringLiteral("check"), finding.check},
                                      {QStringLiteral("line"), finding.line},
@@ -184,8 +237,10 @@ bool exportProject(const Request &request, QString &sketch)
         field.getStartBlock(), &headers, &field.library->variables, boardMacroName(request.board));
     if (request.flight) {
         // Writing the sketch gave the blocks the lines the flight names.
-        sketch = flightLines(FlightPreview::fly(
-            FlightPreview::programOf(field.getStartBlock(), headers, field.library->variables)));
+        FlightProgram program =
+            FlightPreview::programOf(field.getStartBlock(), headers, field.library->variables);
+        program.assumptions = field.flightAssumptions;
+        sketch = assumptionsLine(program) + flightLines(FlightPreview::fly(program));
     }
     return true;
 }
