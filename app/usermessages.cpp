@@ -1,6 +1,7 @@
 #include "app/usermessages.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFont>
 #include <QMessageBox>
@@ -45,11 +46,27 @@ class MessageBoxSink : public Sink
 public:
     void show(const Message &message) override
     {
+        if (!message.modal) {
+            showNote(message);
+            return;
+        }
         QMessageBox box(
             boxIcon(message.kind), message.title, message.text, QMessageBox::Ok, message.parent);
         if (message.fixedPitch)
             box.setFont(QFont(QStringLiteral("Courier"), 12));
         box.exec();
+    }
+
+    // Over the studio's window, which deletes it if it is still open then.
+    static void showNote(const Message &message)
+    {
+        QWidget *parent = message.parent ? message.parent : QApplication::activeWindow();
+        auto *box = new QMessageBox(
+            boxIcon(message.kind), message.title, message.text, QMessageBox::Ok, parent);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setAttribute(Qt::WA_ShowWithoutActivating);
+        box->setModal(false);
+        box->show();
     }
 
     Answer ask(const Question &question) override

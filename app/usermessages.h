@@ -23,6 +23,9 @@ struct Message
     QString text;
     // Program text (a compiler error with its source line) keeps its columns.
     bool fixedPitch = false;
+    // False for a note that asks nothing (what a paste left out): the box
+    // shows without stopping the work or taking the keyboard.
+    bool modal = true;
     QWidget *parent = nullptr;
 };
 

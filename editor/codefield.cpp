@@ -391,25 +391,6 @@ void CodeField::mouseDown(QPoint p, Qt::MouseButton button)
     pressOnCanvas(toField(p), slotEditRunning);
 }
 
-bool CodeField::finishSlotEdit()
-{
-    // Each check runs: one that refused has emptied the field for the next.
-    const bool nameKept = addNewVariableAction();
-    const bool numberKept = checkNumberInputString();
-    const bool identifierKept = checkIdentifierInputString();
-    return nameKept && numberKept && identifierKept;
-}
-
-bool CodeField::endSlotEditByPress()
-{
-    const bool kept = finishSlotEdit();
-    if (storeFinishedSlotEdit) {
-        editedSlot = nullptr;
-        storeFinishedSlotEdit();
-    }
-    return kept;
-}
-
 void CodeField::takeFromPalette(QPoint p)
 {
     resetBlocksSelection();
@@ -625,15 +606,6 @@ void CodeField::panCanvas(QPoint delta)
         head->position += delta;
 }
 
-bool CodeField::endSlotEdit()
-{
-    if (!editedSlot)
-        return false;
-    finishSlotEdit();
-    editedSlot = nullptr;
-    return true;
-}
-
 void CodeField::mouseUp(QPoint p)
 {
     mouseButton = 0;
@@ -697,24 +669,4 @@ bool CodeField::cancelHeldPointer()
     dragChanged = false;
     releaseIgnored = true;
     return true;
-}
-
-CodeBlock *CodeField::checkClickToSlot(QPoint p)
-{
-    if (!clickedSlot || clickedSlot->resultType == SlotType::Bool ||
-        lengthSqr(mouseDownPos, toField(p)) > onScreen(slotClickDistanceSqr))
-        return nullptr;
-    CodeBlock *slot = clickedSlot;
-    editedSlot = slot;
-    editedSlotText = slot->lineEditText;
-    codeModified = true;
-    clickedSlot = nullptr;
-    return slot;
-}
-
-bool CodeField::isSlotEdited()
-{
-    const bool edited = editedSlot != nullptr;
-    editedSlot = nullptr;
-    return edited;
 }

@@ -243,6 +243,11 @@ private:
     // Every block of the chain from head with everything standing in its slots.
     static QSet<CodeBlock *> collectChainBlocks(CodeBlock *head);
 
+    // Takes the head off each chain pasted from this head on that would be a
+    // second Start or a second definition of a function; their blocks stay,
+    // loose. Returns how many heads went.
+    int loosenRepeatedHeads(int firstPastedHead);
+
     // Removing a palette entry whose cross was clicked, with the blocks that use it.
     void removePaletteEntry(int index);
     QList<CodeBlock *> blocksUsing(const CodeBlock *entry) const;

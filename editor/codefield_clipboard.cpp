@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QSet>
 
 namespace {
 
@@ -148,6 +149,82 @@ bool CodeField::copyToClipboard(CodeSaver *saver, const QString &clipboardPath)
     return saver->saveListParts(clipboardBlocks, clipboardCounts, nullptr, clipboardPath);
 }
 
+namespace {
+
+// What makes a pasted head a second one: the program has a Start already, or
+// a definition of the same function (the same name and parameters, or the
+// same name in the sketch, as полёт and poljot).
+struct DefinedHeads
+{
+    bool start = false;
+    QSet<QString> headerKeys;
+    QSet<QString> codeCalls;
+
+    // Notes the head; true when one like it was noted before.
+    bool repeats(const CodeBlock *head)
+    {
+        if (head->type == StartBlock) {
+            const bool repeated = start;
+            start = true;
+            return repeated;
+        }
+        if (head->type != FunctionHeaderBlock)
+            return false;
+        const QString key = BlocksLibrary::functionHeaderKey(head->signature);
+        const bool repeated = headerKeys.contains(key) || codeCalls.contains(head->codeCall);
+        headerKeys.insert(key);
+        codeCalls.insert(head->codeCall);
+        return repeated;
+    }
+};
+
+// Takes the head, and a definition's closing bar, off the chain; returns the
+// blocks between, a chain of their own, or null when there are none.
+CodeBlock *withoutHead(CodeBlock *head)
+{
+    CodeBlock *rest = head->cutAfter();
+    CodeBlock *closing = nullptr;
+    for (CodeBlock *block = rest; block && head->type == FunctionHeaderBlock; block = block->next) {
+        if (block->type == EndBlock && block->condParent == head) {
+            closing = block;
+            break;
+        }
+    }
+    if (closing) {
+        if (closing == rest)
+            rest = closing->cutAfter();
+        else
+            closing->unlink();
+        CodeBlock::deleteTree(closing);
+    }
+    CodeBlock::deleteTree(head);
+    // A damaged clipboard file may hold other bars the head opened, or bars
+    // nothing opened: as reading makes sure, the rest never starts with a
+    // bar, and its bars close its own blocks only.
+    while (rest && isBarType(rest->type)) {
+        CodeBlock *bar = rest;
+        rest = bar->cutAfter();
+        CodeBlock::deleteTree(bar);
+    }
+    CodeBlock::matchBars(rest);
+    return rest;
+}
+
+// One line, and the paste is done: nothing waits for an answer.
+void tellHeadsLoosened()
+{
+    UserMessages::Message note;
+    note.kind = UserMessages::Message::Kind::Information;
+    note.title = QCoreApplication::translate("CodeField", "Вставка");
+    note.text = QCoreApplication::translate(
+        "CodeField",
+        "Старт и определения функций уже есть в программе: их блоки вставлены без заголовка.");
+    note.modal = false;
+    UserMessages::show(note);
+}
+
+} // namespace
+
 bool CodeField::pasteFromClipboard(CodeSaver *saver, const QString &clipboardPath, QPoint p)
 {
     const EditStep step(history);
@@ -160,11 +237,39 @@ bool CodeField::pasteFromClipboard(CodeSaver *saver, const QString &clipboardPat
         for (CodeBlock *block : collectChainBlocks(codeBlocks->at(i)))
             block->setId(CodeBlock::takeNextId());
     }
+    const int headsLoosened = loosenRepeatedHeads(headsBefore);
     // Pasted blocks are unsaved work: closing must offer to save them.
     if (codeBlocks->size() != headsBefore)
         codeModified = true;
     selectPastedChains(headsBefore);
+    if (headsLoosened > 0)
+        tellHeadsLoosened();
     return true;
+}
+
+int CodeField::loosenRepeatedHeads(int firstPastedHead)
+{
+    DefinedHeads defined;
+    for (int i = 0; i < firstPastedHead && i < codeBlocks->size(); ++i)
+        defined.repeats(codeBlocks->at(i));
+    int loosened = 0;
+    for (int i = firstPastedHead; i < codeBlocks->size();) {
+        CodeBlock *head = codeBlocks->at(i);
+        if (!defined.repeats(head)) {
+            ++i;
+            continue;
+        }
+        ++loosened;
+        const QPoint position = head->position;
+        if (CodeBlock *body = withoutHead(head)) {
+            // The body stays where the head stood.
+            body->position = position;
+            codeBlocks->replace(i++, body);
+        } else {
+            codeBlocks->removeAt(i);
+        }
+    }
+    return loosened;
 }
 
 // After a paste the copy is what the user works on next: a Delete or a drag

@@ -212,6 +212,9 @@ EditHistory::Stamp EditHistory::programStamp() const
             }
             stamp.variables.append(kept);
         }
+        for (const CodeBlock *entry :
+             qAsConst(field->library->tabBlocks[BlocksLibrary::userBlocksTabIndex]))
+            stamp.userFunctions.append(entry ? entry->id() : 0);
     }
     return stamp;
 }

@@ -110,8 +110,9 @@ private:
     void followCleanState();
     // What a record outside a bracket checks before writing the program: all
     // that can change its document without a block operation (heads, their
-    // places, the pan, variables), and the count of block operations. Heads
-    // are kept by id: an undo frees blocks whose addresses new ones may take.
+    // places, the pan, variables, the My blocks entries), and the count of
+    // block operations. Heads and entries are kept by id: an undo frees
+    // blocks whose addresses new ones may take.
     struct Stamp
     {
         struct KeptVariable
@@ -129,6 +130,7 @@ private:
         QVector<quint32> heads;
         QVector<QPoint> positions;
         QVector<KeptVariable> variables;
+        QVector<quint32> userFunctions;
         QPoint pan;
         FlightAssumptions assumptions;
 
@@ -136,7 +138,7 @@ private:
         {
             return blockChanges == other.blockChanges && pan == other.pan && heads == other.heads &&
                    positions == other.positions && variables == other.variables &&
-                   assumptions == other.assumptions;
+                   assumptions == other.assumptions && userFunctions == other.userFunctions;
         }
     };
     Stamp programStamp() const;

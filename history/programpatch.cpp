@@ -23,15 +23,18 @@ struct ProjectParts
     JsonView heads;
     JsonView variables;
     JsonView functionHeaders;
+    JsonView userFunctions;
 };
 
 ProjectParts projectParts(const JsonView &root)
 {
-    const QLatin1String names[] = {
-        ProjectKeys::heads, ProjectKeys::variables, ProjectKeys::functionHeaders};
-    JsonView found[3];
-    root.findMembers(names, 3, found);
-    return {found[0], found[1], found[2]};
+    const QLatin1String names[] = {ProjectKeys::heads,
+                                   ProjectKeys::variables,
+                                   ProjectKeys::functionHeaders,
+                                   ProjectKeys::userFunctions};
+    JsonView found[4];
+    root.findMembers(names, 4, found);
+    return {found[0], found[1], found[2], found[3]};
 }
 
 QVector<JsonView> elementsOf(const JsonView &array)
@@ -562,7 +565,8 @@ bool planPatch(const QList<CodeBlock *> &heads,
     const ProjectParts wasParts = projectParts(was.root());
     if (!wasParts.heads.isArray() ||
         wasParts.variables.rawText() != willParts.variables.rawText() ||
-        wasParts.functionHeaders.rawText() != willParts.functionHeaders.rawText()) {
+        wasParts.functionHeaders.rawText() != willParts.functionHeaders.rawText() ||
+        wasParts.userFunctions.rawText() != willParts.userFunctions.rawText()) {
         return false;
     }
     const WrittenChains wasChains(elementsOf(wasParts.heads));

@@ -534,6 +534,8 @@ void BlocksLibrary::createFunctionBtnClick()
 {
     if (!paramTypeBoxes || !paramNameEdits || !funcNameEdit || !funcReturnBox)
         return;
+    // A new function is kept in the project like any other change: one step.
+    const EditStep step(history);
     if (!isParamNamesUniq()) {
         showMessage(tr("Ошибка при создании функции. Имена параметров не должны совпадать!"));
         return;

@@ -8,8 +8,14 @@
 #include <memory>
 #include <vector>
 
-// Sketch lines by block id, from the sketch the program was last written to.
-using BlockLines = QHash<quint32, int>;
+class CodeBlock;
+
+// Sketch lines by block id, from the sketch the program was last written to,
+// and the statements by id, for the findings to name the block they blame.
+struct BlockLines : QHash<quint32, int>
+{
+    QHash<quint32, const CodeBlock *> statements;
+};
 
 // The findings of one flight as the checks add them.
 class FlightFindings
@@ -22,8 +28,18 @@ public:
     // fire on every turn of a loop.
     void
     note(const char *check, quint32 blockId, const char *text, const QString &argument = QString());
+    // The same, naming the block: %1 in the text is the block's title as the
+    // canvas shows it, %2 and on the arguments in order.
+    void noteOn(const char *check,
+                quint32 blockId,
+                const char *text,
+                const QStringList &arguments = QStringList());
+    // Whether the check has noted a finding on the block.
+    bool has(const char *check, quint32 blockId) const;
 
 private:
+    void add(const char *check, quint32 blockId, const QString &message);
+
     QVector<FlightFinding> &findings;
     const BlockLines &lines;
 };

@@ -115,6 +115,12 @@ const CoreCall memberCalls[] = {
      "",
      'v',
      [](Aircraft &a, const double *, double &) { return M::disarmMotors(a); }},
+    // The board restarts: what the aircraft does then is the checks' to say.
+    {"rebootFlightController",
+     CallKind::Command,
+     "",
+     'v',
+     [](Aircraft &, const double *, double &) { return M::costs(M::setterMs); }},
     {"openClaw",
      CallKind::Command,
      "",

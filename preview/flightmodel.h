@@ -40,4 +40,8 @@ const CoreCall *findCoreCall(const QString &name, bool member);
 // service loops before the mission trigger fires and the sketch's wait after it.
 double scriptStartMs();
 
+// How long the aircraft must stand after a landing before it may take off
+// again. The model takes off again at once, so it asks for no wait.
+const double relaunchWaitMs = 0.0;
+
 } // namespace FlightModel

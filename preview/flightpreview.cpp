@@ -2,6 +2,7 @@
 
 #include "blocks/codeblock.h"
 #include "blocks/variable.h"
+#include "preview/compilechecks.h"
 #include "preview/flightchecks.h"
 #include "preview/flightinterpreter.h"
 
@@ -13,6 +14,7 @@ void addLines(const CodeBlock *head, BlockLines &lines)
     for (const CodeBlock *block = head; block; block = block->next) {
         if (block->getSourceCodeLine() > 0)
             lines.insert(block->id(), block->getSourceCodeLine());
+        lines.statements.insert(block->id(), block);
     }
 }
 
@@ -43,5 +45,11 @@ FlightRecord FlightPreview::fly(const FlightProgram &program, const FlightLimits
 FlightRecord
 FlightPreview::fly(const FlightProgram &program, const FlightLimits &limits, FlightChecks &checks)
 {
+    // A program that does not compile never flies: the aircraft would keep
+    // the program it has.
+    FlightRecord notBuilt;
+    notBuilt.findings = compileFindings(program);
+    if (!notBuilt.findings.isEmpty())
+        return notBuilt;
     return interpretFlight(program, limits, checks);
 }

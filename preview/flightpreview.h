@@ -43,6 +43,8 @@ public:
     static FlightRecord fly(const FlightProgram &program,
                             const FlightLimits &limits = FlightLimits());
     // Flies with these checks: standardFlightChecks() and any of one's own.
+    // A program that would not compile is not flown: its record holds only
+    // the compile findings (see compileFindings()).
     static FlightRecord
     fly(const FlightProgram &program, const FlightLimits &limits, FlightChecks &checks);
 };

@@ -364,7 +364,12 @@ void encodeBlock(JsonWriter &writer, CodeBlock *block, const QPoint *position, i
     writer.value(block->codeCall);
     writer.key(ProjectKeys::blockId);
     writer.value(static_cast<int>(block->id()));
-    if (!block->lineEditText.isEmpty()) {
+    // A slot being edited may hold text its check has not seen yet ("12a").
+    // The reader would leave such a slot empty, so it is not written either:
+    // a save or an autosave during the edit opens as it was written.
+    if (!block->lineEditText.isEmpty() &&
+        (block->type != ArgSlotBlock ||
+         isSlotTextAccepted(block->lineEditText, block->resultType))) {
         writer.key(ProjectKeys::lineEditText);
         writer.value(block->lineEditText);
     }

@@ -108,6 +108,7 @@ private:
         JsonView variables;
         JsonView functionHeaders;
         JsonView sensorAssumptions;
+        JsonView userFunctions;
     };
     static ProjectParts projectParts(const JsonView &root);
     // A program read from a document, not yet in the studio: it is put there
@@ -123,13 +124,13 @@ private:
         QList<CodeBlock *> heads;
         QVector<VariableRead> variables;
         QList<CodeBlock *> functionHeaders;
+        // The My blocks entries in header form, when the document lists them.
+        QList<CodeBlock *> userFunctions;
+        bool userFunctionsGiven = false;
         // Deletes what was read and not taken.
         void discard();
     };
-    ProgramRead readProgram(const JsonView &chains,
-                            const JsonView &variables,
-                            const JsonView &functionHeaders,
-                            const QPoint *pastePoint);
+    ProgramRead readProgram(const ProjectParts &parts, const QPoint *pastePoint);
     QVector<ProgramRead::VariableRead> readVariables(const JsonView &variables);
     QList<CodeBlock *> readFunctionHeaders(const JsonView &headers);
     void addFunctionHeaders(BlocksLibrary *library, QList<CodeBlock *> &headers);

@@ -18,6 +18,7 @@
 #include "storage/projectkeys.h"
 #include "storage/projecttext.h"
 #include "storage/safefile.h"
+#include "storage/userfunctions.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -149,6 +150,7 @@ void writeChain(JsonWriter &writer, CodeBlock *head, int limit, DocumentOutline 
 QByteArray projectDocument(QList<CodeBlock *> *heads,
                            QList<int> *counts,
                            QList<Variable *> *variables,
+                           const QList<CodeBlock *> *userFunctions = nullptr,
                            DocumentOutline *outline = nullptr,
                            QByteArray document = QByteArray(),
                            const FlightAssumptions *assumptions = nullptr)
@@ -198,6 +200,12 @@ QByteArray projectDocument(QList<CodeBlock *> *heads,
     writer.key(ProjectKeys::studioVersion);
     writer.value(PreferencesManager::studioVersion);
 
+    if (userFunctions &&
+        !UserFunctions::followDefinitions(heads ? *heads : QList<CodeBlock *>(), *userFunctions)) {
+        writer.key(ProjectKeys::userFunctions);
+        UserFunctions::write(writer, *userFunctions);
+    }
+
     writer.key(ProjectKeys::variables);
     writer.beginArray();
     if (variables) {
@@ -234,10 +242,11 @@ CodeSaver::ProjectParts CodeSaver::projectParts(const JsonView &root)
     const QLatin1String names[] = {ProjectKeys::heads,
                                    ProjectKeys::variables,
                                    ProjectKeys::functionHeaders,
-                                   ProjectKeys::sensorAssumptions};
-    JsonView found[4];
-    root.findMembers(names, 4, found);
-    return {found[0], found[1], found[2], found[3]};
+                                   ProjectKeys::sensorAssumptions,
+                                   ProjectKeys::userFunctions};
+    JsonView found[5];
+    root.findMembers(names, 5, found);
+    return {found[0], found[1], found[2], found[3], found[4]};
 }
 
 QString CodeSaver::projectFilePath(const QString &path)
@@ -264,10 +273,14 @@ bool CodeSaver::save(QList<CodeBlock *> *heads, QList<Variable *> *variables, QS
 
 QByteArray CodeSaver::projectBytes(CodeField *field, DocumentOutline *outline, QByteArray reuse)
 {
-    QList<Variable *> *variables = field->library ? &field->library->variables : nullptr;
+    BlocksLibrary *library = field->library;
+    QList<Variable *> *variables = library ? &library->variables : nullptr;
+    const QList<CodeBlock *> *userFunctions =
+        library ? &library->tabBlocks[BlocksLibrary::userBlocksTabIndex] : nullptr;
     return projectDocument(field->codeBlocks,
                            nullptr,
                            variables,
+                           userFunctions,
                            outline,
                            std::move(reuse),
                            &field->flightAssumptions);
@@ -301,8 +314,7 @@ bool CodeSaver::load(CodeField *field,
     const JsonDocument document(text.data(), text.size());
     const ProjectParts parts = projectParts(document.root());
     BlocksLibrary::RedrawBatch batch(field ? field->library : nullptr);
-    ProgramRead program =
-        readProgram(parts.heads, parts.variables, parts.functionHeaders, pastePoint);
+    ProgramRead program = readProgram(parts, pastePoint);
     addProgram(field, heads, program);
     return true;
 }
@@ -333,8 +345,7 @@ bool CodeSaver::loadCode(CodeField *field, QString path)
             reportUnreadable(path, read ? &text : nullptr);
             return false;
         }
-        ProgramRead program =
-            readProgram(parts.heads, parts.variables, parts.functionHeaders, nullptr);
+        ProgramRead program = readProgram(parts, nullptr);
         if (text.wasResized()) {
             program.discard();
             continue;
@@ -373,7 +384,7 @@ bool CodeSaver::restoreProject(CodeField *field, const QByteArray &bytes)
         return false;
     startReading();
     const ProjectParts parts = projectParts(root);
-    ProgramRead program = readProgram(parts.heads, parts.variables, parts.functionHeaders, nullptr);
+    ProgramRead program = readProgram(parts, nullptr);
     replaceProgram(field, program);
     field->flightAssumptions = AssumptionsJson::read(parts.sensorAssumptions);
     return true;
@@ -385,20 +396,22 @@ void CodeSaver::ProgramRead::discard()
         CodeBlock::deleteChain(head);
     for (CodeBlock *header : qAsConst(functionHeaders))
         CodeBlock::deleteTree(header);
+    for (CodeBlock *header : qAsConst(userFunctions))
+        CodeBlock::deleteTree(header);
     heads.clear();
     functionHeaders.clear();
+    userFunctions.clear();
     variables.clear();
 }
 
-CodeSaver::ProgramRead CodeSaver::readProgram(const JsonView &chains,
-                                              const JsonView &variables,
-                                              const JsonView &functionHeaders,
-                                              const QPoint *pastePoint)
+CodeSaver::ProgramRead CodeSaver::readProgram(const ProjectParts &parts, const QPoint *pastePoint)
 {
     ProgramRead program;
-    parseCodeBlocks(&program.heads, chains, pastePoint);
-    program.variables = readVariables(variables);
-    program.functionHeaders = readFunctionHeaders(functionHeaders);
+    parseCodeBlocks(&program.heads, parts.heads, pastePoint);
+    program.variables = readVariables(parts.variables);
+    program.functionHeaders = readFunctionHeaders(parts.functionHeaders);
+    program.userFunctionsGiven = parts.userFunctions.isArray();
+    program.userFunctions = readFunctionHeaders(parts.userFunctions);
     return program;
 }
 
@@ -429,7 +442,11 @@ void CodeSaver::addProgram(CodeField *field, QList<CodeBlock *> *heads, ProgramR
             toAdd.append({variable.name, variable.type, variable.color});
         // Refused names are told once, after the reading, not in a box each.
         refusedVariables += library->addVariables(toAdd);
-        addFunctionHeaders(library, program.functionHeaders);
+        // The palette's own list, where the document has one, is the whole
+        // My blocks tab, in its order; the definitions alone would leave out
+        // the functions not placed yet.
+        addFunctionHeaders(
+            library, program.userFunctionsGiven ? program.userFunctions : program.functionHeaders);
     }
     program.discard();
 }

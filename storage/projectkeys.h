@@ -22,6 +22,9 @@ constexpr QLatin1String heads = name("heads");
 // them, whose reader passes over it.
 constexpr QLatin1String sensorAssumptions = name("sensor_assumptions");
 constexpr QLatin1String studioVersion = name("studio_version");
+// The My blocks entries, written only when the definitions would not give
+// them back (see UserFunctions); files without it read as before.
+constexpr QLatin1String userFunctions = name("userFunctions");
 constexpr QLatin1String variables = name("variables");
 
 // One variable.

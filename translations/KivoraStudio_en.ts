@@ -4,24 +4,72 @@
 <context>
     <name>FlightPreview</name>
     <message>
+        <source>строка %1</source>
+        <translation>line %1</translation>
+    </message>
+    <message>
+        <source>«%1» до взлёта: дрон ещё на земле и эту команду не выполнит.</source>
+        <translation>“%1” before take-off: the drone is still on the ground and will not carry it out.</translation>
+    </message>
+    <message>
+        <source>«%1» после посадки: дрон уже на земле и эту команду не выполнит.</source>
+        <translation>“%1” after landing: the drone is already on the ground and will not carry it out.</translation>
+    </message>
+    <message>
+        <source>«%1» → %2 м, потолок %3 м: дрон поднимается выше потолка.</source>
+        <translation>“%1” → %2 m, ceiling %3 m: the drone climbs above the ceiling.</translation>
+    </message>
+    <message>
+        <source>«%1» с высоты %2 м: дрон опускается ниже земли и остановится на ней.</source>
+        <translation>“%1” from %2 m: the drone goes below the ground and will stop on it.</translation>
+    </message>
+    <message>
+        <source>«%1» → X %2 м, Y %3 м, ограждение %4 × %4 м вокруг старта: дрон вылетает за ограждение.</source>
+        <translation>“%1” → X %2 m, Y %3 m, fence %4 × %4 m around the start: the drone leaves the fence.</translation>
+    </message>
+    <message>
+        <source>«%1» на высоте %2 м: двигатели выключаются в воздухе, и дрон упадёт.</source>
+        <translation>“%1” at %2 m: the motors switch off in the air and the drone falls.</translation>
+    </message>
+    <message>
+        <source>«%1» на высоте %2 м: дрон перезагружается в воздухе, двигатели остановятся, и он упадёт.</source>
+        <translation>“%1” at %2 m: the drone restarts in the air, its motors stop and it falls.</translation>
+    </message>
+    <message>
+        <source>«%1» → 0 м: дрон касается земли с работающими двигателями. Чтобы сесть, нужна посадка.</source>
+        <translation>“%1” → 0 m: the drone touches the ground with its motors running. Use a landing to come down.</translation>
+    </message>
+    <message>
+        <source>«%1»: дрон движется по земле с работающими двигателями. Сначала поднимите его.</source>
+        <translation>“%1”: the drone moves along the ground with its motors running. Raise it first.</translation>
+    </message>
+    <message>
+        <source>«%1» через %2 с после посадки: перед новым взлётом дрону нужно постоять на земле %3 с.</source>
+        <translation>“%1” %2 s after landing: the drone must stand on the ground for %3 s before it takes off again.</translation>
+    </message>
+    <message>
+        <source>Не скомпилируется: в блоке «%1» пустая ячейка. Впишите в неё значение или вставьте блок.</source>
+        <translation>Will not compile: the block “%1” has an empty slot. Type a value into it or put a block there.</translation>
+    </message>
+    <message>
+        <source>Не скомпилируется: в блоке «%1» переменная «%2», а внутри функции «%3» переменных не видно. Передайте значение через параметр.</source>
+        <translation>Will not compile: the block “%1” uses the variable “%2”, but variables cannot be seen inside the function “%3”. Pass the value in through a parameter.</translation>
+    </message>
+    <message>
+        <source>Не скомпилируется: в блоке «%1» параметр «%2», а он есть только внутри своей функции.</source>
+        <translation>Will not compile: the block “%1” uses the parameter “%2”, which exists only inside its own function.</translation>
+    </message>
+    <message>
+        <source>Не скомпилируется: в блоке «%1» имя параметра «%2» вписано буквами и читается как текст. Вставьте в ячейку блок параметра.</source>
+        <translation>Will not compile: in the block “%1” the parameter name “%2” is typed in and read as text. Put the parameter's block into the slot instead.</translation>
+    </message>
+    <message>
+        <source>Не скомпилируется: «%1» стоит не внутри цикла «Пока верно», а прервать можно только цикл.</source>
+        <translation>Will not compile: “%1” is not inside a “while” loop, and only a loop can be broken out of.</translation>
+    </message>
+    <message>
         <source>Программа заканчивается, а дрон ещё в воздухе: добавьте посадку в конце.</source>
         <translation>The program ends with the drone still in the air: add a landing at the end.</translation>
-    </message>
-    <message>
-        <source>Команда движения до взлёта: дрон на земле и её не выполнит.</source>
-        <translation>A movement command before take-off: the drone is on the ground and will not carry it out.</translation>
-    </message>
-    <message>
-        <source>Дрон поднимается выше потолка %1 м.</source>
-        <translation>The drone climbs above the ceiling of %1 m.</translation>
-    </message>
-    <message>
-        <source>Дрон опускается ниже земли: он остановится на земле.</source>
-        <translation>The drone goes below the ground: it will stop on the ground.</translation>
-    </message>
-    <message>
-        <source>Дрон вылетает за ограждение %1 × %1 м вокруг старта.</source>
-        <translation>The drone leaves the %1 × %1 m fence around the start.</translation>
     </message>
     <message>
         <source>Программа не закончилась за %1 с полёта: предпросмотр остановился здесь.</source>
@@ -60,8 +108,8 @@
         <translation>Not a number: this block gets a value that is not a number, or infinity.</translation>
     </message>
     <message>
-        <source>Переменная «%1» читается, но ей ещё ничего не присвоено.</source>
-        <translation>The variable “%1” is read before anything was assigned to it.</translation>
+        <source>«%1»: переменная «%2» читается, но ей ещё ничего не присвоено.</source>
+        <translation>“%1”: the variable “%2” is read before anything was assigned to it.</translation>
     </message>
 </context>
 <context>
@@ -910,6 +958,14 @@ Open it again?</translation>
         <translation>“%1” is used by blocks of the program: %2.
 Remove “%1” together with these blocks?</translation>
     </message>
+    <message>
+        <source>Вставка</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>Старт и определения функций уже есть в программе: их блоки вставлены без заголовка.</source>
+        <translation>Start and these function definitions are already in the program: their blocks were pasted without the head.</translation>
+    </message>
 </context>
 <context>
     <name>Autosaver</name>
@@ -960,6 +1016,14 @@ Restore the copy saved at %2?</translation>
 </context>
 <context>
     <name>RunPanel</name>
+    <message>
+        <source>Программа не скомпилируется, сборка не начата.</source>
+        <translation>The program will not compile; no build was started.</translation>
+    </message>
+    <message>
+        <source>Строка %1:</source>
+        <translation>Line %1:</translation>
+    </message>
     <message>
         <source>Подождите</source>
         <translation>Please wait</translation>

@@ -107,15 +107,20 @@ void FlightView::setFlight(const QVector<Point> &path,
     seconds = std::isfinite(flightSeconds) && flightSeconds > 0 ? flightSeconds : 0.0;
     ceiling = ceilingMetres;
     fence = fenceSideMetres;
-    // Screen metres: y to the right, x upwards.
+    // Screen metres: y to the right, x upwards. (A rectangle's union would
+    // pass over the points: they have no size.)
     const double half = fence / 2.0;
-    QRectF bounds(QPointF(-half, -half), QPointF(half, half));
+    double left = -half, right = half, top = -half, bottom = half;
     highest = ceiling;
     for (const Point &point : qAsConst(points)) {
-        bounds |= QRectF(QPointF(point.y, -point.x), QSizeF(0, 0)).normalized();
+        left = qMin(left, point.y);
+        right = qMax(right, point.y);
+        top = qMin(top, -point.x);
+        bottom = qMax(bottom, -point.x);
         highest = qMax(highest, point.z);
     }
-    topBounds = bounds.adjusted(-boundsMargin, -boundsMargin, boundsMargin, boundsMargin);
+    topBounds = QRectF(QPointF(left, top), QPointF(right, bottom))
+                    .adjusted(-boundsMargin, -boundsMargin, boundsMargin, boundsMargin);
     momentSeconds = 0;
     commandFrom = commandTo = -1;
     layOut();
@@ -456,7 +461,8 @@ void FlightView::paintTopView(QPainter &painter) const
             painter.setPen(QPen(pathColor, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             painter.drawLines(path.segments);
         } else {
-            painter.drawImage(QPointF(0, 0), rasterised(path.segments, size(), pathColor));
+            const QRect pixels = area.toAlignedRect();
+            painter.drawImage(pixels.topLeft(), rasterised(path.segments, pixels, pathColor));
         }
         painter.setPen(Qt::NoPen);
         painter.setBrush(pathColor);
@@ -522,7 +528,8 @@ void FlightView::paintSideView(QPainter &painter) const
             segments.reserve(line.size());
             for (int i = 1; i < line.size(); ++i)
                 segments.append(QLineF(line.at(i - 1), line.at(i)));
-            painter.drawImage(QPointF(0, 0), rasterised(segments, size(), pathColor));
+            const QRect pixels = area.toAlignedRect();
+            painter.drawImage(pixels.topLeft(), rasterised(segments, pixels, pathColor));
         }
     }
     painter.restore();

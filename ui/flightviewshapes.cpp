@@ -110,11 +110,11 @@ TopPath topPath(QPointF start, const QVector<QPointF> &points, int maxStroked, i
     return path;
 }
 
-QImage rasterised(const QVector<QLineF> &segments, QSize size, const QColor &colour)
+QImage rasterised(const QVector<QLineF> &segments, const QRect &area, const QColor &colour)
 {
-    const int width = size.width();
-    const int height = size.height();
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    const int width = area.width();
+    const int height = area.height();
+    QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     if (width <= 0 || height <= 0)
         return image;
@@ -131,10 +131,10 @@ QImage rasterised(const QVector<QLineF> &segments, QSize size, const QColor &col
     };
     for (const QLineF &segment : segments) {
         // Bresenham's walk from one end to the other.
-        int x = int(std::lround(segment.x1()));
-        int y = int(std::lround(segment.y1()));
-        const int toX = int(std::lround(segment.x2()));
-        const int toY = int(std::lround(segment.y2()));
+        int x = int(std::lround(segment.x1())) - area.left();
+        int y = int(std::lround(segment.y1())) - area.top();
+        const int toX = int(std::lround(segment.x2())) - area.left();
+        const int toY = int(std::lround(segment.y2())) - area.top();
         const int stepX = x < toX ? 1 : -1;
         const int stepY = y < toY ? 1 : -1;
         const int across = std::abs(toX - x);

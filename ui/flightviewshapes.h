@@ -5,6 +5,7 @@
 #include <QLineF>
 #include <QPointF>
 #include <QPolygonF>
+#include <QRect>
 #include <QString>
 #include <QVector>
 
@@ -38,11 +39,12 @@ struct TopPath
 };
 TopPath topPath(QPointF start, const QVector<QPointF> &points, int maxStroked, int maxDots);
 
-// Stretches drawn as a picture the size of the widget: each pixel they cross
-// marked once and thickened to two pixels, in colour. For paths too long to
-// stroke one stretch at a time within a frame; the cost grows with the pixels
-// crossed, not with the strokes.
-QImage rasterised(const QVector<QLineF> &segments, QSize size, const QColor &colour);
+// Stretches drawn as a picture of the area (its top left at the area's): each
+// pixel they cross marked once and thickened to two pixels, in colour; what
+// lies outside the area is left out. For paths too long to stroke one stretch
+// at a time within a frame; the cost grows with the pixels crossed, not with
+// the strokes.
+QImage rasterised(const QVector<QLineF> &segments, const QRect &area, const QColor &colour);
 
 // A line through vertices in order of x, cut down to at most four vertices a
 // pixel column (where it enters, its lowest, its highest, where it leaves),

@@ -6,6 +6,7 @@
 #include "editor/codefield.h"
 #include "highlighter.h"
 #include "library/blockslibrary.h"
+#include "preview/compilechecks.h"
 #include "storage/codesaver.h"
 #include "surface.h"
 #include "toolchain/programbuilder.h"
@@ -289,9 +290,40 @@ bool RunPanel::refuseWhileRunning()
     return true;
 }
 
+bool RunPanel::refuseProgramThatWillNotCompile()
+{
+    if (codeField == nullptr || codeField->library == nullptr)
+        return false;
+    currentSketchText(); // the blocks get the lines of the sketch as it is now
+    const QVector<FlightFinding> findings =
+        compileFindings(FlightPreview::programOf(codeField->getStartBlock(),
+                                                 codeField->getFunctionHeaders(),
+                                                 codeField->library->variables));
+    if (findings.isEmpty())
+        return false;
+    QList<SourceCodeError> errors;
+    resetErrorText();
+    QTextCursor cursor(errorText->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(tr("Программа не скомпилируется, сборка не начата.") +
+                      QStringLiteral("\n\n"));
+    for (const FlightFinding &finding : findings) {
+        SourceCodeError error;
+        error.line = finding.line;
+        error.message = finding.message;
+        errors.append(error);
+        cursor.insertText(tr("Строка %1:").arg(finding.line) + QLatin1Char('\n') + finding.message +
+                          QStringLiteral("\n\n"));
+    }
+    showErrors = true;
+    resize();
+    emit programRefused(errors);
+    return true;
+}
+
 void RunPanel::compileProgram()
 {
-    if (refuseWhileRunning())
+    if (refuseWhileRunning() || refuseProgramThatWillNotCompile())
         return;
     RunChoice choice;
     if (!prepareRun(choice))
@@ -307,7 +339,7 @@ void RunPanel::compileProgram()
 
 void RunPanel::uploadProgram()
 {
-    if (refuseWhileRunning())
+    if (refuseWhileRunning() || refuseProgramThatWillNotCompile())
         return;
     if (confirmFlash && !confirmFlash())
         return;

@@ -84,6 +84,9 @@ signals:
     void compileFinishedSignal(int errorCode, QList<SourceCodeError> &errors);
     void uploadStarted();
     void uploadFinishedSignal(int errorCode, QList<SourceCodeError> &errors);
+    // Compile or Flash found mistakes that stop the sketch from compiling and
+    // started nothing; the errors name the lines of the blocks at fault.
+    void programRefused(QList<SourceCodeError> &errors);
 
 public slots:
     void compileProgram();
@@ -113,6 +116,9 @@ private:
     // start: a second run would rewrite the sketch the first one builds and
     // reset the progress, the error list and the marks the first one shows.
     bool refuseWhileRunning();
+    // Lists the mistakes that would stop the sketch from compiling, when
+    // the program has any; true then, and no run may start.
+    bool refuseProgramThatWillNotCompile();
     // Hides the error list, remembers the choices and writes the sketch file;
     // false when the sketch could not be written (the user has been told).
     bool prepareRun(RunChoice &choice);

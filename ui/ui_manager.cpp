@@ -256,6 +256,11 @@ void UI_Manager::createPanels(const QString &appFolderPath, float scale)
     // build or upload starts with no marks.
     connect(run, &RunPanel::compileFinishedSignal, this, &UI_Manager::uploadFinished);
     connect(run, &RunPanel::compileStarted, this, &UI_Manager::clearErrorMarks);
+    // A program refused before its build is marked as a failed build would be.
+    connect(run, &RunPanel::programRefused, this, [this](QList<SourceCodeError> &errors) {
+        clearErrorMarks();
+        uploadFinished(1, errors);
+    });
     connect(run, &RunPanel::uploadStarted, this, &UI_Manager::uploadStarted);
     panels.append(run);
 

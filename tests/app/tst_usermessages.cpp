@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QTranslator>
@@ -94,6 +95,7 @@ private slots:
 
     void messageBoxShowsTheMessage_data();
     void messageBoxShowsTheMessage();
+    void noteShowsWithoutStoppingTheWork();
     void questionBoxReturnsTheAnswer_data();
     void questionBoxReturnsTheAnswer();
     void questionButtonsFollowTheStudioLanguage();
@@ -153,6 +155,35 @@ void tst_UserMessages::messageBoxShowsTheMessage()
         QCOMPARE(seen.fontFamily, QStringLiteral("Courier"));
     else
         QVERIFY(seen.fontFamily != QStringLiteral("Courier"));
+}
+
+// A note returns at once: its box stays open over the window, which keeps
+// the keyboard, and goes when it is closed.
+void tst_UserMessages::noteShowsWithoutStoppingTheWork()
+{
+    QWidget window;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    Message note;
+    note.kind = Message::Kind::Information;
+    note.title = QStringLiteral("Вставка");
+    note.text = QStringLiteral("одна строка");
+    note.modal = false;
+    UserMessages::show(note);
+
+    const QList<QMessageBox *> boxes = window.findChildren<QMessageBox *>();
+    QCOMPARE(boxes.size(), 1);
+    QMessageBox *box = boxes.first();
+    QVERIFY(box->isVisible());
+    QVERIFY(!box->isModal());
+    QCOMPARE(box->text(), note.text);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QCOMPARE(QApplication::activeWindow(), &window);
+
+    QPointer<QMessageBox> closed(box);
+    box->close();
+    QTRY_VERIFY(closed.isNull());
 }
 
 void tst_UserMessages::questionBoxReturnsTheAnswer_data()

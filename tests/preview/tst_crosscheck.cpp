@@ -4,7 +4,7 @@
 // simulated aircraft. Each pair gives the same track within 1 cm, or the
 // preview gives the finding that explains why the aircraft would not fly it;
 // the table says which. A sketch that does not compile must be one the
-// preview calls "will not compile", and the other way round.
+// preview says will not compile, and the other way round.
 #include "support/flightprograms.h"
 #include "support/messagesink.h"
 
@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace BlockCatalogue;
@@ -21,7 +22,12 @@ using namespace BlockCatalogue;
 namespace {
 
 const QString sameTrack = QStringLiteral("same track");
-const QString willNotCompile = QStringLiteral("will-not-compile");
+// The preview's findings for a program that will not compile.
+const QStringList compileKeys = {QStringLiteral("empty-slot"),
+                                 QStringLiteral("variable-in-function"),
+                                 QStringLiteral("parameter-outside-function"),
+                                 QStringLiteral("parameter-name-as-text"),
+                                 QStringLiteral("break-outside-loop")};
 const double trackTolerance = 0.01;  // metres
 const double headingTolerance = 0.5; // degrees
 
@@ -294,11 +300,11 @@ const Program corpus[] = {
     {"reboot in the air", rebootInTheAir, "reboot-in-air"},
     {"count to 40,000 then move", countTo40000ThenMove, sameTrack},
     {"recursion 250 deep that ends", recursion250DeepThatEnds, sameTrack},
-    {"recursion without end", recursionWithoutEnd, "calls-itself"},
-    {"an empty slot", emptySlot, willNotCompile},
-    {"a variable in an own function", variableInAnOwnFunction, willNotCompile},
-    {"a parameter name in a comparison", parameterNameInAComparison, willNotCompile},
-    {"break outside a loop", breakOutsideALoop, willNotCompile},
+    {"recursion without end", recursionWithoutEnd, "endless-recursion"},
+    {"an empty slot", emptySlot, "empty-slot"},
+    {"a variable in an own function", variableInAnOwnFunction, "variable-in-function"},
+    {"a parameter name in a comparison", parameterNameInAComparison, "parameter-name-as-text"},
+    {"break outside a loop", breakOutsideALoop, "break-outside-loop"},
     {"motors off in the air", motorsOffInTheAir, "motors-off-in-air"},
     {"obstacle from the model", approachObstacle, sameTrack},
     {"obstacle at 50 cm from 3 s", obstacleAt50From3s, sameTrack},
@@ -450,7 +456,9 @@ void tst_CrossCheck::previewAgreesWithTheAircraft()
     const QStringList keys = checkKeys(pair.preview);
     const QString told = QStringLiteral("preview findings: [%1]").arg(keys.join(' '));
     // The compiler decides what compiles; the preview must say the same.
-    QVERIFY2(pair.aircraft.compiled != keys.contains(willNotCompile),
+    const bool toldWillNotCompile = std::any_of(
+        keys.begin(), keys.end(), [](const QString &key) { return compileKeys.contains(key); });
+    QVERIFY2(pair.aircraft.compiled != toldWillNotCompile,
              qPrintable(told + (pair.aircraft.compiled ? " but the sketch compiles"
                                                        : "\nbuild:\n" + pair.aircraft.log)));
     if (pair.expected == sameTrack) {

@@ -126,7 +126,7 @@ void addCondition(PreviewProgram &program, const char *opener, const QStringList
 
 // A small program text, one statement a line, built into blocks between a
 // take-off and a landing:
-//   int v | float f | char c | bool b     a variable
+//   int v | float f | char c | bool b | String s    a variable
 //   v = X           v = X op Y            assignment, op one of + - * /
 //   if X cmp Y | while X cmp Y | while X  ... end   cmp one of < <= > >= =
 //   forward X | turn X | wait X | print X
@@ -139,7 +139,8 @@ void build(PreviewProgram &program, const QStringList &lines)
     static const QHash<QString, int> types{{"int", SlotType::Int},
                                            {"float", SlotType::Float},
                                            {"char", SlotType::Char},
-                                           {"bool", SlotType::Bool}};
+                                           {"bool", SlotType::Bool},
+                                           {"String", SlotType::String}};
     static const QHash<QString, QPair<int, const char *>> statements{
         {"forward", {MotionTab, forwardBlock}},
         {"turn", {MotionTab, turnBlock}},
@@ -279,6 +280,10 @@ private slots:
                                                                         << none;
         QTest::newRow("a fraction is a true bool")
             << QStringList{"bool b", "b = 0.5", "if b = 1", "forward 50", "end"} << none;
+        QTest::newRow("a whole number assigned to a String is its digits")
+            << QStringList{"String s", "s = 5", "if s = 5", "forward 50", "end"} << none;
+        QTest::newRow("a fraction assigned to a String has two decimals")
+            << QStringList{"String s", "s = 1.5", "if s = 1.50", "forward 50", "end"} << none;
         QTest::newRow("a negative wait typed with a fraction does not wait")
             << QStringList{"wait -1.5", "forward 50"} << none;
         QTest::newRow("a negative whole wait wraps to one past the time limit")

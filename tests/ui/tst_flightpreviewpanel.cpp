@@ -88,6 +88,7 @@ private slots:
     void playbackMovesThroughEachCommandToTheEndOfTheFlight_data();
     void playbackMovesThroughEachCommandToTheEndOfTheFlight();
     void stillCommandsAddNoPathPoints();
+    void aFlightPastTheFenceStaysInView();
 
 private:
     UI_Manager *ui() const { return window->uiManager; }
@@ -554,6 +555,21 @@ void tst_FlightPreviewPanel::stillCommandsAddNoPathPoints()
     const FlightView::Place waiting = panel()->view->placeAt(panel()->view->moment());
     QCOMPARE(waiting.x, 0.0);
     QCOMPARE(waiting.z, 1.0);
+}
+
+void tst_FlightPreviewPanel::aFlightPastTheFenceStaysInView()
+{
+    append(takeoffBlock);
+    append(forwardBlock, QStringLiteral("600"));
+    append(landBlock);
+    openPanel();
+    FlightView *view = panel()->view;
+    QVERIFY(!view->grab().isNull());
+    // Six metres forward, three past the fence: the chart takes it in.
+    const QPointF farthest = view->topViewPosition(1);
+    QVERIFY2(view->topViewArea().contains(farthest),
+             qPrintable(QStringLiteral("%1, %2").arg(farthest.x()).arg(farthest.y())));
+    QVERIFY(farthest.y() < view->topViewPosition(0).y());
 }
 
 QTEST_MAIN(tst_FlightPreviewPanel)

@@ -117,7 +117,7 @@ void tst_FlightViewShapes::aScribbleIsRasterisedWhole()
     const QColor ink(30, 90, 200);
     QVector<QLineF> stretches = path.segments;
     stretches << QLineF(300, 5, 500, 5);
-    const QImage image = rasterised(stretches, QSize(320, 320), ink);
+    const QImage image = rasterised(stretches, QRect(0, 0, 320, 320), ink);
     for (const QPointF &point : qAsConst(points)) {
         const QPoint pixel = point.toPoint();
         QCOMPARE(image.pixelColor(pixel), ink);
@@ -125,6 +125,13 @@ void tst_FlightViewShapes::aScribbleIsRasterisedWhole()
     }
     QCOMPARE(image.pixelColor(319, 6), ink);
     QCOMPARE(image.pixelColor(5, 300).alpha(), 0);
+
+    // The picture of an area starts at the area's corner.
+    const QImage part = rasterised({QLineF(50, 50, 60, 50)}, QRect(40, 40, 30, 30), ink);
+    QCOMPARE(part.size(), QSize(30, 30));
+    QCOMPARE(part.pixelColor(10, 10), ink);
+    QCOMPARE(part.pixelColor(20, 11), ink);
+    QCOMPARE(part.pixelColor(10, 12).alpha(), 0);
 }
 
 void tst_FlightViewShapes::sideLineKeepsTheExtremesOfEachColumn()

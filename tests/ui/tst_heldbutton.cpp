@@ -12,7 +12,6 @@
 #include "storage/codesaver.h"
 #include "support/messagesink.h"
 #include "support/windowdriver.h"
-#include "ui/saveloadpanel.h"
 #include "ui/surface.h"
 #include "ui/ui_manager.h"
 
@@ -345,8 +344,7 @@ void tst_HeldButton::historyShortcutLetsGoOfTheHeldBlocksFirst()
 
     // What is saved is what is shown.
     const QString path = dir.filePath(QStringLiteral("held.kvsp"));
-    ui()->saveLoadPanel()->projectPath = path;
-    QVERIFY(ui()->saveProject());
+    QVERIFY(ui()->saver->saveCode(ui()->codeField, path));
     QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), before);

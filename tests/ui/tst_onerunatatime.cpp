@@ -104,6 +104,8 @@ void tst_OneRunAtATime::secondPressWhileRunningIsRefused()
     UI_Manager *ui = window->uiManager;
     CodeBlock *forward = windowdriver::dragForwardBlockBelowStart(window.get());
     QVERIFY(forward);
+    // A distance in its slot: a program that compiles, so the run starts.
+    QVERIFY(windowdriver::typeIntoSlot(window.get(), forward->getArgBlock(0), "50"));
     windowdriver::moveTo(window.get(), QPoint(400, 300)); // the sketch is generated again
     const int line = forward->getSourceCodeLine();
     QVERIFY(line > 0);

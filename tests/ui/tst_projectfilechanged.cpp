@@ -106,7 +106,8 @@ private slots:
     void unmodifiedCanvasIsOfferedTheNewFile_data();
     void unmodifiedCanvasIsOfferedTheNewFile();
     void declinedFileIsNotOfferedAgainAndTheSaveAsks();
-    void unsavedWorkIsNeverReplaced();
+    void nothingToOffer_data();
+    void nothingToOffer();
 
     void recoveryOffersTheOpenedProjectFirst_data();
     void recoveryOffersTheOpenedProjectFirst();
@@ -350,23 +351,43 @@ void tst_ProjectFileChanged::declinedFileIsNotOfferedAgainAndTheSaveAsks()
     QCOMPARE(readWholeFile(project), workedExampleFlying(70));
 }
 
-void tst_ProjectFileChanged::unsavedWorkIsNeverReplaced()
+void tst_ProjectFileChanged::nothingToOffer_data()
 {
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("unsaved work on the canvas is never replaced") << "rewritten while modified";
+    QTest::newRow("file only touched: its program is the same") << "touched";
+    QTest::newRow("file deleted: nothing to open") << "deleted";
+}
+
+void tst_ProjectFileChanged::nothingToOffer()
+{
+    QFETCH(QString, meanwhile);
     user->fixedAnswer = Answer::Yes;
     const QString project = projectFile();
     reopen(first, project);
-    QVERIFY(dragForwardBlockBelowStart(first.get()));
-    const QByteArray mine = programOf(first.get());
+    const bool modified = meanwhile == QLatin1String("rewritten while modified");
+    if (modified)
+        QVERIFY(dragForwardBlockBelowStart(first.get()));
+    const QByteArray before = programOf(first.get());
 
-    QVERIFY(writeFromOutside(project, workedExampleFlying(70), Write::RenamedOver));
+    if (modified) {
+        QVERIFY(writeFromOutside(project, workedExampleFlying(70), Write::RenamedOver));
+    } else if (meanwhile == QLatin1String("touched")) {
+        QFile file(project);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime));
+    } else {
+        QVERIFY(QFile::remove(project));
+    }
     QTest::qWait(quietMs);
+    // Nor when the user comes back to the window.
     QApplication::setActiveWindow(nullptr);
     activate(first.get());
     QTest::qWait(quietMs);
 
     QVERIFY(user->questions.isEmpty());
-    QCOMPARE(programOf(first.get()), mine);
-    QVERIFY(first->uiManager->hasUnsavedWork());
+    QCOMPARE(programOf(first.get()), before);
+    QCOMPARE(first->uiManager->hasUnsavedWork(), modified);
 }
 
 void tst_ProjectFileChanged::recoveryOffersTheOpenedProjectFirst_data()

@@ -168,7 +168,7 @@ void tst_RealBuildChain::errorInAnOwnFunctionIsListedAndMarked()
     RecordingMessageSink user;
     CodeBlock *header = functionHeader(QStringLiteral("int:Удвоить %int"));
     QVERIFY(header);
-    // "return (число * 2)": the child empties the slot of the 2.
+    // "return (число * 2)": the child types a name nothing declares over the 2.
     CodeBlock *giveBack = header->next;
     QVERIFY(giveBack && giveBack->args && !giveBack->args->isEmpty());
     CodeBlock *product = giveBack->args->at(0);
@@ -182,9 +182,10 @@ void tst_RealBuildChain::errorInAnOwnFunctionIsListedAndMarked()
     QVERIFY(edit && edit->isVisible());
     QTest::keyClick(edit, Qt::Key_End);
     QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, QStringLiteral("dva"));
     QTest::keyClick(edit, Qt::Key_Return);
     const int line = giveBack->getSourceCodeLine();
-    QVERIFY2(sketchLine(windowdriver::sketchText(window.get()), line).contains("(chislo * )"),
+    QVERIFY2(sketchLine(windowdriver::sketchText(window.get()), line).contains("(chislo * dva)"),
              qPrintable(windowdriver::sketchText(window.get())));
 
     QVERIFY(run(compile) != 0);

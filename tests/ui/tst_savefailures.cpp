@@ -177,7 +177,10 @@ void tst_SaveFailures::unwritableApplicationFolderIsToldOnce()
     blocker.close();
 
     openWindow();
-    QVERIFY(dragForwardBlockBelowStart(window.get()) != nullptr);
+    CodeBlock *forward = dragForwardBlockBelowStart(window.get());
+    QVERIFY(forward != nullptr);
+    // A distance in its slot: a program that compiles, so Compile writes the sketch.
+    QVERIFY(windowdriver::typeIntoSlot(window.get(), forward->getArgBlock(0), "50"));
     for (int tick = 0; tick < 3; ++tick)
         QVERIFY(!ui()->autosaver->autosave());
     QCOMPARE(user->titles(), QStringList{"Автосохранение не работает"});

@@ -85,8 +85,7 @@ void tst_ShrunkWindow::panelsComeBackAfterTheWindowWasTiny()
             // The open panel's ticket stands at the left of its body.
             const QPoint from = windowdriver::ticketCentre(window.get(), openDuringShrink);
             windowdriver::drag(
-                window.get(),
-                {from, from - QPoint(widenedBy / 2, 0), from - QPoint(widenedBy, 0)});
+                window.get(), {from, from - QPoint(widenedBy / 2, 0), from - QPoint(widenedBy, 0)});
             QVERIFY(ui()->panels.at(openDuringShrink)->opened);
         }
     }

@@ -157,6 +157,8 @@ QJsonObject stepObject(const FlightStep &step)
     object.insert(QStringLiteral("command"), step.command);
     object.insert(QStringLiteral("line"), step.line);
     return object;
+}
+
 // What the flight assumed the sensors read: the sensors the program reads
 // (and any with values assumed), each with where its value comes from and
 // the values assumed from a moment on.
