@@ -308,33 +308,6 @@ qint64 CodeField::lengthSqr(QPoint a, QPoint b)
     return dx * dx + dy * dy;
 }
 
-QPoint CodeField::toField(QPoint overlayPoint) const
-{
-    const QPoint c = overlayPoint - fieldOrigin + viewOffset();
-    if (zoom == 1.0)
-        return c;
-    return QPoint(int(std::floor(c.x() / zoom)), int(std::floor(c.y() / zoom)));
-}
-
-QPoint CodeField::toCanvasPixels(QPoint fieldPoint) const
-{
-    if (zoom == 1.0)
-        return fieldPoint - viewOffset();
-    return QPoint(qRound(fieldPoint.x() * zoom), qRound(fieldPoint.y() * zoom)) - viewOffset();
-}
-
-void CodeField::zoomAround(double newZoom, QPointF anchor)
-{
-    const QPointF under = (anchor + viewShift) / zoom;
-    zoom = newZoom;
-    viewShift = under * newZoom - anchor;
-}
-
-int CodeField::onScreen(int distanceSqr) const
-{
-    return zoom == 1.0 ? distanceSqr : int(distanceSqr / (zoom * zoom));
-}
-
 bool CodeField::isHead(CodeBlock *block) const
 {
     return !block->prev && !block->inSlot;

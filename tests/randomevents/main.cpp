@@ -1,11 +1,12 @@
 // kivora-random-events: the restless user as a command, for long runs.
 //
 //   kivora-random-events run --seed N [--events N] [--seconds S] [--log FILE]
+//                            [--everything-shown]
 //       Plays events drawn from the seed; every event is appended to the log
 //       before it is sent, so a crash leaves the sequence behind. Exit 1 when
-//       a rule broke (the seed, the rule and the log are printed). Odd seeds
-//       stage a search, a selection, error marks and the flight preview
-//       before each undo and redo.
+//       a rule broke (the seed, the rule and the log are printed). Odd seeds,
+//       and any seed with --everything-shown, stage a search, a selection,
+//       error marks and the flight preview before each undo and redo.
 //   kivora-random-events replay FILE...
 //       Plays each recorded sequence, checking after every event.
 //   kivora-random-events minimize FILE --out FILE
@@ -75,7 +76,7 @@ int run(const QStringList &args)
     RandomEvents::Options options;
     // Every other seed undoes under a search, a selection, error marks and
     // the flight preview.
-    options.everythingShown = seed % 2 == 1;
+    options.everythingShown = seed % 2 == 1 || args.contains(QStringLiteral("--everything-shown"));
     options.progress = [seed](const QString &line) {
         say(QStringLiteral("seed %1: %2").arg(seed).arg(line));
     };
@@ -217,6 +218,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietHandler);
     QApplication app(argc, argv);
+    // As in the suite's tests (QTEST_MAIN sets it): fonts measure alike, so
+    // blocks and palette entries lie where a recorded sequence aims.
+    app.setAttribute(Qt::AA_Use96Dpi, true);
     const QStringList args = app.arguments().mid(1);
     const QString command = args.value(0);
     if (command == QLatin1String("run"))
@@ -226,6 +230,7 @@ int main(int argc, char **argv)
     if (command == QLatin1String("minimize"))
         return minimize(app.applicationFilePath(), args);
     say("usage: kivora-random-events run --seed N [--events N] [--seconds S] [--log FILE]\n"
+        "                                [--everything-shown]\n"
         "       kivora-random-events replay FILE...\n"
         "       kivora-random-events minimize FILE --out FILE");
     return 2;

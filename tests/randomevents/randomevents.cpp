@@ -411,6 +411,13 @@ public:
         } else {
             QTest::mouseRelease(window.get(), button, Qt::NoModifier, pos);
         }
+        if (traced)
+            qWarning("release %s%s | held %s",
+                     button == Qt::RightButton ? "R" : "L",
+                     toBox ? " to box" : "",
+                     ui()->codeField->catchedBlock
+                         ? qPrintable(ui()->codeField->catchedBlock->signature)
+                         : "nothing");
         toBox = false;
         (button == Qt::RightButton ? rightDown : leftDown) = false;
     }
@@ -445,6 +452,10 @@ public:
             zoomAlone ? CodeSaver::projectBytes(ui()->codeField) : QByteArray();
         switch (event.kind) {
         case Event::Kind::Press:
+            // The box that took this button's release was dismissed before
+            // the button could go down again.
+            if (down && (event.rightButton ? rightReleaseToBox : leftReleaseToBox))
+                release(button, lastPos);
             // A real pointer is where it presses.
             QTest::mouseMove(window.get(), event.pos);
             QTest::mousePress(window.get(), button, Qt::NoModifier, event.pos);
@@ -493,10 +504,23 @@ public:
             event.kind != Event::Kind::Stage && event.kind != Event::Kind::Answer)
             lastPos = event.pos;
         QApplication::processEvents();
-        if (sink.boxes != boxesBefore) {
+        // With both buttons held (a chord stray events leave) the releases
+        // still reach the window: what a box does to a chord is left alone.
+        if (sink.boxes != boxesBefore && leftDown != rightDown) {
             leftReleaseToBox = leftReleaseToBox || leftDown;
             rightReleaseToBox = rightReleaseToBox || rightDown;
         }
+        if (traced)
+            qWarning("%s | down %d%d, to box %d%d, boxes %d, held %s",
+                     qPrintable(toLine(event)),
+                     leftDown,
+                     rightDown,
+                     leftReleaseToBox,
+                     rightReleaseToBox,
+                     sink.boxes - boxesBefore,
+                     ui()->codeField->catchedBlock
+                         ? qPrintable(ui()->codeField->catchedBlock->signature)
+                         : "nothing");
         if (zoomAlone && playFailure.isEmpty() &&
             CodeSaver::projectBytes(ui()->codeField) != beforeZoom)
             playFailure = QStringLiteral("zooming alone changed the saved project");
@@ -794,6 +818,8 @@ public:
     QString playFailure;
     bool leftDown = false;
     bool rightDown = false;
+    // Each event played is told on the warning stream, with what it left.
+    const bool traced = qEnvironmentVariableIsSet("KIVORA_RANDOM_EVENTS_TRACE");
     // A box showed while the button was held: its release goes to the box.
     bool leftReleaseToBox = false;
     bool rightReleaseToBox = false;
