@@ -5,9 +5,11 @@
 // preview gives the finding that explains why the aircraft would not fly it;
 // the table says which. A sketch that does not compile must be one the
 // preview says will not compile, and the other way round.
-#include "support/flightprograms.h"
 #include "support/messagesink.h"
+#include "support/previewprogram.h"
+#include "support/simulatedflight.h"
 
+#include "library/blockcatalogue.h"
 #include "storage/codesaver.h"
 
 #include <QDir>
@@ -51,7 +53,7 @@ const char *const obstacleSensor = "int:Расстояние до препятс
 
 // ---------------------------------------------------------------- corpus
 
-void squareFlight(FlightScript &s)
+void squareFlight(PreviewProgram &s)
 {
     s.add(MotionTab, takeoff);
     for (int i = 0; i < 4; ++i) {
@@ -61,7 +63,7 @@ void squareFlight(FlightScript &s)
     s.add(MotionTab, land);
 }
 
-void positionsAndAltitudes(FlightScript &s)
+void positionsAndAltitudes(PreviewProgram &s)
 {
     s.add(MotionTab, takeoff);
     s.add(MotionTab, "void:Установить позицию X:%int Y:%int см", {"-40", "25"});
@@ -77,7 +79,7 @@ void positionsAndAltitudes(FlightScript &s)
     s.add(MotionTab, forward, {"10"}); // ignored on the ground, both ways
 }
 
-void attitudeRecordedNotFlown(FlightScript &s)
+void attitudeRecordedNotFlown(PreviewProgram &s)
 {
     s.add(MotionTab, takeoff);
     s.add(MotionTab, "void:Тангаж на %int град.", {"15"});
@@ -88,7 +90,7 @@ void attitudeRecordedNotFlown(FlightScript &s)
     s.add(MotionTab, land);
 }
 
-void nanComparedFliesNoBranch(FlightScript &s)
+void nanComparedFliesNoBranch(PreviewProgram &s)
 {
     s.variable("d", SlotType::Float);
     CodeBlock *store = s.add(MathTab, assign, {"d"});
@@ -100,7 +102,7 @@ void nanComparedFliesNoBranch(FlightScript &s)
     s.add(MotionTab, land);
 }
 
-void literalPastIntRange(FlightScript &s)
+void literalPastIntRange(PreviewProgram &s)
 {
     s.add(MotionTab, takeoff);
     s.addWith(ConditionTab, ifThen, s.value(ConditionTab, greater, {"2147483648", "0"}));
@@ -109,7 +111,7 @@ void literalPastIntRange(FlightScript &s)
     s.add(MotionTab, land);
 }
 
-void integerDivisionByZero(FlightScript &s)
+void integerDivisionByZero(PreviewProgram &s)
 {
     s.variable("i", SlotType::Int);
     s.add(MathTab, assign, {"i", "0"});
@@ -119,7 +121,7 @@ void integerDivisionByZero(FlightScript &s)
     s.add(MotionTab, land);
 }
 
-void distanceThatIsNoNumber(FlightScript &s)
+void distanceThatIsNoNumber(PreviewProgram &s)
 {
     s.add(MotionTab, takeoff);
     CodeBlock *move = s.add(MotionTab, forward);
@@ -128,7 +130,7 @@ void distanceThatIsNoNumber(FlightScript &s)
     s.add(MotionTab, land);
 }
 
-void rebootInTheAir(FlightScript &s)
+void rebootInTheAir(PreviewProgram &s)
 {
     s.add(MotionTab, takeoff);
     s.add(MotionTab, forward, {"50"});
@@ -137,7 +139,7 @@ void rebootInTheAir(FlightScript &s)
     s.add(MotionTab, land);
 }
 
-void countTo40000ThenMove(FlightScript &s)
+void countTo40000ThenMove(PreviewProgram &s)
 {
     s.variable("i", SlotType::Int);
     s.add(MathTab, assign, {"i", "0"});
@@ -150,15 +152,15 @@ void countTo40000ThenMove(FlightScript &s)
     s.add(MotionTab, land);
 }
 
-void recursion250DeepThatEnds(FlightScript &s)
+void recursion250DeepThatEnds(PreviewProgram &s)
 {
     CodeBlock *header = s.beginFunction("void:f %int", "f(%d)", {"n"});
     CodeBlock *positive = s.value(ConditionTab, greater, {QString(), "0"});
-    FlightScript::parameter(header, 0)->placeInSlot(positive, 0);
+    PreviewProgram::parameter(header, 0)->placeInSlot(positive, 0);
     s.addWith(ConditionTab, ifThen, positive);
     CodeBlock *call = s.add(UserBlocksTab, "void:f %int");
     CodeBlock *less1 = s.value(MathTab, minus, {QString(), "1"});
-    FlightScript::parameter(header, 0)->placeInSlot(less1, 0);
+    PreviewProgram::parameter(header, 0)->placeInSlot(less1, 0);
     less1->placeInSlot(call, 0);
     s.close();
     s.endFunction();
@@ -168,7 +170,7 @@ void recursion250DeepThatEnds(FlightScript &s)
     s.add(MotionTab, land);
 }
 
-void recursionWithoutEnd(FlightScript &s)
+void recursionWithoutEnd(PreviewProgram &s)
 {
     s.beginFunction("void:g", "g()", {});
     s.add(MotionTab, forward, {"10"});
@@ -179,14 +181,14 @@ void recursionWithoutEnd(FlightScript &s)
     s.add(MotionTab, land);
 }
 
-void emptySlot(FlightScript &s)
+void emptySlot(PreviewProgram &s)
 {
     s.add(MotionTab, takeoff);
     s.add(MotionTab, forward);
     s.add(MotionTab, land);
 }
 
-void variableInAnOwnFunction(FlightScript &s)
+void variableInAnOwnFunction(PreviewProgram &s)
 {
     s.variable("v", SlotType::Int);
     s.beginFunction("void:h", "h()", {});
@@ -199,7 +201,7 @@ void variableInAnOwnFunction(FlightScript &s)
 
 // The parameter's name typed in, not its block dropped: the sketch gets a
 // string literal.
-void parameterNameInAComparison(FlightScript &s)
+void parameterNameInAComparison(PreviewProgram &s)
 {
     s.beginFunction("void:k %int", "k(%d)", {"n"});
     s.addWith(ConditionTab, ifThen, s.value(ConditionTab, greater, {"n", "0"}));
@@ -211,14 +213,14 @@ void parameterNameInAComparison(FlightScript &s)
     s.add(MotionTab, land);
 }
 
-void breakOutsideALoop(FlightScript &s)
+void breakOutsideALoop(PreviewProgram &s)
 {
     s.add(MotionTab, takeoff);
     s.add(ConditionTab, "void: прервать цикл ");
     s.add(MotionTab, land);
 }
 
-void motorsOffInTheAir(FlightScript &s)
+void motorsOffInTheAir(PreviewProgram &s)
 {
     s.add(MotionTab, takeoff);
     s.add(MotionTab, forward, {"50"});
@@ -228,7 +230,7 @@ void motorsOffInTheAir(FlightScript &s)
 }
 
 // Forward 20 cm at a time while the obstacle is farther than 70 cm.
-void approachObstacle(FlightScript &s)
+void approachObstacle(PreviewProgram &s)
 {
     s.add(MotionTab, takeoff);
     CodeBlock *far = s.value(ConditionTab, greater, {QString(), "70"});
@@ -239,20 +241,20 @@ void approachObstacle(FlightScript &s)
     s.add(MotionTab, land);
 }
 
-void obstacleAt50From3s(FlightScript &s)
+void obstacleAt50From3s(PreviewProgram &s)
 {
     s.assumptions.set("readExternalRangeSensorValue", 3, 50);
     approachObstacle(s);
 }
 
-void obstacleAt50From5s(FlightScript &s)
+void obstacleAt50From5s(PreviewProgram &s)
 {
     s.assumptions.set("readExternalRangeSensorValue", 5, 50);
     approachObstacle(s);
 }
 
 // Waits while the pilot's throttle stick is below half, then flies.
-void waitForThrottle(FlightScript &s)
+void waitForThrottle(PreviewProgram &s)
 {
     s.add(MotionTab, takeoff);
     CodeBlock *low = s.value(ConditionTab, less, {QString(), "50"});
@@ -264,13 +266,13 @@ void waitForThrottle(FlightScript &s)
     s.add(MotionTab, land);
 }
 
-void throttleUpFrom10s(FlightScript &s)
+void throttleUpFrom10s(PreviewProgram &s)
 {
     s.assumptions.set("getRC_Throttle", 10, 60);
     waitForThrottle(s);
 }
 
-void batteryLowFrom4s(FlightScript &s)
+void batteryLowFrom4s(PreviewProgram &s)
 {
     s.assumptions.set("getBatteryVoltage", 4, 3.5);
     s.add(MotionTab, takeoff);
@@ -285,7 +287,7 @@ void batteryLowFrom4s(FlightScript &s)
 struct Program
 {
     const char *name;
-    void (*build)(FlightScript &);
+    void (*build)(PreviewProgram &);
     QString expected; // sameTrack or the finding's key
 };
 
@@ -373,14 +375,6 @@ QString difference(const QVector<FlightStep> &preview, const QVector<FlightStep>
                                      : "aircraft " + described(aircraft.at(common)));
 }
 
-QStringList checkKeys(const FlightRecord &record)
-{
-    QStringList keys;
-    for (const FlightFinding &finding : record.findings)
-        keys << finding.check;
-    return keys;
-}
-
 } // namespace
 
 class tst_CrossCheck : public QObject
@@ -399,7 +393,7 @@ private:
         QString name;
         QString expected;
         FlightRecord preview;
-        SimulatedFlight aircraft;
+        SimulatedFlight::Flight aircraft;
     };
     QVector<Flown> flown;
 };
@@ -410,26 +404,29 @@ void tst_CrossCheck::initTestCase()
     QElapsedTimer timer;
     timer.start();
     RecordingMessageSink sink; // what opening a project tells
-    QVector<SimulatedAircraft::Job> jobs;
-    auto take = [&](const QString &name, const QString &expected, FlightScript &script) {
-        flown.append({name, expected, script.fly(), SimulatedFlight()});
-        jobs.append({script.studio.sketch("UNDEF"), script.assumptions.simulatorArguments()});
+    QVector<SimulatedFlight::Job> jobs;
+    auto take = [&](const QString &name, const QString &expected, PreviewProgram &script) {
+        flown.append({name, expected, script.fly(), SimulatedFlight::Flight()});
+        // Room for the long flights of the corpus.
+        const QStringList limits = {"--max-lines", "2000000", "--real-seconds", "120"};
+        jobs.append(
+            {script.studio.sketch("UNDEF"), limits + script.assumptions.simulatorArguments()});
     };
     for (const Program &program : corpus) {
-        FlightScript script;
+        PreviewProgram script;
         program.build(script);
         take(QString::fromUtf8(program.name), program.expected, script);
     }
     const QStringList files = QDir(storageFolder()).entryList({"*.kvsp"}, QDir::Files, QDir::Name);
     for (const QString &file : files) {
-        FlightScript script;
+        PreviewProgram script;
         CodeSaver saver(QString(), "sketch");
         QVERIFY2(saver.loadCode(script.studio.field.get(), storageFolder() + "/" + file),
                  qPrintable(file));
         script.assumptions = script.studio.field->flightAssumptions;
         take(file, projectFiles.value(file, sameTrack), script);
     }
-    const QVector<SimulatedFlight> aircraft = SimulatedAircraft::fly(jobs);
+    const QVector<SimulatedFlight::Flight> aircraft = SimulatedFlight::fly(jobs);
     for (int i = 0; i < flown.size(); ++i)
         flown[i].aircraft = aircraft.at(i);
     qInfo("%d flights flown both ways in %.1f s",

@@ -34,14 +34,6 @@ const char *const ifBlock = "void:Если %bool то:";
 const char *const whileBlock = "void:Пока верно %bool выполнять:";
 const char *const assignBlock = "a:%a  =  %a";
 
-QStringList checkKeys(const FlightRecord &record)
-{
-    QStringList keys;
-    for (const FlightFinding &finding : record.findings)
-        keys << finding.check;
-    return keys;
-}
-
 const FlightFinding *findingOf(const FlightRecord &record, const QString &check)
 {
     for (const FlightFinding &finding : record.findings) {

@@ -1,8 +1,9 @@
 // What the flight preview assumes its sensors read: the values a flight
 // reads when nothing is assumed, values assumed from a moment of the flight
 // on, and what is refused.
-#include "support/flightprograms.h"
+#include "support/previewprogram.h"
 
+#include "library/blockcatalogue.h"
 #include "preview/flightassumptions.h"
 
 #include <QtTest>
@@ -26,7 +27,7 @@ const char *const throttle = "getRC_Throttle";
 // flight script: stored in a variable that sets the altitude after take-off.
 double firstRead(const char *sensorSignature, const FlightAssumptions &assumptions)
 {
-    FlightScript script;
+    PreviewProgram script;
     script.assumptions = assumptions;
     script.variable("v", SlotType::Float);
     CodeBlock *store = script.add(MathTab, "a:%a  =  %a", {"v"});
@@ -44,7 +45,7 @@ double firstRead(const char *sensorSignature, const FlightAssumptions &assumptio
 // than 70 cm, then landing.
 FlightRecord approachObstacle(const FlightAssumptions &assumptions)
 {
-    FlightScript script;
+    PreviewProgram script;
     script.assumptions = assumptions;
     script.add(MotionTab, "void:Автовзлет");
     CodeBlock *far = script.value(ConditionTab, "bool:  %a > %a  ", {QString(), "70"});
@@ -54,14 +55,6 @@ FlightRecord approachObstacle(const FlightAssumptions &assumptions)
     script.close();
     script.add(MotionTab, "void:Автопосадка");
     return script.fly();
-}
-
-QStringList checkKeys(const FlightRecord &record)
-{
-    QStringList keys;
-    for (const FlightFinding &finding : record.findings)
-        keys << finding.check;
-    return keys;
 }
 
 } // namespace
@@ -220,7 +213,7 @@ private slots:
     void throttleValueEndsAWaitingLoop()
     {
         for (const bool assumed : {false, true}) {
-            FlightScript script;
+            PreviewProgram script;
             if (assumed)
                 QVERIFY(script.assumptions.set(throttle, 10, 60));
             script.add(MotionTab, "void:Автовзлет");
@@ -249,7 +242,7 @@ private slots:
     // own functions included, in the palette's order.
     void sensorsReadAreFoundInSlotsAndFunctions()
     {
-        FlightScript script;
+        PreviewProgram script;
         CodeBlock *far = script.value(ConditionTab, "bool:  %a > %a  ", {QString(), "60"});
         script.block(SensorTab, "int:Расстояние до препятствия")->placeInSlot(far, 0);
         script.addWith(ConditionTab, "void:Пока верно %bool выполнять:", far);

@@ -7,7 +7,7 @@
 #include "preview/compilechecks.h"
 #include "preview/dangerchecks.h"
 #include "preview/flightchecks.h"
-#include "support/flightprogram.h"
+#include "support/previewprogram.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -42,7 +42,7 @@ const char *const motorsOffBlock = "void:Остановить двигатели
 const char *const rebootBlock = "void:Перезагрузить";
 
 // Builds a program; returns the block at fault, or null.
-using Build = std::function<CodeBlock *(FlightProgramBuilder &)>;
+using Build = std::function<CodeBlock *(PreviewProgram &)>;
 
 QStringList keysOf(const QVector<FlightFinding> &findings)
 {
@@ -76,10 +76,11 @@ QString compilerErrors(const QString &sketch)
     return compiler.exitCode() == 0 ? QString() : output;
 }
 
-// An own function "Облет %int" with the parameter "сторона" and a body.
-void squareFunction(FlightProgramBuilder &p)
+// An own function "Облет %int" with the parameter "сторона"; the statements
+// added next go into its body. Returns its header.
+CodeBlock *squareFunction(PreviewProgram &p)
 {
-    p.inFunction("void:Облет %int", "Oblet(%d)", {"сторона"});
+    return p.beginFunction("void:Облет %int", "Oblet(%d)", {"сторона"});
 }
 
 } // namespace
@@ -111,53 +112,53 @@ void tst_FlightFindings::willNotCompile_data()
     QTest::addColumn<Build>("build"); // returns the block at fault, or null
     QTest::addColumn<QString>("key"); // empty: the program compiles
 
-    QTest::newRow("empty slot in a move") << Build([](FlightProgramBuilder &p) {
+    QTest::newRow("empty slot in a move") << Build([](PreviewProgram &p) {
         p.add(MotionTab, takeoffBlock);
         CodeBlock *forward = p.add(MotionTab, forwardBlock);
         p.add(MotionTab, landBlock);
         return forward;
     }) << "empty-slot";
-    QTest::newRow("only spaces typed into a move") << Build([](FlightProgramBuilder &p) {
+    QTest::newRow("only spaces typed into a move") << Build([](PreviewProgram &p) {
         p.add(MotionTab, takeoffBlock);
         CodeBlock *forward = p.add(MotionTab, forwardBlock, {"   "});
         p.add(MotionTab, landBlock);
         return forward;
     }) << "empty-slot";
-    QTest::newRow("empty slot of a sum inside a move") << Build([](FlightProgramBuilder &p) {
+    QTest::newRow("empty slot of a sum inside a move") << Build([](PreviewProgram &p) {
         p.add(MotionTab, takeoffBlock);
         CodeBlock *forward = p.add(MotionTab, forwardBlock);
         p.value(MathTab, plusBlock, {"50"})->placeInSlot(forward, 0);
         p.add(MotionTab, landBlock);
         return forward;
     }) << "empty-slot";
-    QTest::newRow("empty condition of a loop") << Build([](FlightProgramBuilder &p) {
+    QTest::newRow("empty condition of a loop") << Build([](PreviewProgram &p) {
         CodeBlock *loop = p.add(ConditionTab, whileBlock);
         p.add(ConditionTab, breakBlock);
         p.close();
         return loop;
     }) << "empty-slot";
-    QTest::newRow("variable typed inside an own function") << Build([](FlightProgramBuilder &p) {
+    QTest::newRow("variable typed inside an own function") << Build([](PreviewProgram &p) {
         p.variable("d", SlotType::Int);
         p.add(MathTab, "a:%a  =  %a", {"d", "50"});
         squareFunction(p);
         return p.add(MotionTab, forwardBlock, {"d"});
     }) << "variable-in-function";
-    QTest::newRow("variable block inside an own function") << Build([](FlightProgramBuilder &p) {
+    QTest::newRow("variable block inside an own function") << Build([](PreviewProgram &p) {
         p.studio.library().addVariable("e", SlotType::Int, QColor(Qt::gray));
         squareFunction(p);
         CodeBlock *forward = p.add(MotionTab, forwardBlock);
         p.variableBlock("e")->placeInSlot(forward, 0);
         return forward;
     }) << "variable-in-function";
-    QTest::newRow("parameter block in the flight script") << Build([](FlightProgramBuilder &p) {
-        squareFunction(p);
+    QTest::newRow("parameter block in the flight script") << Build([](PreviewProgram &p) {
+        CodeBlock *header = squareFunction(p);
         p.add(MotionTab, forwardBlock, {"10"});
         p.last = p.start;
         CodeBlock *forward = p.add(MotionTab, forwardBlock);
-        p.parameter(0)->placeInSlot(forward, 0);
+        PreviewProgram::parameter(header, 0)->placeInSlot(forward, 0);
         return forward;
     }) << "parameter-outside-function";
-    QTest::newRow("parameter name typed into a comparison") << Build([](FlightProgramBuilder &p) {
+    QTest::newRow("parameter name typed into a comparison") << Build([](PreviewProgram &p) {
         squareFunction(p);
         CodeBlock *test = p.add(ConditionTab, ifBlock);
         CodeBlock *less = p.value(ConditionTab, lessBlock);
@@ -168,19 +169,19 @@ void tst_FlightFindings::willNotCompile_data()
         p.close();
         return test;
     }) << "parameter-name-as-text";
-    QTest::newRow("break in an if outside any loop") << Build([](FlightProgramBuilder &p) {
+    QTest::newRow("break in an if outside any loop") << Build([](PreviewProgram &p) {
         p.add(ConditionTab, ifBlock, {"true"});
         CodeBlock *stop = p.add(ConditionTab, breakBlock);
         p.close();
         return stop;
     }) << "break-outside-loop";
-    QTest::newRow("break in an own function's body") << Build([](FlightProgramBuilder &p) {
+    QTest::newRow("break in an own function's body") << Build([](PreviewProgram &p) {
         squareFunction(p);
         return p.add(ConditionTab, breakBlock);
     }) << "break-outside-loop";
 
     // Near twins that compile: no finding.
-    QTest::newRow("clean: a number in every slot") << Build([](FlightProgramBuilder &p) {
+    QTest::newRow("clean: a number in every slot") << Build([](PreviewProgram &p) {
         p.add(MotionTab, takeoffBlock);
         CodeBlock *forward = p.add(MotionTab, forwardBlock);
         p.value(MathTab, plusBlock, {"50", "20"})->placeInSlot(forward, 0);
@@ -188,11 +189,11 @@ void tst_FlightFindings::willNotCompile_data()
         return nullptr;
     }) << "";
     QTest::newRow("clean: a parameter's block and typed name in its function")
-        << Build([](FlightProgramBuilder &p) {
-               squareFunction(p);
+        << Build([](PreviewProgram &p) {
+               CodeBlock *header = squareFunction(p);
                CodeBlock *test = p.add(ConditionTab, ifBlock);
                CodeBlock *less = p.value(ConditionTab, lessBlock);
-               p.parameter(0)->placeInSlot(less, 0);
+               PreviewProgram::parameter(header, 0)->placeInSlot(less, 0);
                ProgramParts::typeIn(less, 1, "5");
                less->placeInSlot(test, 0);
                p.add(MotionTab, forwardBlock, {"сторона"});
@@ -201,7 +202,7 @@ void tst_FlightFindings::willNotCompile_data()
            })
         << "";
     QTest::newRow("clean: a parameter hides the variable of its name")
-        << Build([](FlightProgramBuilder &p) {
+        << Build([](PreviewProgram &p) {
                p.variable("сторона", SlotType::Int);
                p.add(MathTab, "a:%a  =  %a", {"сторона", "50"});
                squareFunction(p);
@@ -209,7 +210,7 @@ void tst_FlightFindings::willNotCompile_data()
                return nullptr;
            })
         << "";
-    QTest::newRow("clean: break in an if in a loop") << Build([](FlightProgramBuilder &p) {
+    QTest::newRow("clean: break in an if in a loop") << Build([](PreviewProgram &p) {
         p.add(ConditionTab, whileBlock, {"true"});
         p.add(ConditionTab, ifBlock, {"true"});
         p.add(ConditionTab, breakBlock);
@@ -218,12 +219,12 @@ void tst_FlightFindings::willNotCompile_data()
         return nullptr;
     }) << "";
     QTest::newRow("clean: return with nothing in the flight script")
-        << Build([](FlightProgramBuilder &p) {
+        << Build([](PreviewProgram &p) {
                p.add(ConditionTab, returnValueBlock);
                return nullptr;
            })
         << "";
-    QTest::newRow("clean: a word compared with a word") << Build([](FlightProgramBuilder &p) {
+    QTest::newRow("clean: a word compared with a word") << Build([](PreviewProgram &p) {
         squareFunction(p);
         CodeBlock *test = p.add(ConditionTab, ifBlock);
         CodeBlock *less = p.value(ConditionTab, "bool:  %a = %a  ");
@@ -241,7 +242,7 @@ void tst_FlightFindings::willNotCompile()
 {
     QFETCH(Build, build);
     QFETCH(QString, key);
-    FlightProgramBuilder p;
+    PreviewProgram p;
     const CodeBlock *culprit = build(p);
     const FlightRecord record = p.fly();
     const QString errors = compilerErrors(p.sketch);
@@ -272,7 +273,7 @@ void tst_FlightFindings::dangerousAndLimitFlights_data()
     QTest::addColumn<QStringList>("keys");
 
     QTest::newRow("one climb above the ceiling, then turns and moves up there")
-        << Build([](FlightProgramBuilder &p) {
+        << Build([](PreviewProgram &p) {
                p.add(MotionTab, takeoffBlock);
                CodeBlock *climb = p.add(MotionTab, raiseBlock, {"200"});
                p.add(MotionTab, turnBlock, {"90"});
@@ -284,7 +285,7 @@ void tst_FlightFindings::dangerousAndLimitFlights_data()
            })
         << QStringList{"above-ceiling"};
     QTest::newRow("one move out of the fence, then moves outside it")
-        << Build([](FlightProgramBuilder &p) {
+        << Build([](PreviewProgram &p) {
                p.add(MotionTab, takeoffBlock);
                CodeBlock *out = p.add(MotionTab, forwardBlock, {"300"});
                p.add(MotionTab, rightBlock, {"50"});
@@ -293,38 +294,38 @@ void tst_FlightFindings::dangerousAndLimitFlights_data()
                return out;
            })
         << QStringList{"outside-fence"};
-    QTest::newRow("moves after the landing") << Build([](FlightProgramBuilder &p) {
+    QTest::newRow("moves after the landing") << Build([](PreviewProgram &p) {
         p.add(MotionTab, takeoffBlock);
         p.add(MotionTab, landBlock);
         CodeBlock *late = p.add(MotionTab, forwardBlock, {"50"});
         p.add(MotionTab, rightBlock, {"50"});
         return late;
     }) << QStringList{"move-after-landing"};
-    QTest::newRow("moves before the take-off") << Build([](FlightProgramBuilder &p) {
+    QTest::newRow("moves before the take-off") << Build([](PreviewProgram &p) {
         CodeBlock *early = p.add(MotionTab, forwardBlock, {"50"});
         p.add(MotionTab, turnBlock, {"90"});
         p.add(MotionTab, takeoffBlock);
         p.add(MotionTab, landBlock);
         return early;
     }) << QStringList{"move-before-takeoff"};
-    QTest::newRow("motors switched off in the air") << Build([](FlightProgramBuilder &p) {
+    QTest::newRow("motors switched off in the air") << Build([](PreviewProgram &p) {
         p.add(MotionTab, takeoffBlock);
         return p.add(ControlTab, motorsOffBlock);
     }) << QStringList{"motors-off-in-air"};
-    QTest::newRow("a reboot in the air") << Build([](FlightProgramBuilder &p) {
+    QTest::newRow("a reboot in the air") << Build([](PreviewProgram &p) {
         p.add(MotionTab, takeoffBlock);
         CodeBlock *reboot = p.add(ControlTab, rebootBlock);
         p.add(MotionTab, landBlock);
         return reboot;
     }) << QStringList{"reboot-in-air"};
-    QTest::newRow("brought down to the ground while flying") << Build([](FlightProgramBuilder &p) {
+    QTest::newRow("brought down to the ground while flying") << Build([](PreviewProgram &p) {
         p.add(MotionTab, takeoffBlock);
         CodeBlock *down = p.add(MotionTab, altitudeBlock, {"0"});
         p.add(MotionTab, raiseBlock, {"100"});
         p.add(MotionTab, landBlock);
         return down;
     }) << QStringList{"touches-ground"};
-    QTest::newRow("dragged along the ground while flying") << Build([](FlightProgramBuilder &p) {
+    QTest::newRow("dragged along the ground while flying") << Build([](PreviewProgram &p) {
         p.add(MotionTab, takeoffBlock);
         p.add(MotionTab, lowerBlock, {"100"});
         p.add(MotionTab, forwardBlock, {"50"});
@@ -332,7 +333,7 @@ void tst_FlightFindings::dangerousAndLimitFlights_data()
         p.add(MotionTab, landBlock);
         return nullptr;
     }) << QStringList{"touches-ground", "moves-along-ground"};
-    QTest::newRow("sent below the ground is that alone") << Build([](FlightProgramBuilder &p) {
+    QTest::newRow("sent below the ground is that alone") << Build([](PreviewProgram &p) {
         p.add(MotionTab, takeoffBlock);
         CodeBlock *down = p.add(MotionTab, lowerBlock, {"150"});
         p.add(MotionTab, raiseBlock, {"100"});
@@ -340,7 +341,7 @@ void tst_FlightFindings::dangerousAndLimitFlights_data()
         return down;
     }) << QStringList{"below-ground"};
 
-    QTest::newRow("a variable never set, read by two moves") << Build([](FlightProgramBuilder &p) {
+    QTest::newRow("a variable never set, read by two moves") << Build([](PreviewProgram &p) {
         p.variable("d", SlotType::Int);
         p.add(MotionTab, takeoffBlock);
         CodeBlock *first = p.add(MotionTab, forwardBlock, {"d"});
@@ -349,34 +350,28 @@ void tst_FlightFindings::dangerousAndLimitFlights_data()
         return first;
     }) << QStringList{"unset-variable"};
 
-    QTest::newRow("clean: motors off and a reboot after landing")
-        << Build([](FlightProgramBuilder &p) {
-               p.add(MotionTab, takeoffBlock);
-               p.add(MotionTab, landBlock);
-               p.add(ControlTab, motorsOffBlock);
-               p.add(ControlTab, rebootBlock);
-               return nullptr;
-           })
-        << QStringList();
-    QTest::newRow("clean: down to the ground, then the landing")
-        << Build([](FlightProgramBuilder &p) {
-               p.add(MotionTab, takeoffBlock);
-               p.add(MotionTab, lowerBlock, {"100"});
-               p.add(MotionTab, landBlock);
-               return nullptr;
-           })
-        << QStringList();
-    QTest::newRow("clean: up to the ceiling and the fence exactly")
-        << Build([](FlightProgramBuilder &p) {
-               p.add(MotionTab, takeoffBlock);
-               p.add(MotionTab, raiseBlock, {"150"});
-               p.add(MotionTab, forwardBlock, {"200"});
-               p.add(MotionTab, landBlock);
-               return nullptr;
-           })
-        << QStringList();
+    QTest::newRow("clean: motors off and a reboot after landing") << Build([](PreviewProgram &p) {
+        p.add(MotionTab, takeoffBlock);
+        p.add(MotionTab, landBlock);
+        p.add(ControlTab, motorsOffBlock);
+        p.add(ControlTab, rebootBlock);
+        return nullptr;
+    }) << QStringList();
+    QTest::newRow("clean: down to the ground, then the landing") << Build([](PreviewProgram &p) {
+        p.add(MotionTab, takeoffBlock);
+        p.add(MotionTab, lowerBlock, {"100"});
+        p.add(MotionTab, landBlock);
+        return nullptr;
+    }) << QStringList();
+    QTest::newRow("clean: up to the ceiling and the fence exactly") << Build([](PreviewProgram &p) {
+        p.add(MotionTab, takeoffBlock);
+        p.add(MotionTab, raiseBlock, {"150"});
+        p.add(MotionTab, forwardBlock, {"200"});
+        p.add(MotionTab, landBlock);
+        return nullptr;
+    }) << QStringList();
     QTest::newRow("clean: a take-off again at once, as the aircraft allows")
-        << Build([](FlightProgramBuilder &p) {
+        << Build([](PreviewProgram &p) {
                p.add(MotionTab, takeoffBlock);
                p.add(MotionTab, landBlock);
                p.add(MotionTab, takeoffBlock);
@@ -392,7 +387,7 @@ void tst_FlightFindings::dangerousAndLimitFlights()
 {
     QFETCH(Build, build);
     QFETCH(QStringList, keys);
-    FlightProgramBuilder p;
+    PreviewProgram p;
     const CodeBlock *culprit = build(p);
     const FlightRecord record = p.fly();
     QCOMPARE(keysOf(record.findings), keys);
@@ -409,7 +404,7 @@ void tst_FlightFindings::dangerousAndLimitFlights()
 // canvas shows it and the numbers, with the language's decimal sign.
 void tst_FlightFindings::aFindingNamesItsBlockAndTheNumbers()
 {
-    FlightProgramBuilder p;
+    PreviewProgram p;
     p.add(MotionTab, takeoffBlock);
     p.add(MotionTab, raiseBlock, {"200"});
     p.add(MotionTab, landBlock);
@@ -443,7 +438,7 @@ void tst_FlightFindings::takeoffTooSoonWhereTheAircraftNeedsAWait()
 {
     QFETCH(QString, wait);
     QFETCH(bool, tooSoon);
-    FlightProgramBuilder p;
+    PreviewProgram p;
     p.add(MotionTab, takeoffBlock);
     p.add(MotionTab, landBlock);
     if (!wait.isEmpty())

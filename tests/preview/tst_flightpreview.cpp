@@ -40,8 +40,6 @@ const char *const plusBlock = "n:%n  +  %n";
 const char *const divideBlock = "n:%n  /  %n";
 const char *const breakBlock = "void: прервать цикл ";
 
-using Program = PreviewProgram;
-
 // Writes down what a check is shown, and finds fault with a quarter turn
 // in one command.
 class SeeingCheck : public FlightCheck
@@ -65,14 +63,6 @@ public:
     QList<int> endReasons;
 };
 
-QStringList checkKeys(const FlightRecord &record)
-{
-    QStringList keys;
-    for (const FlightFinding &finding : record.findings)
-        keys << finding.check;
-    return keys;
-}
-
 } // namespace
 
 class tst_FlightPreview : public QObject
@@ -88,7 +78,7 @@ private slots:
 
     void takeoffSquareAndLandFlyTheExpectedPoints()
     {
-        Program program;
+        PreviewProgram program;
         program.add(MotionTab, takeoffBlock);
         for (int side = 0; side < 4; ++side) {
             program.add(MotionTab, forwardBlock, {"100"});
@@ -122,7 +112,7 @@ private slots:
 
     void climbWithCentimetresAsFloatArithmetic()
     {
-        Program program;
+        PreviewProgram program;
         program.add(MotionTab, takeoffBlock);
         program.add(MotionTab, raiseBlock, {"50"});
         program.add(MotionTab, rightBlock, {"-30"});
@@ -138,7 +128,7 @@ private slots:
     // runs while i < 3 and moves 3 times; break leaves an endless loop.
     void loopWithCounterUsesIntegerDivisionAndBreak()
     {
-        Program program;
+        PreviewProgram program;
         program.variable("i", SlotType::Int);
         program.variable("n", SlotType::Int);
         program.add(MotionTab, takeoffBlock);
@@ -181,12 +171,12 @@ private slots:
     // as float, a word, a letter and a flag, and another returns a value.
     void ownFunctionsWithParametersFlyTheirBodies()
     {
-        StudioField studio;
+        PreviewProgram program;
         CodeSaver saver(QString(), QStringLiteral("sketch"));
-        QVERIFY(saver.loadCode(studio.field.get(),
+        QVERIFY(saver.loadCode(program.studio.field.get(),
                                QStringLiteral(KIVORA_TEST_DATA "/storage/own_functions.kvsp")));
-        const FlightRecord record = flyWritten(studio);
-        const QString sketch = studio.sketch();
+        const FlightRecord record = program.fly();
+        const QString sketch = program.sketch;
         QVERIFY(!record.steps.isEmpty());
         QSet<QString> commands;
         for (const FlightStep &step : record.steps) {
@@ -197,7 +187,7 @@ private slots:
         }
         QVERIFY(commands.contains("takeoff"));
         QString log;
-        QCOMPARE(described(record), simulatedFlight(studio.sketch("UNDEF"), log));
+        QCOMPARE(described(record), simulatedFlight(program.studio.sketch("UNDEF"), log));
         QVERIFY2(record.steps.size() > 3, qPrintable(described(record).join('\n')));
     }
 
@@ -222,7 +212,7 @@ private slots:
     {
         QFETCH(QString, check);
         QFETCH(bool, faulty);
-        Program program;
+        PreviewProgram program;
         CodeBlock *culprit = nullptr;
         if (check == "no-landing") {
             program.add(MotionTab, takeoffBlock);
@@ -325,7 +315,7 @@ private slots:
         QFETCH(QString, right);
         QFETCH(QStringList, findings);
         QFETCH(bool, flown);
-        Program program;
+        PreviewProgram program;
         program.variable("d", SlotType::Float);
         program.add(MotionTab, takeoffBlock);
         CodeBlock *assignment = program.add(MathTab, assignBlock, {"d"});
@@ -367,14 +357,14 @@ private slots:
     // finding instead of running out of stack.
     void selfCallNestedDeepInSlotsGivesAFinding()
     {
-        StudioField studio;
+        PreviewProgram program;
         CodeSaver saver(QString(), QStringLiteral("sketch"));
         QVERIFY(
-            saver.loadCode(studio.field.get(),
+            saver.loadCode(program.studio.field.get(),
                            QStringLiteral(KIVORA_TEST_DATA "/storage/self_call_nested_deep.kvsp")));
         QElapsedTimer timer;
         timer.start();
-        const FlightRecord record = flyWritten(studio);
+        const FlightRecord record = program.fly();
         QCOMPARE(checkKeys(record), QStringList{"too-deep"});
         QVERIFY(timer.elapsed() < 5000);
         QVERIFY(!record.steps.isEmpty());
@@ -398,7 +388,7 @@ private slots:
     void slotTextNestedWithoutEndFliesOn()
     {
         QFETCH(QString, typed);
-        Program program;
+        PreviewProgram program;
         program.add(MotionTab, takeoffBlock);
         program.add(MotionTab, forwardBlock, {typed});
         program.add(MotionTab, forwardBlock, {"50"});
@@ -412,7 +402,7 @@ private slots:
     // same flight: one model, two ways of running the program.
     void previewAgreesWithTheCompiledSimulation()
     {
-        Program program;
+        PreviewProgram program;
         program.variable("i", SlotType::Int);
         program.add(MotionTab, takeoffBlock);
         program.add(MathTab, assignBlock, {"i", "0"});
@@ -446,7 +436,7 @@ private slots:
     // An endless loop without flight commands ends at the step budget quickly.
     void endlessEmptyLoopEndsWithinTheBudget()
     {
-        Program program;
+        PreviewProgram program;
         program.add(ConditionTab, whileBlock, {"true"});
         program.close();
         QElapsedTimer timer;
@@ -472,24 +462,18 @@ private slots:
     {
         QFETCH(bool, endless);
         QFETCH(int, reason);
-        Program program;
+        PreviewProgram program;
         program.add(MotionTab, takeoffBlock);
         program.add(ConditionTab, whileBlock, {endless ? "true" : "false"});
         program.add(MotionTab, turnBlock, {"10"});
         program.close();
         CodeBlock *turn = program.add(MotionTab, turnBlock, {"90"});
         program.add(MotionTab, landBlock);
-        program.studio.sketch();
 
         FlightChecks checks = standardFlightChecks(FlightLimits());
         auto *seeing = new SeeingCheck;
         checks.emplace_back(seeing);
-        const FlightRecord record =
-            FlightPreview::fly(FlightPreview::programOf(program.start,
-                                                        program.studio.field->getFunctionHeaders(),
-                                                        program.studio.library().variables),
-                               FlightLimits(),
-                               checks);
+        const FlightRecord record = FlightPreview::fly(program.program(), FlightLimits(), checks);
 
         QVERIFY(!record.steps.isEmpty());
         QCOMPARE(seeing->steps, described(record));
@@ -505,7 +489,7 @@ private slots:
     // as they were: a program never written to a sketch keeps line 0.
     void flyingWritesNothingIntoTheBlocks()
     {
-        Program program;
+        PreviewProgram program;
         CodeBlock *takeoff = program.add(MotionTab, takeoffBlock);
         CodeBlock *forward = program.add(MotionTab, forwardBlock, {"50"});
         FlightProgram flown =

@@ -13,26 +13,18 @@
 
 #include <QStringList>
 
-// Writes the sketch, which gives the blocks their lines, then flies it.
-inline FlightRecord flyWritten(StudioField &studio, const FlightLimits &limits = FlightLimits())
-{
-    studio.sketch();
-    return FlightPreview::fly(FlightPreview::programOf(studio.field->getStartBlock(),
-                                                       studio.field->getFunctionHeaders(),
-                                                       studio.library().variables),
-                              limits);
-}
-
 // A main script built statement by statement: add() appends a block with its
 // slots typed in (an opener's body follows it until close()); value blocks
-// are placed into slots by hand. A function's body is built the same way
-// between beginFunction() and endFunction().
+// are made with value() or block() and placed into slots by hand. Between
+// beginFunction() and endFunction() statements go into an own function.
 struct PreviewProgram
 {
     StudioField studio;
     CodeBlock *start = nullptr;
     CodeBlock *last = nullptr;
     QList<CodeBlock *> openers;
+    FlightAssumptions assumptions;
+    QString sketch; // as last written by program() or fly()
 
     PreviewProgram()
     {
@@ -47,17 +39,36 @@ struct PreviewProgram
         return studio.copyOf(tab, QString::fromUtf8(signature));
     }
 
+    // A value block of the tab with its slots typed in.
+    CodeBlock *value(int tab, const char *signature, const QStringList &typed = {})
+    {
+        CodeBlock *made = block(tab, signature);
+        for (int i = 0; i < typed.size(); ++i)
+            ProgramParts::typeIn(made, i, typed.at(i));
+        return made;
+    }
+
     // Appends a statement of the tab with its slots typed in; an opener starts a body.
     CodeBlock *add(int tab, const char *signature, const QStringList &typed = {})
     {
-        CodeBlock *statement = block(tab, signature);
-        for (int i = 0; i < typed.size(); ++i)
-            ProgramParts::typeIn(statement, i, typed.at(i));
+        return append(value(tab, signature, typed));
+    }
+
+    CodeBlock *append(CodeBlock *statement)
+    {
         statement->linkAfter(last);
         last = statement;
         if (isCompoundOpener(statement->type))
             openers.append(statement);
         return statement;
+    }
+
+    // A compound block whose condition is the value block given.
+    CodeBlock *addWith(int tab, const char *signature, CodeBlock *condition)
+    {
+        CodeBlock *opener = block(tab, signature);
+        condition->placeInSlot(opener, 0);
+        return append(opener);
     }
 
     void close() { last = openers.takeLast()->getLast(); }
@@ -72,6 +83,18 @@ struct PreviewProgram
         return variable;
     }
 
+    // A block of the palette's variable of that name.
+    CodeBlock *variableBlock(const QString &name)
+    {
+        for (const Variable *variable : qAsConst(studio.library().variables)) {
+            if (variable->name == name)
+                return new CodeBlock(
+                    *studio.library().tabBlocks[variable->tab].at(variable->blockIndex));
+        }
+        qFatal("no variable %s", qPrintable(name));
+        return nullptr;
+    }
+
     // A function of one's own as the My blocks tab makes it (signature such
     // as "void:Шаг %int", code call "Shag(%d)"), its header on the canvas;
     // add() then builds its body until endFunction(). Calls to it are added
@@ -81,7 +104,7 @@ struct PreviewProgram
     {
         CodeBlock *entry = studio.library().addBlock(CallBlock,
                                                      QString::fromUtf8(signature),
-                                                     QString::fromLatin1(codeCall),
+                                                     QString::fromUtf8(codeCall),
                                                      BlocksLibrary::userBlocksTabIndex,
                                                      QColor(200, 120, 60));
         QList<QString> names = parameters;
@@ -96,22 +119,37 @@ struct PreviewProgram
 
     void endFunction() { last = mainLast; }
 
-    // A block reading parameter index of the function, for a slot.
+    // A copy of the header's parameter block, as dragged into a slot of its body.
     static CodeBlock *parameter(const CodeBlock *header, int index)
     {
-        const CodeBlock *declared = header->args->at(index);
-        auto *read = new CodeBlock(
-            VariableBlock, QPoint(0, 0), declared->signature, QString(), QColor(98, 178, 175));
-        read->createLatinName();
-        return read;
+        return new CodeBlock(*header->args->at(index));
     }
 
-    // Flies the program as the studio does, after writing its sketch.
+    // The program as the studio flies it, after writing its sketch.
+    FlightProgram program()
+    {
+        sketch = studio.sketch();
+        FlightProgram flown = FlightPreview::programOf(studio.field->getStartBlock(),
+                                                       studio.field->getFunctionHeaders(),
+                                                       studio.library().variables);
+        flown.assumptions = assumptions;
+        return flown;
+    }
+
     FlightRecord fly(const FlightLimits &limits = FlightLimits())
     {
-        return flyWritten(studio, limits);
+        return FlightPreview::fly(program(), limits);
     }
 
 private:
     CodeBlock *mainLast = nullptr;
 };
+
+// The keys of the record's findings, in order.
+inline QStringList checkKeys(const FlightRecord &record)
+{
+    QStringList keys;
+    for (const FlightFinding &finding : record.findings)
+        keys << finding.check;
+    return keys;
+}

@@ -1,8 +1,9 @@
 #pragma once
 
-// The same program flown two ways, in words that compare: the preview's
-// record, and the compiled sketch in the simulated aircraft (its track lines).
-// Both become one line per command: name, start time, position and heading.
+// The compiled sketch flown in the simulated aircraft (compiled by the
+// platform's build script, run with --track 1, its track read back as the
+// preview's steps), and the two flights in words that compare: one line per
+// command, with its name, start time, position and heading.
 
 #include "preview/flightrecord.h"
 
@@ -14,6 +15,8 @@
 #include <QVector>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace SimulatedFlight {
 
@@ -39,49 +42,35 @@ inline QStringList described(const FlightRecord &record)
     return text;
 }
 
-// Runs a program and returns its merged output; empty when it did not end well.
-inline QString output(const QString &program, const QStringList &arguments)
+// A sketch for the simulated aircraft, with the simulator's options besides --track.
+struct Job
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(120000) || process.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(process.readAll());
-}
+    QString sketch;
+    QStringList arguments;
+};
 
-// The commands the compiled sketch carries out in the simulated aircraft:
-// its track lines from the flight script's start (the wait before it is the
-// generated loop()'s), with the time and position after each. Empty when the
-// sketch did not build or the aircraft did not end its run; log then says why.
-inline QVector<FlightStep> simulatedSteps(const QString &sketch, QString &log)
+// What the simulated aircraft did with a sketch.
+struct Flight
 {
-    QTemporaryDir folder;
-    const QString path = folder.filePath("sketch.ino");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    file.write(sketch.toUtf8());
-    file.close();
-    log = output("python3",
-                 {QString(KIVORA_BINARY_DIR) + "/run-platformio.py",
-                  "-f",
-                  path,
-                  "-b",
-                  "UNDEF",
-                  "-t",
-                  "build"});
-    if (log.isEmpty())
-        return {};
-    log = output(folder.filePath("sketch.elf"), {"--track", "1"});
-    const QRegularExpression track(R"(\[\s*([0-9.]+) s\] track (\w+) (\S+) (\S+) (\S+) (\S+))");
+    bool compiled = false;
+    bool ranToEnd = false; // the aircraft ended its run well (exit code 0)
+    QString log;           // the build's output when it failed, else the aircraft's
+    QVector<FlightStep> track;
+};
+
+// The track lines from the flight script's start (the wait before it is the
+// generated loop()'s), with the time and position after each command.
+inline QVector<FlightStep> trackOf(const QString &log)
+{
+    static const QRegularExpression track(
+        R"(\[\s*([0-9.]+) s\] track (\w+) (\S+) (\S+) (\S+) (\S+))");
     QVector<FlightStep> steps;
     double startSeconds = -1;
     for (const QString &line : log.split('\n')) {
         const QRegularExpressionMatch match = track.match(line);
         if (!match.hasMatch())
             continue;
-        if (startSeconds < 0) { // the generated loop()'s wait
+        if (startSeconds < 0) {
             startSeconds = match.captured(1).toDouble() + 1.0;
             continue;
         }
@@ -95,6 +84,79 @@ inline QVector<FlightStep> simulatedSteps(const QString &sketch, QString &log)
         steps << step;
     }
     return steps;
+}
+
+// Starts the platform's build script on the sketch, written into the folder.
+inline QProcess *startBuild(const QTemporaryDir &folder, const QString &sketch)
+{
+    auto *build = new QProcess;
+    build->setProcessChannelMode(QProcess::MergedChannels);
+    const QString path = folder.filePath("sketch.ino");
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(sketch.toUtf8());
+    file.close();
+    build->start("python3",
+                 {QStringLiteral(KIVORA_BINARY_DIR "/run-platformio.py"),
+                  "-f",
+                  path,
+                  "-b",
+                  "UNDEF",
+                  "-t",
+                  "build"});
+    return build;
+}
+
+// Compiles the sketches and flies them in the simulated aircraft, a few at once.
+inline QVector<Flight> fly(const QVector<Job> &jobs, int atOnce = 3)
+{
+    QVector<Flight> flights(jobs.size());
+    for (int first = 0; first < jobs.size(); first += atOnce) {
+        const int end = qMin(int(jobs.size()), first + atOnce);
+        std::vector<std::unique_ptr<QTemporaryDir>> folders;
+        std::vector<std::unique_ptr<QProcess>> builds;
+        for (int i = first; i < end; ++i) {
+            folders.emplace_back(new QTemporaryDir);
+            builds.emplace_back(startBuild(*folders.back(), jobs.at(i).sketch));
+        }
+        std::vector<std::unique_ptr<QProcess>> runs;
+        for (int i = first; i < end; ++i) {
+            QProcess &build = *builds.at(size_t(i - first));
+            Flight &flight = flights[i];
+            build.waitForFinished(300000);
+            flight.compiled = build.exitStatus() == QProcess::NormalExit && build.exitCode() == 0;
+            flight.log = QString::fromUtf8(build.readAll());
+            runs.emplace_back(new QProcess);
+            if (flight.compiled) {
+                runs.back()->setProcessChannelMode(QProcess::MergedChannels);
+                runs.back()->start(folders.at(size_t(i - first))->filePath("sketch.elf"),
+                                   QStringList{"--track", "1"} + jobs.at(i).arguments);
+            }
+        }
+        for (int i = first; i < end; ++i) {
+            QProcess &run = *runs.at(size_t(i - first));
+            Flight &flight = flights[i];
+            if (!flight.compiled)
+                continue;
+            flight.ranToEnd = run.waitForFinished(300000) &&
+                              run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0;
+            // A sketch that dies (a stack run out, a division by zero) has
+            // flown what it printed.
+            flight.log = QString::fromUtf8(run.readAll());
+            flight.track = trackOf(flight.log);
+        }
+    }
+    return flights;
+}
+
+// The commands the compiled sketch carries out in the simulated aircraft.
+// Empty when the sketch did not build or the aircraft did not end its run
+// well; log then says why.
+inline QVector<FlightStep> simulatedSteps(const QString &sketch, QString &log)
+{
+    const Flight flight = fly(QVector<Job>{Job{sketch, QStringList()}}).constFirst();
+    log = flight.log;
+    return flight.ranToEnd ? flight.track : QVector<FlightStep>();
 }
 
 // The same, in the preview's wording (see describe()).
