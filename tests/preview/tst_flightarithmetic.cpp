@@ -8,6 +8,7 @@
 #include "editor/codeblocksdrawtheme.h"
 #include "library/blockcatalogue.h"
 #include "preview/flightpreview.h"
+#include "support/previewblocks.h"
 #include "support/previewprogram.h"
 #include "support/simulatedflight.h"
 
@@ -24,15 +25,7 @@ using BlockCatalogue::MotionTab;
 using BlockCatalogue::SensorTab;
 using SimulatedFlight::described;
 
-const char *const takeoffBlock = "void:Автовзлет";
-const char *const landBlock = "void:Автопосадка";
-const char *const forwardBlock = "void:Вперед на %int см";
-const char *const turnBlock = "void:Поворот по курсу на %int град.";
-const char *const waitBlock = "void:Подождать %n секунд";
-const char *const printBlock = "void:Напечатать %a";
-const char *const ifBlock = "void:Если %bool то:";
-const char *const whileBlock = "void:Пока верно %bool выполнять:";
-const char *const assignBlock = "a:%a  =  %a";
+using namespace PreviewBlocks;
 
 const FlightFinding *findingOf(const FlightRecord &record, const QString &check)
 {

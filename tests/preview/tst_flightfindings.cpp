@@ -7,6 +7,7 @@
 #include "preview/compilechecks.h"
 #include "preview/dangerchecks.h"
 #include "preview/flightchecks.h"
+#include "support/previewblocks.h"
 #include "support/previewprogram.h"
 
 #include <QProcess>
@@ -23,23 +24,7 @@ using BlockCatalogue::ControlTab;
 using BlockCatalogue::MathTab;
 using BlockCatalogue::MotionTab;
 
-const char *const takeoffBlock = "void:Автовзлет";
-const char *const landBlock = "void:Автопосадка";
-const char *const forwardBlock = "void:Вперед на %int см";
-const char *const rightBlock = "void:Вправо на %int см";
-const char *const turnBlock = "void:Поворот по курсу на %int град.";
-const char *const raiseBlock = "void:Увеличить высоту на %int см";
-const char *const lowerBlock = "void:Уменьшить высоту на %int см";
-const char *const altitudeBlock = "void:Установить высоту %int см";
-const char *const ifBlock = "void:Если %bool то:";
-const char *const whileBlock = "void:Пока верно %bool выполнять:";
-const char *const lessBlock = "bool:  %a < %a  ";
-const char *const plusBlock = "n:%n  +  %n";
-const char *const breakBlock = "void: прервать цикл ";
-const char *const returnValueBlock = "a: вернуть %a";
-const char *const waitBlock = "void:Подождать %n секунд";
-const char *const motorsOffBlock = "void:Остановить двигатели";
-const char *const rebootBlock = "void:Перезагрузить";
+using namespace PreviewBlocks;
 
 // Builds a program; returns the block at fault, or null.
 using Build = std::function<CodeBlock *(PreviewProgram &)>;

@@ -6,6 +6,7 @@
 #include "preview/flightchecks.h"
 #include "preview/flightpreview.h"
 #include "storage/codesaver.h"
+#include "support/previewblocks.h"
 #include "support/previewprogram.h"
 #include "support/simulatedflight.h"
 #include "support/workspacefixture.h"
@@ -26,19 +27,7 @@ using BlockCatalogue::ControlTab;
 using BlockCatalogue::MathTab;
 using BlockCatalogue::MotionTab;
 
-const char *const takeoffBlock = "void:Автовзлет";
-const char *const landBlock = "void:Автопосадка";
-const char *const forwardBlock = "void:Вперед на %int см";
-const char *const rightBlock = "void:Вправо на %int см";
-const char *const turnBlock = "void:Поворот по курсу на %int град.";
-const char *const raiseBlock = "void:Увеличить высоту на %int см";
-const char *const lowerBlock = "void:Уменьшить высоту на %int см";
-const char *const whileBlock = "void:Пока верно %bool выполнять:";
-const char *const assignBlock = "a:%a  =  %a";
-const char *const lessBlock = "bool:  %a < %a  ";
-const char *const plusBlock = "n:%n  +  %n";
-const char *const divideBlock = "n:%n  /  %n";
-const char *const breakBlock = "void: прервать цикл ";
+using namespace PreviewBlocks;
 
 // Writes down what a check is shown, and finds fault with a quarter turn
 // in one command.
