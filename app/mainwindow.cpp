@@ -3,6 +3,7 @@
 #include "app/preferencesmanager.h"
 #include "app/usermessages.h"
 #include "editor/arglineedit.h"
+#include "editor/codefield.h"
 #include "editor/codefieldrenderer.h"
 #include "library/blockslibrary.h"
 #include "ui/autosaver.h"
@@ -24,6 +25,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 MainWindow *mw = nullptr;
 
@@ -72,6 +74,7 @@ MainWindow::MainWindow(const QString &projectPath, QWidget *parent) : QMainWindo
     uiManager = new UI_Manager(size(), centralWidget()->layout(), appDir, this);
     createShortcuts();
     applyStoredGeometry();
+    qApp->installEventFilter(this);
 
     if (!projectPath.isEmpty())
         uiManager->loadProject(projectPath);
@@ -318,6 +321,36 @@ void MainWindow::mouseReleaseEvent(QMouseEvent *event)
 {
     if (uiManager != nullptr)
         uiManager->windowMouseRelease(event);
+}
+
+// After a popup (a field's context menu) closes on a press, Qt swallows
+// the releases of the buttons that were down: no widget gets them, only the
+// window. A block taken meanwhile would follow the pointer with no button
+// held, so the window's own event is watched, and once it has been
+// delivered, a block still held without the left button is let go of.
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease &&
+        watched == static_cast<QObject *>(windowHandle())) {
+        const QPointF at = static_cast<QMouseEvent *>(event)->localPos();
+        QMetaObject::invokeMethod(
+            this, [this, at] { letGoIfButtonUp(at); }, Qt::QueuedConnection);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::letGoIfButtonUp(QPointF at)
+{
+    if (uiManager == nullptr || uiManager->codeField->catchedBlock == nullptr ||
+        (QGuiApplication::mouseButtons() & Qt::LeftButton))
+        return;
+    QMouseEvent release(QEvent::MouseButtonRelease,
+                        at,
+                        mapToGlobal(at.toPoint()),
+                        Qt::LeftButton,
+                        QGuiApplication::mouseButtons(),
+                        Qt::NoModifier);
+    uiManager->windowMouseRelease(&release);
 }
 
 void MainWindow::wheelEvent(QWheelEvent *event)

@@ -62,6 +62,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     // Coming back to the window is when a file written meanwhile is offered.
     void changeEvent(QEvent *event) override;
+    // Sees the releases Qt delivers to no widget, see letGoIfButtonUp().
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setupForm();
@@ -73,6 +75,8 @@ private:
     // not in the middle of something.
     void offerReload();
     bool isUserBusy() const;
+    // A held block whose button is up is dropped where the button went up.
+    void letGoIfButtonUp(QPointF at);
 
     bool offeringReload = false;
 };

@@ -422,6 +422,11 @@ public:
         (button == Qt::RightButton ? rightDown : leftDown) = false;
     }
 
+    static const char *classNameOf(const QWidget *widget)
+    {
+        return widget ? widget->metaObject()->className() : "none";
+    }
+
     static bool isZoom(const Event &event)
     {
         return (event.kind == Event::Kind::Wheel && event.ctrl) ||
@@ -511,13 +516,15 @@ public:
             rightReleaseToBox = rightReleaseToBox || rightDown;
         }
         if (traced)
-            qWarning("%s | down %d%d, to box %d%d, boxes %d, held %s",
+            qWarning("%s | down %d%d, to box %d%d, boxes %d, popup %s, under %s, held %s",
                      qPrintable(toLine(event)),
                      leftDown,
                      rightDown,
                      leftReleaseToBox,
                      rightReleaseToBox,
                      sink.boxes - boxesBefore,
+                     classNameOf(QApplication::activePopupWidget()),
+                     classNameOf(window->childAt(event.pos)),
                      ui()->codeField->catchedBlock
                          ? qPrintable(ui()->codeField->catchedBlock->signature)
                          : "nothing");

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -80,6 +81,8 @@ private slots:
     void historyShortcutLetsGoOfTheHeldBlocksFirst();
     void blockDroppedOverThePaletteIsDeleted_data();
     void blockDroppedOverThePaletteIsDeleted();
+    void releaseAfterAContextMenuLetsGo_data();
+    void releaseAfterAContextMenuLetsGo();
 
 private:
     UI_Manager *ui() const { return window->uiManager; }
@@ -377,6 +380,53 @@ void tst_HeldButton::blockDroppedOverThePaletteIsDeleted()
     QVERIFY(!ui()->codeField->catchedBlock);
     QCOMPARE(ui()->codeField->codeBlocks->size(),
              held == QLatin1String("loose") ? heads - 1 : heads);
+    for (const CodeBlock *head : qAsConst(*ui()->codeField->codeBlocks))
+        QVERIFY2(head->position.x() > 0, "a block behind the palette");
+}
+
+// The right button opens the search field's context menu and stays down; a
+// left press closes the menu, the next one takes a block. Qt then delivers
+// the releases to no widget at all.
+void tst_HeldButton::releaseAfterAContextMenuLetsGo_data()
+{
+    QTest::addColumn<QString>("held");
+    QTest::newRow("a palette block, let go over the canvas") << "palette";
+    QTest::newRow("a loose block, let go over the canvas") << "loose";
+}
+
+void tst_HeldButton::releaseAfterAContextMenuLetsGo()
+{
+    QFETCH(QString, held);
+    buildProgram();
+    QTest::keyClick(window.get(), Qt::Key_F, Qt::ControlModifier);
+    auto *search = window->findChild<QLineEdit *>(QStringLiteral("paletteSearch"));
+    QVERIFY(search && search->isVisible());
+    const QPoint menuAt = search->mapTo(window.get(), search->rect().center());
+    QTest::mouseMove(window.get(), menuAt);
+    QTest::mousePress(window.get(), Qt::RightButton, Qt::NoModifier, menuAt);
+    QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+    const QPoint elsewhere = emptyCanvas();
+    QTest::mouseMove(window.get(), elsewhere);
+    QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier, elsewhere);
+    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+
+    QPoint from = onCanvasBlock(loose);
+    if (held == QLatin1String("palette")) {
+        const CodeBlock *entry = windowdriver::paletteEntry(
+            window.get(), 0, QString::fromUtf8(windowdriver::forwardSignature()));
+        QVERIFY(entry);
+        from = entry->position + grip(entry);
+    }
+    QTest::mouseMove(window.get(), from);
+    QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier, from);
+    const QPoint to = canvasToWindow(window.get(), QPoint(300, 400));
+    QTest::mouseMove(window.get(), to);
+    QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, to);
+    QApplication::processEvents();
+    QVERIFY2(!ui()->codeField->catchedBlock, "a block follows the pointer with no button down");
+    QTest::mouseRelease(window.get(), Qt::RightButton, Qt::NoModifier, to);
+    QApplication::processEvents();
+    QVERIFY(!ui()->codeField->catchedBlock);
     for (const CodeBlock *head : qAsConst(*ui()->codeField->codeBlocks))
         QVERIFY2(head->position.x() > 0, "a block behind the palette");
 }
