@@ -595,6 +595,10 @@ public:
             rewriteProjectFile();
         } else if (what == QLatin1String("preview")) {
             const int panel = ui()->panels.indexOf(ui()->flightPreviewPanel());
+            // A click while a popup (a combo box's list) is open only closes
+            // the popup, so the popup is closed first, as the user would.
+            while (QWidget *popup = QApplication::activePopupWidget())
+                popup->close();
             if (panel >= 0 && !ui()->panels.at(panel)->opened) {
                 const QPoint ticket = windowdriver::ticketCentre(window.get(), panel);
                 QTest::mouseMove(window.get(), ticket);
