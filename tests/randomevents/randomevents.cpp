@@ -271,12 +271,16 @@ public:
     void show(const UserMessages::Message &message) override
     {
         ++boxes;
+        if (qEnvironmentVariableIsSet("KIVORA_RANDOM_EVENTS_TRACE"))
+            qWarning("  message: %s", qPrintable(message.text.left(80)));
         RecordingMessageSink::show(message);
     }
 
     UserMessages::Answer ask(const UserMessages::Question &question) override
     {
         ++boxes;
+        if (qEnvironmentVariableIsSet("KIVORA_RANDOM_EVENTS_TRACE"))
+            qWarning("  question: %s", qPrintable(question.text.left(80)));
         questions.append(question);
         if (givenChoice >= 0) {
             const QVector<UserMessages::Answer> offered = offeredAnswers(question);
@@ -449,7 +453,7 @@ public:
     {
         const Qt::MouseButton button = event.rightButton ? Qt::RightButton : Qt::LeftButton;
         bool &down = event.rightButton ? rightDown : leftDown;
-        const int boxesBefore = sink.boxes;
+        int boxesBefore = sink.boxes;
         // Zooming alone leaves the program as it is; with a slot edit open
         // it ends the edit, which may change it.
         const bool zoomAlone = isZoom(event) && !buttonDown() && !ui()->codeField->editedSlot;
@@ -457,10 +461,14 @@ public:
             zoomAlone ? CodeSaver::projectBytes(ui()->codeField) : QByteArray();
         switch (event.kind) {
         case Event::Kind::Press:
-            // The box that took this button's release was dismissed before
-            // the button could go down again.
-            if (down && (event.rightButton ? rightReleaseToBox : leftReleaseToBox))
+            // A button comes up before it can go down again: where the
+            // release went unseen (to a box, or to a widget that lost the
+            // grab) it is played first, so that a box it brings is the
+            // release's, not the press's.
+            if (down) {
                 release(button, lastPos);
+                boxesBefore = sink.boxes;
+            }
             // A real pointer is where it presses.
             QTest::mouseMove(window.get(), event.pos);
             QTest::mousePress(window.get(), button, Qt::NoModifier, event.pos);
