@@ -245,9 +245,9 @@ QString blockCode(CodeBlock *block, QList<Variable *> *variables, int depth)
 
 QString repeatCounterName(int repeatDepth)
 {
-    // User names are letters, digits and "_" only (identifiers checks them),
-    // so a "$", which the compiler takes in a name, keeps the counter apart
-    // from every name a user can give.
+    // A user's names are letters, digits and "_" only (isStringValidIdentifier
+    // refuses anything else), so a "$", which the compiler takes in a name,
+    // keeps the counter apart from every name a user can give.
     return QStringLiteral("povtor$%1").arg(qMax(1, repeatDepth));
 }
 
