@@ -180,6 +180,7 @@ void CodeBlock::createElseEndBlocks()
         break;
     }
     case WhileBlock:
+    case RepeatBlock:
     case IfBlock:
     case FunctionHeaderBlock: {
         auto *end = new CodeBlock(

@@ -132,8 +132,10 @@ public:
     void createLatinName();
     void addParamsNames(QList<QString> *names);
 
-    // Code of the block (defined with the code templates).
-    QString getCodeLine(QList<Variable *> *variables);
+    // Code of the block (defined with the code templates). A repeat loop's
+    // counter is named by repeatDepth, the number of repeat loops around it
+    // and itself: nested loops count with counters of their own.
+    QString getCodeLine(QList<Variable *> *variables, int repeatDepth = 1);
     QString getInitHardwareName();
 
     // JSON form of the block (defined with the project file format).

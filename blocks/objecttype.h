@@ -19,8 +19,14 @@ enum ObjectType : int {
     ElseBlock = 14,
     ArgSlotBlock = 15,
     FunctionHeaderBlock = 16,
-    ReturnBlock = 17
+    ReturnBlock = 17,
+    // Added after the first version, whose reader does not know it.
+    RepeatBlock = 18
 };
+
+// The kinds a project file may name.
+constexpr ObjectType firstObjectType = WhileBlock;
+constexpr ObjectType lastObjectType = RepeatBlock;
 
 // Value blocks never take part in chains; they only stand in argument slots.
 inline bool isValueBlockType(ObjectType type)
@@ -42,7 +48,13 @@ inline bool isValueBlockType(ObjectType type)
 inline bool isCompoundOpener(ObjectType type)
 {
     return type == WhileBlock || type == IfBlock || type == IfElseBlock ||
-           type == FunctionHeaderBlock;
+           type == FunctionHeaderBlock || type == RepeatBlock;
+}
+
+// Openers whose body runs again and again: a break inside them leaves them.
+inline bool isLoopOpener(ObjectType type)
+{
+    return type == WhileBlock || type == RepeatBlock;
 }
 
 // The else and end bars that belong to a compound opener.
@@ -57,6 +69,7 @@ inline bool isStatementType(ObjectType type)
 {
     switch (type) {
     case WhileBlock:
+    case RepeatBlock:
     case IfBlock:
     case IfElseBlock:
     case StartBlock:

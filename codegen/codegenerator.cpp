@@ -5,6 +5,8 @@
 #include "blocks/slotobjecttype.h"
 #include "blocks/variable.h"
 
+#include <vector>
+
 namespace {
 
 const char *const mathInclude = "#include \"math.h\"\n";
@@ -64,12 +66,6 @@ QString macroWord(const QString &name)
             word += c;
     }
     return word;
-}
-
-bool opensBody(ObjectType type)
-{
-    return type == WhileBlock || type == IfBlock || type == IfElseBlock ||
-           type == FunctionHeaderBlock;
 }
 
 QStringList variableNames(const QList<Variable *> *variables)
@@ -164,6 +160,10 @@ void CodeGenerator::startRun(QList<Variable *> *variables)
 void CodeGenerator::addFunctionBody(CodeBlock *firstBlock, QList<Variable *> *variables)
 {
     indent = 1;
+    // Whether each body open around the block is a repeat loop's, and how
+    // many are: a repeat loop's counter is named by the latter.
+    std::vector<bool> openRepeats;
+    int repeatDepth = 0;
     // A loop, not recursion: chains may be very long.
     for (CodeBlock *block = firstBlock; block; block = block->next) {
         // The next block is fetched while this one is written: on a large
@@ -172,26 +172,37 @@ void CodeGenerator::addFunctionBody(CodeBlock *firstBlock, QList<Variable *> *va
             __builtin_prefetch(block->next);
         if (block->type == EndBlock || block->type == ElseBlock)
             indent -= 1;
+        if (block->type == EndBlock && !openRepeats.empty()) {
+            repeatDepth -= openRepeats.back() ? 1 : 0;
+            openRepeats.pop_back();
+        }
         addTabs(indent, *code);
-        if (opensBody(block->type) || block->type == ElseBlock)
+        if (isCompoundOpener(block->type) || block->type == ElseBlock)
             indent += 1;
-        addCodeLine(block, variables);
+        if (isCompoundOpener(block->type)) {
+            openRepeats.push_back(block->type == RepeatBlock);
+            repeatDepth += block->type == RepeatBlock ? 1 : 0;
+        }
+        addCodeLine(block, variables, repeatDepth);
         *code += QLatin1Char('\n');
         lineCount += 1;
         block->setSourceCodeLine(lineCount);
     }
 }
 
-void CodeGenerator::addCodeLine(CodeBlock *block, QList<Variable *> *variables)
+void CodeGenerator::addCodeLine(CodeBlock *block, QList<Variable *> *variables, int repeatDepth)
 {
     const int start = code->size();
-    const bool copied = lastRun != 0 && block->codeLineRun == lastRun &&
-                        block->codeLineStart >= 0 && block->codeLineLength >= 0 &&
+    // A repeat loop's line also depends on the loops around it, which an edit
+    // elsewhere in the chain can change: it is always worked out anew.
+    const bool copied = block->type != RepeatBlock && lastRun != 0 &&
+                        block->codeLineRun == lastRun && block->codeLineStart >= 0 &&
+                        block->codeLineLength >= 0 &&
                         block->codeLineStart + block->codeLineLength <= lastCode.size();
     if (copied)
         code->append(lastCode.constData() + block->codeLineStart, block->codeLineLength);
     else
-        *code += block->getCodeLine(variables);
+        *code += block->getCodeLine(variables, repeatDepth);
     if (reuse == Reuse::Nothing)
         return; // leaves the lines of the copying generators alone
     block->codeLineRun = run;

@@ -10,6 +10,9 @@ struct Variable;
 // Appends count times four spaces to text; nothing when count is 0 or less.
 void addTabs(int count, QString &text);
 
+// The counter of a repeat loop with repeatDepth - 1 repeat loops around it.
+QString repeatCounterName(int repeatDepth);
+
 // Builds the text of the sketch from the block program and records in every
 // written block the sketch line that holds its code, so that compiler errors
 // can be shown on the blocks that produced them.
@@ -43,7 +46,7 @@ public:
 private:
     // Appends the code lines of the chain that begins with firstBlock.
     void addFunctionBody(CodeBlock *firstBlock, QList<Variable *> *variables);
-    void addCodeLine(CodeBlock *block, QList<Variable *> *variables);
+    void addCodeLine(CodeBlock *block, QList<Variable *> *variables, int repeatDepth);
     void addDeclarations(QList<Variable *> *variables);
     void addFunctionHeaderLine(CodeBlock *header);
     void startRun(QList<Variable *> *variables);

@@ -5,6 +5,7 @@
 #include "blocks/codeblock.h"
 #include "blocks/identifiers.h"
 #include "blocks/variable.h"
+#include "codegen/codegenerator.h"
 
 #include <QDebug>
 
@@ -15,6 +16,8 @@ namespace {
 const int maxArgsDepth = 64;
 
 const QChar placeholderMark = QLatin1Char('%');
+// Stands for the loop counter in a repeat loop's template.
+const QChar counterMark = QLatin1Char('$');
 const QChar doubleQuote = QLatin1Char('"');
 
 bool takesSemicolon(ObjectType type)
@@ -196,13 +199,21 @@ QString argumentCode(CodeBlock *block, int index, QList<Variable *> *variables, 
     return blockCode(argument, variables, depth + 1);
 }
 
-QString expandTemplate(CodeBlock *block, QList<Variable *> *variables, int depth)
+// counter replaces every counter mark; empty, the template is copied as it is.
+QString expandTemplate(CodeBlock *block,
+                       QList<Variable *> *variables,
+                       int depth,
+                       const QString &counter = QString())
 {
     const QString &pattern = block->codeCall;
     QString code;
     code.reserve(pattern.size() + 16);
     int argIndex = 0;
     for (int i = 0; i < pattern.size(); ++i) {
+        if (pattern.at(i) == counterMark && !counter.isEmpty()) {
+            code += counter;
+            continue;
+        }
         if (pattern.at(i) != placeholderMark) {
             code += pattern.at(i);
             continue;
@@ -232,8 +243,20 @@ QString blockCode(CodeBlock *block, QList<Variable *> *variables, int depth)
 
 } // namespace
 
-QString CodeBlock::getCodeLine(QList<Variable *> *variables)
+QString repeatCounterName(int repeatDepth)
 {
+    // A user's names are letters, digits and "_" only (isStringValidIdentifier
+    // refuses anything else), so a "$", which the compiler takes in a name,
+    // keeps the counter apart from every name a user can give.
+    return QStringLiteral("povtor$%1").arg(qMax(1, repeatDepth));
+}
+
+QString CodeBlock::getCodeLine(QList<Variable *> *variables, int repeatDepth)
+{
+    // Only a statement has a counter; the count in its slot is evaluated once,
+    // as the counter's first value.
+    if (type == RepeatBlock && !inSlot)
+        return expandTemplate(this, variables, 0, repeatCounterName(repeatDepth));
     return blockCode(this, variables, 0);
 }
 

@@ -20,8 +20,7 @@ namespace {
 
 bool opensBody(const CodeBlock *block)
 {
-    return block->type == WhileBlock || block->type == IfBlock || block->type == IfElseBlock ||
-           block->type == FunctionHeaderBlock;
+    return isCompoundOpener(block->type);
 }
 
 // Boolean-valued blocks are hexagons and plug in at their vertical middle.

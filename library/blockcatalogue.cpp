@@ -201,13 +201,20 @@ const Entry sensorEntries[] = {
 
 // The start block that heads this tab is made by the library itself. Rows 1
 // and 2 share a signature: the palette offers a plain condition and one with
-// an else branch.
+// an else branch. The two loops stand side by side.
 const Entry conditionEntries[] = {
     {IfBlock, QT_TRANSLATE_NOOP("BlocksLibrary", "void:Если %bool то:"), "if(%b) {", T, true},
     {IfElseBlock, QT_TRANSLATE_NOOP("BlocksLibrary", "void:Если %bool то:"), "if(%b) {", T, true},
     {WhileBlock,
      QT_TRANSLATE_NOOP("BlocksLibrary", "void:Пока верно %bool выполнять:"),
      "while(%b) {",
+     T,
+     true},
+    // "$" stands for the loop's own counter, which the sketch generator names
+    // by how deep the loop stands among other repeat loops.
+    {RepeatBlock,
+     QT_TRANSLATE_NOOP("BlocksLibrary", "void:Повторить %int раз"),
+     "for (int $ = %d; $ > 0; $--) {",
      T,
      true},
     {LogicBlock, QT_TRANSLATE_NOOP("BlocksLibrary", "bool:%bool и %bool"), "%b && %b", C, true},

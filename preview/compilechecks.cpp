@@ -94,6 +94,7 @@ public:
             case IfBlock:
             case IfElseBlock:
             case WhileBlock:
+            case RepeatBlock:
                 checkStatement(block, scope);
                 open.push_back(block->type);
                 break;
@@ -105,7 +106,7 @@ public:
                 break;
             default:
                 if (block->codeCall == QLatin1String("break") &&
-                    std::find(open.begin(), open.end(), WhileBlock) == open.end())
+                    std::none_of(open.begin(), open.end(), isLoopOpener))
                     note(block, breakOutsideLoop);
                 checkStatement(block, scope);
                 break;

@@ -6,7 +6,7 @@
 namespace {
 
 // Builds a chain's jumps while its blocks are appended: openers wait for
-// their end bar, while loops for the breaks inside them.
+// their end bar, loops for the breaks inside them.
 class ChainBuilder
 {
 public:
@@ -19,8 +19,9 @@ public:
         case IfBlock:
         case IfElseBlock:
         case WhileBlock:
+        case RepeatBlock:
             open.push_back(index);
-            if (block->type == WhileBlock)
+            if (isLoopOpener(block->type))
                 loops.push_back(index);
             break;
         case ElseBlock:
@@ -49,7 +50,7 @@ private:
             chain.jump[chain.jump[opener]] = end; // the else bar skips to the end
         else
             chain.jump[opener] = end;
-        if (chain.blocks[opener]->type == WhileBlock) {
+        if (isLoopOpener(chain.blocks[opener]->type)) {
             chain.jump[end] = opener;
             loops.pop_back();
         }
@@ -187,7 +188,8 @@ const CodeBlock *unconditionalSelfCall(const Chain &body, const CodeBlock *heade
 {
     int depth = 0;
     for (const CodeBlock *block : body.blocks) {
-        if (block->type == IfBlock || block->type == IfElseBlock || block->type == WhileBlock)
+        // A repeat loop's body may run no time at all.
+        if (block->type == IfBlock || block->type == IfElseBlock || isLoopOpener(block->type))
             ++depth;
         else if (block->type == EndBlock)
             --depth;

@@ -11,7 +11,9 @@ class CodeBlock;
 // themselves whatever happens.
 
 // A chain flattened: the blocks in order and, for every opener, bar and break,
-// the index it jumps to (-1 for none).
+// the index it jumps to (-1 for none): an opener to its else or end bar, an
+// else bar to the end bar, a loop's end bar back to the loop, a break to its
+// loop.
 struct Chain
 {
     std::vector<const CodeBlock *> blocks;

@@ -72,6 +72,11 @@ quint32 idOf(const CodeBlock *block)
     return block ? block->id() : 0;
 }
 
+// The counters of the repeat loops now running in one run of a chain, by the
+// index of their opener: a loop has one from its start until it ends or is
+// broken out of, so the opener tells a loop starting from one coming back.
+using RepeatCounters = std::unordered_map<int, std::int32_t>;
+
 class Interpreter
 {
 public:
@@ -214,6 +219,7 @@ private:
         const Chain &chain = chainOf(first);
         const int count = int(chain.blocks.size());
         std::vector<LoopTurn> turns;
+        RepeatCounters repeats;
         int pc = 0;
         while (pc < count) {
             const CodeBlock *block = chain.blocks[size_t(pc)];
@@ -224,7 +230,7 @@ private:
                     if (!stopped())
                         return Outcome::Returned;
                 } else {
-                    const int next = carryOut(chain, pc);
+                    const int next = carryOut(chain, pc, repeats);
                     if (block->type == WhileBlock && next == pc + 1 && !stopped())
                         checkTurn(chain, pc, turns);
                     if (!stopped()) {
@@ -240,7 +246,7 @@ private:
     }
 
     // Carries out the block at pc of the chain; returns the index of the next.
-    int carryOut(const Chain &chain, int pc)
+    int carryOut(const Chain &chain, int pc, RepeatCounters &repeats)
     {
         const CodeBlock *block = chain.blocks[size_t(pc)];
         const int target = chain.jump[size_t(pc)];
@@ -249,6 +255,8 @@ private:
         case IfElseBlock:
         case WhileBlock:
             return argument(block, 0).truth() || target < 0 ? pc + 1 : target + 1;
+        case RepeatBlock:
+            return repeatTurn(block, pc, target, repeats);
         case ElseBlock:
             return target >= 0 ? target + 1 : pc + 1;
         case EndBlock:
@@ -263,10 +271,30 @@ private:
         default:
             break;
         }
-        if (block->codeCall == QLatin1String("break"))
-            return target >= 0 ? chain.jump[size_t(target)] + 1 : pc + 1;
+        if (block->codeCall == QLatin1String("break")) {
+            if (target < 0)
+                return pc + 1;
+            repeats.erase(target); // a repeat loop broken out of starts afresh
+            return chain.jump[size_t(target)] + 1;
+        }
         evaluate(block);
         return pc + 1;
+    }
+
+    // As the sketch's loop "for (int counter = count; counter > 0; counter--)"
+    // runs: the count is evaluated once, when the loop starts, and every
+    // return from the end bar takes one off the counter.
+    int repeatTurn(const CodeBlock *loop, int pc, int end, RepeatCounters &repeats)
+    {
+        auto running = repeats.find(pc);
+        if (running == repeats.end())
+            running = repeats.emplace(pc, toInt(argument(loop, 0))).first;
+        else
+            --running->second;
+        if (running->second > 0 || end < 0)
+            return pc + 1;
+        repeats.erase(running);
+        return end + 1;
     }
 
     // The variable or parameter a name refers to; null for none.

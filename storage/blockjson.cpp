@@ -46,7 +46,7 @@ int readInt(const JsonView &value, int fallback, int limit)
 ObjectType readObjectType(const JsonView &value)
 {
     const int number = readInt(value, 0, std::numeric_limits<int>::max());
-    if (number >= WhileBlock && number <= ReturnBlock)
+    if (number >= firstObjectType && number <= lastObjectType)
         return static_cast<ObjectType>(number);
     // An unknown kind is kept as an ordinary statement: it is shown, can be
     // deleted, and yields nothing the generator would not expect.

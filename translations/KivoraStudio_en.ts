@@ -448,6 +448,10 @@
         <translation>void:While %bool do:</translation>
     </message>
     <message>
+        <source>void:Повторить %int раз</source>
+        <translation>void:Repeat %int times</translation>
+    </message>
+    <message>
         <source>bool:%bool и %bool</source>
         <translation>bool:%bool and %bool</translation>
     </message>

@@ -108,6 +108,7 @@ const TextPair englishTexts[] = {
     {"BlocksLibrary", "float:Напряжение батареи", "float:Battery voltage"},
     {"BlocksLibrary", "bool:Была команда включить двигатели", "bool:ARM command was received"},
     {"BlocksLibrary", "void:Пока верно %bool выполнять:", "void:While %bool do:"},
+    {"BlocksLibrary", "void:Повторить %int раз", "void:Repeat %int times"},
     {"BlocksLibrary", "bool:%bool и %bool", "bool:%bool and %bool"},
     {"BlocksLibrary", "bool:%bool или %bool", "bool:%bool or %bool"},
     {"BlocksLibrary", "bool: истина ", "bool: true "},

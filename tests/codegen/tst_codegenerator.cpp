@@ -83,6 +83,8 @@ private slots:
     void copiedLinesFollowEveryEdit_data();
     void copiedLinesFollowEveryEdit();
     void addTabsWritesFourSpacesPerLevel();
+    void repeatLoopsMatchTheGoldenSketch();
+    void repeatCounterFollowsItsNestingWhenLinesAreCopied();
 
 private:
     BlocksLibrary *library = nullptr;
@@ -468,6 +470,157 @@ void tst_CodeGenerator::addTabsWritesFourSpacesPerLevel()
     addTabs(0, text);
     addTabs(-3, text);
     QCOMPARE(text, QString("x        "));
+}
+
+namespace {
+
+const char *const repeatSignature = "void:Повторить %int раз";
+
+// A repeat loop with the count typed in (none: the slot is left empty).
+CodeBlock *repeatLoop(BlocksLibrary &library, const QString &count = QString())
+{
+    CodeBlock *loop = copyOf(library, 2, repeatSignature);
+    return count.isEmpty() ? loop : typeIn(loop, 0, count);
+}
+
+// The end bar that closes opener.
+CodeBlock *endOf(CodeBlock *opener)
+{
+    CodeBlock *end = opener->next;
+    while (end && (end->type != EndBlock || end->condParent != opener))
+        end = end->next;
+    return end;
+}
+
+} // namespace
+
+// Repeat loops nested in each other, side by side, inside a while loop and in
+// an own function: each counter is named by the repeat loops around it, so no
+// two nested ones share one, and none is a name the user has (a variable
+// named just like a counter without its "$" stays the user's own). The count
+// is the loop's first counter value: a number, a variable, an expression or
+// a parameter, evaluated once.
+void tst_CodeGenerator::repeatLoopsMatchTheGoldenSketch()
+{
+    QList<Variable *> variables = {makeVariable("стороны", SlotType::Int),
+                                   makeVariable("povtor1", SlotType::Int)};
+    CodeBlock *start = library->getNewStartBlock();
+    CodeBlock *last = start;
+    auto append = [&last](CodeBlock *statement) {
+        statement->linkAfter(last);
+        last = statement;
+        return statement;
+    };
+    auto body = [&last](CodeBlock *opener) { last = opener; };
+    auto close = [&last](CodeBlock *opener) { last = endOf(opener); };
+
+    append(typeIn(typeIn(copyOf(*library, 4, "a:%a  =  %a"), 0, "стороны"), 1, "4"));
+    append(typeIn(typeIn(copyOf(*library, 4, "a:%a  =  %a"), 0, "povtor1"), 1, "0"));
+    append(copyOf(*library, 0, "void:Автовзлет"));
+    CodeBlock *outer = append(repeatLoop(*library, "стороны"));
+    body(outer);
+    append(typeIn(copyOf(*library, 0, "void:Вперед на %int см"), 0, "100"));
+    CodeBlock *inner = append(repeatLoop(*library));
+    CodeBlock *sum = typeIn(typeIn(copyOf(*library, 4, "n:%n  +  %n"), 0, "povtor1"), 1, "2");
+    sum->placeInSlot(inner, 0);
+    body(inner);
+    append(typeIn(copyOf(*library, 0, "void:Поворот по курсу на %int град."), 0, "45"));
+    close(inner);
+    CodeBlock *count = append(typeIn(copyOf(*library, 4, "a:%a  =  %a"), 0, "povtor1"));
+    typeIn(typeIn(copyOf(*library, 4, "n:%n  +  %n"), 0, "povtor1"), 1, "1")->placeInSlot(count, 1);
+    close(outer);
+    CodeBlock *loop =
+        append(typeIn(copyOf(*library, 2, "void:Пока верно %bool выполнять:"), 0, "true"));
+    body(loop);
+    CodeBlock *third = append(repeatLoop(*library, "3"));
+    body(third);
+    CodeBlock *check = append(copyAt(*library, 2, 1));
+    typeIn(copyOf(*library, 2, "bool:  %a > %a  "), 1, "2")->placeInSlot(check, 0);
+    copyOf(*library, 1, "int:Высота")->placeInSlot(check->args->at(0), 0);
+    body(check);
+    append(copyOf(*library, 2, "void: прервать цикл "));
+    close(check);
+    close(third);
+    append(copyOf(*library, 2, "void: прервать цикл "));
+    close(loop);
+    append(copyOf(*library, 0, "void:Автопосадка"));
+
+    CodeBlock *paletteCall = library->addBlock(
+        CallBlock, "void:квадрат %int", "kvadrat(%d)", BlocksLibrary::userBlocksTabIndex);
+    QList<QString> names = {"n"};
+    paletteCall->addParamsNames(&names);
+    CodeBlock *header = new CodeBlock(*paletteCall, FunctionHeaderBlock);
+    CodeBlock *sides = repeatLoop(*library);
+    // The parameter's block, as dragged from the header into the slot.
+    CodeBlock *parameter = new CodeBlock(*header->args->at(0));
+    parameter->placeInSlot(sides, 0);
+    sides->linkAfter(header);
+    typeIn(copyOf(*library, 0, "void:Вперед на %int см"), 0, "50")->linkAfter(sides);
+    QList<CodeBlock *> headers = {header};
+
+    CodeGenerator generator;
+    const QString sketch = generator.generateCode(start, &headers, &variables, "VANTOR_V8");
+    const QString expected = golden("repeat_loops.ino");
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(sketch, expected);
+    // The line map: every opener and bar on its own line.
+    const QStringList text = lines(sketch);
+    QCOMPARE(text.at(outer->getSourceCodeLine()).trimmed(),
+             QString("for (int povtor$1 = storonhi; povtor$1 > 0; povtor$1--) {"));
+    QCOMPARE(text.at(inner->getSourceCodeLine()).trimmed(),
+             QString("for (int povtor$2 = (povtor1 + 2); povtor$2 > 0; povtor$2--) {"));
+    QCOMPARE(text.at(endOf(inner)->getSourceCodeLine()).trimmed(), QString("}"));
+    QCOMPARE(endOf(inner)->getSourceCodeLine(), inner->getSourceCodeLine() + 2);
+    QCOMPARE(text.at(sides->getSourceCodeLine()).trimmed(),
+             QString("for (int povtor$1 = n; povtor$1 > 0; povtor$1--) {"));
+
+    CodeBlock::deleteChain(start);
+    CodeBlock::deleteChain(header);
+    library->tabBlocks[BlocksLibrary::userBlocksTabIndex].removeOne(paletteCall);
+    CodeBlock::deleteTree(paletteCall);
+    qDeleteAll(variables);
+}
+
+// A generator copies the lines no edit touched; a repeat loop moved into
+// another one, or out of it again, gets the counter of its new depth all the
+// same, though nothing in the loop itself was edited.
+void tst_CodeGenerator::repeatCounterFollowsItsNestingWhenLinesAreCopied()
+{
+    CodeBlock *start = library->getNewStartBlock();
+    CodeBlock *first = repeatLoop(*library, "2");
+    CodeBlock *move = typeIn(copyOf(*library, 0, "void:Вперед на %int см"), 0, "10");
+    CodeBlock *second = repeatLoop(*library, "3");
+    CodeBlock *turn = typeIn(copyOf(*library, 0, "void:Поворот по курсу на %int град."), 0, "90");
+    first->linkAfter(start);
+    move->linkAfter(first);
+    second->linkAfter(first->getLast());
+    turn->linkAfter(second);
+    CodeBlock *secondEnd = second->getLast();
+    QList<Variable *> variables;
+
+    CodeGenerator generator;
+    auto sketchAgrees = [&] {
+        const QString copied = generator.generateCode(start, nullptr, &variables, "VANTOR_V8");
+        CodeGenerator fresh(CodeGenerator::Reuse::Nothing);
+        const QString workedOut = fresh.generateCode(start, nullptr, &variables, "VANTOR_V8");
+        if (copied != workedOut)
+            qWarning("copied:\n%s\nworked out:\n%s", qPrintable(copied), qPrintable(workedOut));
+        return copied == workedOut ? copied : QString();
+    };
+    const QString sideBySide = sketchAgrees();
+    QVERIFY(!sideBySide.isEmpty());
+    QVERIFY(!sideBySide.contains("povtor$2"));
+
+    second->unlink(secondEnd);
+    second->linkAfter(move, secondEnd);
+    const QString nested = sketchAgrees();
+    QVERIFY(!nested.isEmpty());
+    QVERIFY(nested.contains("        for (int povtor$2 = 3; povtor$2 > 0; povtor$2--) {\n"));
+
+    second->unlink(secondEnd);
+    second->linkAfter(first->getLast(), secondEnd);
+    QCOMPARE(sketchAgrees(), sideBySide);
+    CodeBlock::deleteChain(start);
 }
 
 QTEST_MAIN(tst_CodeGenerator)

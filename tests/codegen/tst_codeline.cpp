@@ -302,15 +302,18 @@ void tst_CodeLine::catalogueBlocksExpandTheirTemplates_data()
     QTest::newRow("sensor in a slot")
         << 1 << 0 << QStringList() << true << "vantor.getAltitudeCentimeters()";
     QTest::newRow("if line has no semicolon") << 2 << 1 << QStringList{"x"} << false << "if(x) {";
-    QTest::newRow("or") << 2 << 5 << QStringList{"a", "b"} << true << "a || b";
+    QTest::newRow("repeat loop counts down a counter of its own from the count")
+        << 2 << 4 << QStringList{"4"} << false
+        << "for (int povtor$1 = 4; povtor$1 > 0; povtor$1--) {";
+    QTest::newRow("or") << 2 << 6 << QStringList{"a", "b"} << true << "a || b";
     QTest::newRow("comparison in a chain takes no semicolon")
-        << 2 << 10 << QStringList{"1", "2"} << false << "1 == 2";
-    QTest::newRow("loop break") << 2 << 13 << QStringList() << false << "break;";
-    QTest::newRow("stop all") << 2 << 14 << QStringList() << false << "return;";
+        << 2 << 11 << QStringList{"1", "2"} << false << "1 == 2";
+    QTest::newRow("loop break") << 2 << 14 << QStringList() << false << "break;";
+    QTest::newRow("stop all") << 2 << 15 << QStringList() << false << "return;";
     QTest::newRow("return of a typed number")
-        << 2 << 15 << QStringList{"42"} << false << "return 42;";
+        << 2 << 16 << QStringList{"42"} << false << "return 42;";
     QTest::newRow("return of a variable")
-        << 2 << 15 << QStringList{"скорость"} << false << "return skorost;";
+        << 2 << 16 << QStringList{"скорость"} << false << "return skorost;";
     QTest::newRow("microsecond delay")
         << 3 << 1 << QStringList{"5"} << false << "delayMicroseconds(5);";
     QTest::newRow("print a word") << 3 << 2 << QStringList{"привет"} << false
@@ -345,7 +348,7 @@ void tst_CodeLine::catalogueBlocksExpandTheirTemplates()
 void tst_CodeLine::nestedValueBlocksFormOneLine()
 {
     CodeBlock *condition = copyAt(*library, 2, 1);
-    CodeBlock *less = copyAt(*library, 2, 6);
+    CodeBlock *less = copyAt(*library, 2, 7);
     CodeBlock *altitude = copyAt(*library, 1, 0);
     altitude->placeInSlot(less, 0);
     typeIn(less, 1, "100");
@@ -376,7 +379,7 @@ void tst_CodeLine::variableAndParameterBlocksGiveTheirLatinName()
     hardware->createLatinName();
     QCOMPARE(hardware->getCodeLine(&variables), QString("rul"));
 
-    CodeBlock *ret = copyAt(*library, 2, 15);
+    CodeBlock *ret = copyAt(*library, 2, 16);
     variable->placeInSlot(ret, 0);
     QCOMPARE(ret->getCodeLine(nullptr), QString("return skorost;"));
     CodeBlock::deleteTree(ret);

@@ -84,7 +84,7 @@ void tst_BlockCatalogue::tabsHoldTheCatalogueInPaletteOrder()
 {
     BlocksLibrary library;
     library.createCatalogueContent();
-    const int expected[BlocksLibrary::tabCount] = {18, 23, 16, 13, 16, 0};
+    const int expected[BlocksLibrary::tabCount] = {18, 23, 17, 13, 16, 0};
     for (int tab = 0; tab < BlocksLibrary::tabCount; ++tab)
         QCOMPARE(library.tabBlocks[tab].size(), expected[tab]);
     QCOMPARE(library.mathBuiltInCount, 16);
@@ -141,11 +141,14 @@ void tst_BlockCatalogue::rowsHaveTheirTemplatesAndTypes_data()
                                      << "if(%b) {" << int(IfBlock);
     QTest::newRow("condition with else branch") << 2 << 2 << "void:Если %bool то:"
                                                 << "if(%b) {" << int(IfElseBlock);
-    QTest::newRow("or has two vertical bars") << 2 << 5 << "bool:%bool или %bool"
+    QTest::newRow("repeat loop beside the while loop, its counter left to the generator")
+        << 2 << 4 << "void:Повторить %int раз"
+        << "for (int $ = %d; $ > 0; $--) {" << int(RepeatBlock);
+    QTest::newRow("or has two vertical bars") << 2 << 6 << "bool:%bool или %bool"
                                               << "%b || %b" << int(LogicBlock);
-    QTest::newRow("equality compares with two equal signs") << 2 << 10 << "bool:  %a = %a  "
+    QTest::newRow("equality compares with two equal signs") << 2 << 11 << "bool:  %a = %a  "
                                                             << "%a == %a" << int(CompareBlock);
-    QTest::newRow("return with a value") << 2 << 15 << "a: вернуть %a"
+    QTest::newRow("return with a value") << 2 << 16 << "a: вернуть %a"
                                          << "return %a" << int(ReturnBlock);
     QTest::newRow("microsecond delay takes microseconds")
         << 3 << 1 << "void:Подождать %n микросекунд"
@@ -179,9 +182,9 @@ void tst_BlockCatalogue::conditionRowsHaveTheirColours()
     BlocksLibrary library;
     library.createCatalogueContent();
     const QList<CodeBlock *> &rows = library.tabBlocks[2];
-    for (int row = 1; row <= 15; ++row) {
-        const QColor expected = row <= 3    ? QColor(216, 162, 10)
-                                : row <= 12 ? QColor(70, 150, 0)
+    for (int row = 1; row <= 16; ++row) {
+        const QColor expected = row <= 4    ? QColor(216, 162, 10)
+                                : row <= 13 ? QColor(70, 150, 0)
                                             : QColor(216, 121, 93);
         QCOMPARE(rows.at(row)->theme->getBodyColor(), expected);
     }
@@ -205,6 +208,14 @@ void tst_BlockCatalogue::compoundRowsCarryTheirBars()
     const CodeBlock *loop = library.tabBlocks[2].at(3);
     QCOMPARE(loop->type, WhileBlock);
     QCOMPARE(loop->next->type, EndBlock);
+
+    const CodeBlock *repeat = library.tabBlocks[2].at(4);
+    QCOMPARE(repeat->type, RepeatBlock);
+    QCOMPARE(repeat->next->type, EndBlock);
+    QCOMPARE(repeat->next->condParent, repeat);
+    QVERIFY(!repeat->next->next);
+    QCOMPARE(repeat->getArgsCount(), 1);
+    QCOMPARE(repeat->getArgBlock(0)->resultType, int(SlotType::Int));
 }
 
 void tst_BlockCatalogue::paletteBlocksGetLatinNames_data()
@@ -278,7 +289,7 @@ void tst_BlockCatalogue::englishLibraryIsBuiltFromEnglishSignatures()
     library.createCatalogueContent();
 
     const QStringList names = {"Motion", "Sensors", "Conditions", "Controls", "Math", "My blocks"};
-    const int expected[BlocksLibrary::tabCount] = {18, 23, 16, 13, 16, 0};
+    const int expected[BlocksLibrary::tabCount] = {18, 23, 17, 13, 16, 0};
     for (int tab = 0; tab < BlocksLibrary::tabCount; ++tab) {
         QCOMPARE(library.tabNames[tab], names.at(tab));
         QCOMPARE(library.tabBlocks[tab].size(), expected[tab]);
@@ -286,11 +297,12 @@ void tst_BlockCatalogue::englishLibraryIsBuiltFromEnglishSignatures()
     QCOMPARE(library.tabBlocks[2].at(0)->signature, QString("void: Start      "));
     QCOMPARE(library.tabBlocks[2].at(1)->signature, QString("void:If %bool then:"));
     QCOMPARE(library.tabBlocks[2].at(2)->signature, QString("void:If %bool then:"));
+    QCOMPARE(library.tabBlocks[2].at(4)->signature, QString("void:Repeat %int times"));
     QCOMPARE(library.tabBlocks[0].at(17)->signature,
              QString("void:Shift dX:%int dY:%int cm non-blocking"));
     QCOMPARE(library.tabBlocks[0].at(16)->getArgsCount(), 2);
     // Comparisons and arithmetic read the same in both languages.
-    QCOMPARE(library.tabBlocks[2].at(6)->labels, QStringList({"  ", "", "< ", "", " "}));
+    QCOMPARE(library.tabBlocks[2].at(7)->labels, QStringList({"  ", "", "< ", "", " "}));
     QCOMPARE(library.tabBlocks[4].at(0)->signature, QString("n:%n  +  %n"));
     // Templates are never translated.
     QCOMPARE(library.tabBlocks[0].at(2)->codeCall, QString("vantor.moveForward(%d * 0.01f)"));

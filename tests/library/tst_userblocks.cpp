@@ -449,7 +449,7 @@ void tst_UserBlocks::typeWithoutATabAddsNothing()
     QVERIFY(!library.addVariable("y", SlotType::Count, Qt::red));
     QCOMPARE(answerer.messages(), QStringList());
     QVERIFY(library.variables.isEmpty());
-    const int catalogueCounts[BlocksLibrary::tabCount] = {18, 23, 16, 13, 16, 0};
+    const int catalogueCounts[BlocksLibrary::tabCount] = {18, 23, 17, 13, 16, 0};
     for (int tab = 0; tab < BlocksLibrary::tabCount; ++tab)
         QCOMPARE(library.tabBlocks[tab].size(), catalogueCounts[tab]);
 }

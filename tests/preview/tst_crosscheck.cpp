@@ -39,6 +39,8 @@ const char *const forward = "void:Вперед на %int см";
 const char *const right = "void:Вправо на %int см";
 const char *const turn = "void:Поворот по курсу на %int град.";
 const char *const whileLoop = "void:Пока верно %bool выполнять:";
+const char *const repeatLoop = "void:Повторить %int раз";
+const char *const breakLoop = "void: прервать цикл ";
 const char *const ifThen = "void:Если %bool то:";
 const char *const assign = "a:%a  =  %a";
 const char *const less = "bool:  %a < %a  ";
@@ -284,6 +286,64 @@ void batteryLowFrom4s(PreviewProgram &s)
     s.add(MotionTab, land);
 }
 
+void squareWithRepeat(PreviewProgram &s)
+{
+    s.add(MotionTab, takeoff);
+    s.add(ConditionTab, repeatLoop, {"4"});
+    s.add(MotionTab, forward, {"100"});
+    s.add(MotionTab, turn, {"90"});
+    s.close();
+    s.add(MotionTab, land);
+}
+
+// The outer count is worked out once, from a variable named like a loop
+// counter, which the loops then change; the inner loop is broken out of at a
+// different turn each time.
+void repeatCountedOnceAndBrokenOutOf(PreviewProgram &s)
+{
+    s.variable("povtor1", SlotType::Int);
+    s.add(MathTab, assign, {"povtor1", "2"});
+    s.add(MotionTab, takeoff);
+    s.addWith(ConditionTab, repeatLoop, s.value(MathTab, plus, {"povtor1", "1"}));
+    s.add(MotionTab, forward, {"30"});
+    s.add(ConditionTab, repeatLoop, {"5"});
+    s.add(MotionTab, right, {"10"});
+    CodeBlock *count = s.add(MathTab, assign, {"povtor1"});
+    s.value(MathTab, plus, {"povtor1", "1"})->placeInSlot(count, 1);
+    s.addWith(ConditionTab, ifThen, s.value(ConditionTab, greater, {"povtor1", "4"}));
+    s.add(ConditionTab, breakLoop);
+    s.close();
+    s.close();
+    s.add(MotionTab, turn, {"30"});
+    s.close();
+    s.add(MotionTab, land);
+}
+
+// A count that is no whole number is cut towards zero; none below one turns.
+void repeatCountsThatAreNoPlainNumber(PreviewProgram &s)
+{
+    s.add(MotionTab, takeoff);
+    s.addWith(ConditionTab, repeatLoop, s.value(MathTab, squareRoot, {"10"}));
+    s.add(MotionTab, forward, {"10"});
+    s.close();
+    s.add(ConditionTab, repeatLoop, {"-2"});
+    s.add(MotionTab, right, {"10"});
+    s.close();
+    s.add(ConditionTab, repeatLoop, {"0"});
+    s.add(MotionTab, right, {"10"});
+    s.close();
+    s.add(MotionTab, land);
+}
+
+void repeatWithoutACount(PreviewProgram &s)
+{
+    s.add(MotionTab, takeoff);
+    s.add(ConditionTab, repeatLoop);
+    s.add(MotionTab, forward, {"10"});
+    s.close();
+    s.add(MotionTab, land);
+}
+
 struct Program
 {
     const char *name;
@@ -314,6 +374,14 @@ const Program corpus[] = {
     {"waiting for a throttle at rest never ends", waitForThrottle, "never-ends"},
     {"throttle up from 10 s ends the wait", throttleUpFrom10s, sameTrack},
     {"battery low from 4 s ends the loop", batteryLowFrom4s, sameTrack},
+    {"a square with repeat 4", squareWithRepeat, sameTrack},
+    {"a repeat count worked out once, an inner repeat broken out of",
+     repeatCountedOnceAndBrokenOutOf,
+     sameTrack},
+    {"repeat counts cut to whole numbers, none below one",
+     repeatCountsThatAreNoPlainNumber,
+     sameTrack},
+    {"a repeat without a count", repeatWithoutACount, "empty-slot"},
 };
 
 // Every project of tests/data/storage; a file added there needs its row.
@@ -324,6 +392,7 @@ const QHash<QString, QString> projectFiles = {
     // Moves and turns by the square root of -1: the aircraft's own NaN.
     {"flight_not_a_number.kvsp", "not-a-number"},
     {"own_functions.kvsp", sameTrack},
+    {"repeat_square.kvsp", sameTrack},
     {"self_call_nested_deep.kvsp", "too-deep"},
     {"sketch_worked_example.kvsp", sameTrack},
     {"worked_example.kvsp", sameTrack},

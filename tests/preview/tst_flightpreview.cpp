@@ -99,6 +99,62 @@ private slots:
         }
     }
 
+    // The square of four sides flown by a repeat loop: the same points at the
+    // same times, each step naming the block in the loop's body that issued
+    // it, turn after turn.
+    void repeatLoopFliesTheSquareTurnByTurn()
+    {
+        PreviewProgram program;
+        program.add(MotionTab, takeoffBlock);
+        CodeBlock *loop = program.add(ConditionTab, repeatBlock, {"4"});
+        CodeBlock *forward = program.add(MotionTab, forwardBlock, {"100"});
+        CodeBlock *turn = program.add(MotionTab, turnBlock, {"90"});
+        program.close();
+        CodeBlock *land = program.add(MotionTab, landBlock);
+        const FlightRecord record = program.fly();
+        const QStringList expected = {"takeoff t=0.00 (0.00, 0.00, 1.00) yaw 0",
+                                      "moveForward t=3.00 (1.00, 0.00, 1.00) yaw 0",
+                                      "rotateYawDegrees t=5.20 (1.00, 0.00, 1.00) yaw 90",
+                                      "moveForward t=6.40 (1.00, 1.00, 1.00) yaw 90",
+                                      "rotateYawDegrees t=8.60 (1.00, 1.00, 1.00) yaw 180",
+                                      "moveForward t=9.80 (0.00, 1.00, 1.00) yaw 180",
+                                      "rotateYawDegrees t=12.00 (0.00, 1.00, 1.00) yaw 270",
+                                      "moveForward t=13.20 (0.00, 0.00, 1.00) yaw 270",
+                                      "rotateYawDegrees t=15.40 (0.00, 0.00, 1.00) yaw 0",
+                                      "land t=16.60 (0.00, 0.00, 0.00) yaw 0"};
+        QCOMPARE(described(record), expected);
+        QVERIFY2(record.findings.isEmpty(), qPrintable(checkKeys(record).join(' ')));
+        QCOMPARE(record.steps.size(), 10);
+        for (int side = 0; side < 4; ++side) {
+            QCOMPARE(record.steps.at(1 + 2 * side).blockId, forward->id());
+            QCOMPARE(record.steps.at(1 + 2 * side).line, forward->getSourceCodeLine());
+            QCOMPARE(record.steps.at(2 + 2 * side).blockId, turn->id());
+        }
+        QCOMPARE(record.steps.last().blockId, land->id());
+        QCOMPARE(forward->getSourceCodeLine(), loop->getSourceCodeLine() + 1);
+    }
+
+    // A break inside a repeat loop leaves that loop, which is no "break
+    // outside a loop"; an if inside a repeat is no loop of its own.
+    void breakInsideARepeatLoopCompilesAndLeavesIt()
+    {
+        PreviewProgram program;
+        program.add(MotionTab, takeoffBlock);
+        program.add(ConditionTab, repeatBlock, {"5"});
+        program.add(MotionTab, forwardBlock, {"10"});
+        program.add(ConditionTab, ifBlock, {"true"});
+        program.add(ConditionTab, breakBlock);
+        program.close();
+        program.close();
+        program.add(MotionTab, landBlock);
+        const FlightRecord record = program.fly();
+        QCOMPARE(described(record),
+                 QStringList({"takeoff t=0.00 (0.00, 0.00, 1.00) yaw 0",
+                              "moveForward t=3.00 (0.10, 0.00, 1.00) yaw 0",
+                              "land t=3.40 (0.10, 0.00, 0.00) yaw 0"}));
+        QVERIFY2(record.findings.isEmpty(), qPrintable(checkKeys(record).join(' ')));
+    }
+
     void climbWithCentimetresAsFloatArithmetic()
     {
         PreviewProgram program;

@@ -215,6 +215,7 @@ private slots:
     void noOtherKeyIsWritten();
     void everyBlockKindReadsBackAsItWasEncoded_data();
     void everyBlockKindReadsBackAsItWasEncoded();
+    void repeatLoopsAreWrittenAndOpenedAsTheyWere();
 
 private:
     QTemporaryDir dir;
@@ -686,6 +687,7 @@ void tst_ProjectFile::everyBlockKindReadsBackAsItWasEncoded_data()
     QTest::newRow("argument slot") << int(ArgSlotBlock);
     QTest::newRow("function header") << int(FunctionHeaderBlock);
     QTest::newRow("return") << int(ReturnBlock);
+    QTest::newRow("repeat loop") << int(RepeatBlock);
 }
 
 void tst_ProjectFile::everyBlockKindReadsBackAsItWasEncoded()
@@ -742,6 +744,66 @@ void tst_ProjectFile::everyBlockKindReadsBackAsItWasEncoded()
     // Compound kinds come with their bars.
     CodeBlock::deleteChain(read);
     CodeBlock::deleteChain(block);
+}
+
+// Repeat loops are written in the form of every other block, as their own
+// kind with their own signature and end bars, so that a program with them
+// writes the golden file byte for byte, and the file opens to the same
+// chain, each end bar closing its own loop, and to the same sketch.
+void tst_ProjectFile::repeatLoopsAreWrittenAndOpenedAsTheyWere()
+{
+    const QString repeat = QStringLiteral("void:Повторить %int раз");
+    StudioField studio;
+    CodeBlock *start = studio.library().getNewStartBlock();
+    CodeBlock *outer = typeIn(studio.copyOf(2, repeat), 0, "4");
+    CodeBlock *inner = typeIn(studio.copyOf(2, repeat), 0, "2");
+    studio.copyOf(0, "void:Автовзлет")->linkAfter(start);
+    outer->linkAfter(start->next);
+    typeIn(studio.copyOf(0, "void:Вперед на %int см"), 0, "100")->linkAfter(outer);
+    inner->linkAfter(outer->next);
+    typeIn(studio.copyOf(0, "void:Поворот по курсу на %int град."), 0, "45")->linkAfter(inner);
+    studio.copyOf(0, "void:Автопосадка")->linkAfter(outer->getLast());
+    studio.heads() << start;
+    quint32 id = 1;
+    numberInWrittenOrder(start, id);
+    CodeSaver saver(dir.path() + "/", "sketch");
+    QVERIFY(saver.saveCode(studio.field.get(), dir.filePath("repeat.kvsp")));
+    QCOMPARE(QString::fromUtf8(readWholeFile(dir.filePath("repeat.kvsp"))),
+             QString::fromUtf8(readWholeFile(dataPath("repeat_square.kvsp"))));
+
+    StudioField reopened;
+    QVERIFY(saver.loadCode(reopened.field.get(), dataPath("repeat_square.kvsp")));
+    QList<CodeBlock *> chain;
+    for (CodeBlock *block = reopened.heads().first(); block; block = block->next)
+        chain << block;
+    QList<int> types;
+    for (const CodeBlock *block : qAsConst(chain))
+        types << block->type;
+    QCOMPARE(types,
+             QList<int>({StartBlock,
+                         CallBlock,
+                         RepeatBlock,
+                         CallBlock,
+                         RepeatBlock,
+                         CallBlock,
+                         EndBlock,
+                         EndBlock,
+                         CallBlock}));
+    QCOMPARE(chain[6]->condParent, chain[4]); // the first end closes the inner loop
+    QCOMPARE(chain[7]->condParent, chain[2]);
+    QCOMPARE(chain[2]->getArgBlock(0)->lineEditText, QString("4"));
+    QCOMPARE(chain[2]->codeCall, outer->codeCall);
+    const QString sketch = reopened.sketch();
+    QCOMPARE(sketch, studio.sketch());
+    QVERIFY(sketch.contains("    for (int povtor$1 = 4; povtor$1 > 0; povtor$1--) {\n"
+                            "        vantor.moveForward(100 * 0.01f);\n"
+                            "        for (int povtor$2 = 2; povtor$2 > 0; povtor$2--) {\n"
+                            "            vantor.rotateYawDegrees(45);\n"
+                            "        }\n"
+                            "    }\n"));
+    QVERIFY(saver.saveCode(reopened.field.get(), dir.filePath("repeat-again.kvsp")));
+    QCOMPARE(readWholeFile(dir.filePath("repeat-again.kvsp")),
+             readWholeFile(dataPath("repeat_square.kvsp")));
 }
 
 // Only damaged memory links a chain back into itself; the writer must still

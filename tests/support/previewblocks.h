@@ -18,6 +18,7 @@ inline constexpr const char *motorsOffBlock = "void:Остановить дви�
 inline constexpr const char *rebootBlock = "void:Перезагрузить";
 inline constexpr const char *ifBlock = "void:Если %bool то:";
 inline constexpr const char *whileBlock = "void:Пока верно %bool выполнять:";
+inline constexpr const char *repeatBlock = "void:Повторить %int раз";
 inline constexpr const char *breakBlock = "void: прервать цикл ";
 inline constexpr const char *returnValueBlock = "a: вернуть %a";
 inline constexpr const char *assignBlock = "a:%a  =  %a";

@@ -71,7 +71,16 @@ struct PreviewProgram
         return append(opener);
     }
 
-    void close() { last = openers.takeLast()->getLast(); }
+    // Ends the body of the innermost opener: what follows goes after its own
+    // end bar, also when it stands inside another opener's body.
+    void close()
+    {
+        CodeBlock *opener = openers.takeLast();
+        CodeBlock *end = opener->next;
+        while (end && !(end->type == EndBlock && end->condParent == opener))
+            end = end->next;
+        last = end ? end : opener->getLast();
+    }
 
     Variable *variable(const QString &name, int type)
     {

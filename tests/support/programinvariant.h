@@ -20,8 +20,7 @@ namespace ProgramInvariant {
 
 inline bool isOpener(const CodeBlock *block)
 {
-    return block->type == WhileBlock || block->type == IfBlock || block->type == IfElseBlock ||
-           block->type == FunctionHeaderBlock;
+    return isCompoundOpener(block->type);
 }
 
 // The first broken rule, or an empty text.
@@ -44,7 +43,7 @@ inline QString brokenRule(const QList<CodeBlock *> &heads)
                 return QStringLiteral("block in two chains");
             if (block->next && block->next->prev != block)
                 return QStringLiteral("broken back link");
-            if (block->type < WhileBlock || block->type > ReturnBlock)
+            if (block->type < firstObjectType || block->type > lastObjectType)
                 return QStringLiteral("block type %1").arg(block->type);
             if (block->condParent &&
                 (!chain.contains(block->condParent) || !isOpener(block->condParent)))
