@@ -4,6 +4,7 @@
 #include "blocks/signatureshape.h"
 #include "editor/codeblocksdrawtheme.h"
 #include "editor/thememanager.h"
+#include "library/blockhelp.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -506,14 +507,24 @@ void CodeBlock::parseSignature(QString signatureText)
     recordChange(this);
     signature = shape.signature;
     resultType = shape.resultType;
-    labels = shape.labels;
+    // A few built-in blocks read better than their stored signature (the
+    // assignment and the comparison would both show "="): they show another
+    // text with the same slots, and files keep the signature.
+    const QStringList shown = BlockHelp::shownLabels(type, shape.signature);
+    labels = shown.isEmpty() ? shape.labels : shown;
     for (int slotType : shape.slotTypes)
         addNewArg(slotType);
 }
 
 void CodeBlock::createLatinName()
 {
-    latinName = labels.isEmpty() ? QString() : sharedLatinName(labels.constFirst());
+    if (labels.isEmpty()) {
+        latinName.clear();
+        return;
+    }
+    // From the signature, not from a shown text that stands in for it.
+    const QStringList own = signatureShape(signature).labels;
+    latinName = own.isEmpty() ? QString() : sharedLatinName(own.constFirst());
 }
 
 void CodeBlock::addParamsNames(QList<QString> *names)

@@ -2,6 +2,7 @@
 
 #include "app/resources.h"
 #include "blocks/identifiers.h"
+#include "blocks/signatureshape.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -454,7 +455,8 @@ const EarlierSignature earlierSignatures[] = {
      "void:Shift dX:%int dY:%int см non-blocking"},
 };
 
-// The signature in every language a file may hold it in.
+} // namespace
+
 QStringList signatureForms(const char *source)
 {
     QStringList forms{QString::fromUtf8(source),
@@ -468,6 +470,13 @@ QStringList signatureForms(const char *source)
     forms.removeDuplicates();
     return forms;
 }
+
+QString englishText(const char *textContext, const char *source)
+{
+    return englishCatalogue().translate(textContext, source);
+}
+
+namespace {
 
 const QHash<QString, QString> &codeCallsBySignature()
 {
@@ -534,10 +543,12 @@ QString functionCodeCall(const CodeBlock &block)
     // The controls make "type:name" and one " %type" per parameter, so the
     // labels are the name (with the space before the first parameter) and
     // one empty piece per slot.
+    // The signature's own labels: a palette entry also shows its parameters' names.
+    const QStringList labels = signatureShape(block.signature).labels;
     const int slotCount = block.getArgsCount();
-    if (block.labels.size() != 1 + slotCount)
+    if (labels.size() != 1 + slotCount)
         return QString();
-    QString name = block.labels.constFirst();
+    QString name = labels.constFirst();
     if (slotCount > 0) {
         if (!name.endsWith(QLatin1Char(' ')))
             return QString();
@@ -552,7 +563,7 @@ QString functionCodeCall(const CodeBlock &block)
     for (int i = 0; i < slotCount; ++i) {
         const CodeBlock *slotDefault = block.defaultArgs->at(i);
         const char *placeholder = functionCodePlaceholder(slotDefault->resultType);
-        if (!block.labels.at(1 + i).isEmpty() || !placeholder)
+        if (!labels.at(1 + i).isEmpty() || !placeholder)
             return QString();
         if (i > 0)
             code += QLatin1String(", ");

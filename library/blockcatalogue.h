@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 // The built-in palette blocks as data: one table per tab, in display order.
 // Signatures are kept in their Russian source form and marked for the
@@ -62,6 +63,14 @@ QString codeCallOf(const QString &signature);
 // True when an earlier version of the studio gave the built-in block of this
 // signature this template: its files are no damaged ones.
 bool isEarlierCodeCall(const QString &signature, const QString &codeCall);
+
+// The signature in every form a file may hold it in: the Russian source, its
+// translation, its English translation and the English forms earlier versions
+// wrote.
+QStringList signatureForms(const char *source);
+// The English translation of a text of the catalogue's tables in the context,
+// whatever language the studio shows; empty when it has none.
+QString englishText(const char *textContext, const char *source);
 
 // The code template of a user function's call (or header) block, made from
 // its signature as the My blocks controls make it: the function's name in

@@ -22,6 +22,7 @@ class QLayout;
 class QLineEdit;
 class QPainter;
 class QPushButton;
+class QTimer;
 class PaletteSearchController;
 class RendererInterface;
 struct Variable;
@@ -214,8 +215,36 @@ public:
     // The tab holding the entry, or -1.
     int tabOfEntry(const CodeBlock *entry) const;
 
+    // Guidance for a first hour with the studio: what a palette entry does,
+    // where a new variable or function went, and how a function gets its body.
+    //
+    // The one-line description of the entry under p (panel coordinates);
+    // empty off the entries. mouseMove announces it by toolTipChanged.
+    QString toolTipAt(QPoint p) const;
+    // Shows the entry's tab, scrolls it into view and highlights it briefly.
+    void revealEntry(CodeBlock *entry);
+    // The id of the entry highlighted now; 0: none.
+    quint32 highlightedEntry() const { return highlightedEntryId; }
+    static constexpr int highlightMilliseconds = 2000;
+    // The new function whose entry tells, under it, that dragging it onto the
+    // canvas makes its definition; 0: none. The note goes when the entry is
+    // pressed or a project is opened.
+    quint32 functionHintEntry() const { return functionHintEntryId; }
+    static QString functionHintText();
+    // A My blocks entry shows its parameters' names before their slots.
+    void showParameterNames(CodeBlock *entry);
+
+signals:
+    // The description of the entry under the pointer changed (empty: none).
+    void toolTipChanged(const QString &text);
+
+public:
 private:
     void searchControlsInit();
+    void drawHighlight();
+    // Draws the function note below the entry at point; its height.
+    int drawFunctionHint(QPoint point);
+    void clearFunctionHintOnPress(QPoint p);
     void placeSearchEdit();
     // Deletes a palette entry the caller has taken out of its tab.
     void deleteEntry(CodeBlock *entry);
@@ -226,6 +255,10 @@ private:
                         SlotObjectType type,
                         const QColor &color);
 
+    quint32 highlightedEntryId = 0;
+    QTimer *highlightTimer = nullptr;
+    quint32 functionHintEntryId = 0;
+    QString hoveredToolTip;
     int openRedrawBatches = 0;
     bool redrawDeferred = false;
     QPointer<EditHistory> history;

@@ -181,8 +181,10 @@ void BlocksLibrary::mathTabControlsInit()
     fillTypeBox(varTypeBox);
     addHiddenControl(controlsLayout, varTypeBox, varTypeBoxSize);
 
-    varNameEdit =
-        new QLineEdit(widgetText("QLineEdit", QT_TRANSLATE_NOOP("QLineEdit", "введите имя")));
+    // A hint, never text: typing into the box gives exactly the typed name.
+    varNameEdit = new QLineEdit();
+    varNameEdit->setPlaceholderText(
+        widgetText("QLineEdit", QT_TRANSLATE_NOOP("QLineEdit", "введите имя")));
     addHiddenControl(controlsLayout, varNameEdit, varNameEditSize);
 
     varAddButton = new QPushButton(QStringLiteral("+"));
@@ -217,6 +219,8 @@ void BlocksLibrary::userBlocksTabControlsInit()
     connect(funcColorButton, &QPushButton::clicked, this, &BlocksLibrary::funcColorPickerBtnClick);
 
     funcNameEdit = new QLineEdit();
+    funcNameEdit->setPlaceholderText(
+        widgetText("QLineEdit", QT_TRANSLATE_NOOP("QLineEdit", "имя функции")));
     addHiddenControl(controlsLayout, funcNameEdit, funcNameEditSize);
 
     funcReturnBox = new QComboBox();
@@ -285,7 +289,9 @@ void BlocksLibrary::varAddClickSlot()
     const EditStep step(history);
     const QString name = varNameEdit->text().trimmed();
     const int index = qBound(0, varTypeBox->currentIndex(), valueTypeChoiceCount - 1);
-    addVariable(name, valueTypeChoices[index].type, valueTypeChoices[index].color);
+    // A new variable goes to the end of a list that may be scrolled out of sight.
+    if (addVariable(name, valueTypeChoices[index].type, valueTypeChoices[index].color))
+        revealEntry(tabBlocks[variables.constLast()->tab].value(variables.constLast()->blockIndex));
     refreshAndRender();
 }
 
@@ -476,8 +482,9 @@ void BlocksLibrary::addFuncParamBtnClick()
     typeBox->show();
     paramTypeBoxes->prepend(typeBox);
 
-    auto *nameEdit =
-        new QLineEdit(widgetText("QLineEdit", QT_TRANSLATE_NOOP("QLineEdit", "имя параметра")));
+    auto *nameEdit = new QLineEdit();
+    nameEdit->setPlaceholderText(
+        widgetText("QLineEdit", QT_TRANSLATE_NOOP("QLineEdit", "имя параметра")));
     nameEdit->setFixedSize(paramNameEditSize);
     if (controlsLayout)
         controlsLayout->addWidget(nameEdit);
@@ -596,8 +603,13 @@ void BlocksLibrary::createFunctionBtnClick()
         qDebug() << signature;
         qDebug() << code;
         CodeBlock *block = addBlock(CallBlock, signature, code, userBlocksTabIndex, functionColor);
-        if (block)
+        if (block) {
             block->addParamsNames(&paramNames);
+            // Nothing else says that the entry, dragged out, becomes the
+            // function's definition where its body is built.
+            functionHintEntryId = block->id();
+            revealEntry(block);
+        }
     }
     qDebug() << "token 4";
 
@@ -610,6 +622,7 @@ void BlocksLibrary::clearUserFunctionsTab()
     for (CodeBlock *block : qAsConst(tabBlocks[userBlocksTabIndex]))
         deleteEntry(block);
     tabBlocks[userBlocksTabIndex].clear();
+    functionHintEntryId = 0;
     if (selectedTab == userBlocksTabIndex)
         removeMarkIndex = -1;
 }

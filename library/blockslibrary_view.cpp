@@ -216,26 +216,35 @@ void BlocksLibrary::drawLibraryBlocks()
     if (isSearching()) {
         const QPoint origin = search->origin();
         QPoint point = origin;
-        for (CodeBlock *entry : search->results()) {
+        const QList<CodeBlock *> found = search->results();
+        for (CodeBlock *entry : found) {
+            showParameterNames(entry);
             const QSize advance = drawer.drawBlocksList(entry, painter, point);
             point += QPoint(advance.width(), advance.height() + verticalSpace);
         }
         search->setContentHeight(point.y() - origin.y());
+        search->showNothingFound(found.isEmpty());
         // Entries scrolled up pass under the field, not over it.
         painter->eraseRect(
             QRect(0,
                   0,
                   librarySize.width(),
                   PaletteSearchController::resultsTop(verticalSpace) - verticalSpace / 2));
+        drawHighlight();
         return;
     }
     const int tab = selectedTab;
     QPoint point = tabBlocksOrigin[tab];
     for (CodeBlock *entry : qAsConst(tabBlocks[tab])) {
+        if (tab == userBlocksTabIndex)
+            showParameterNames(entry);
         const QSize advance = drawer.drawBlocksList(entry, painter, point);
         point += QPoint(advance.width(), advance.height() + verticalSpace);
+        if (tab == userBlocksTabIndex && entry->id() == functionHintEntryId)
+            point.ry() += drawFunctionHint(QPoint(entry->position.x(), point.y() - verticalSpace));
     }
     tabContentHeight[tab] = point.y() - tabBlocksOrigin[tab].y();
+    drawHighlight();
 }
 
 void BlocksLibrary::drawLibraryTabs()
@@ -305,6 +314,7 @@ void BlocksLibrary::clearRemoveMark()
 
 void BlocksLibrary::mouseDown(QPoint p)
 {
+    clearFunctionHintOnPress(p);
     removePressIndex = isOnRemoveMark(p) ? removeMarkIndex : -1;
     removePressPos = p;
     removeDragged = false;
@@ -325,6 +335,11 @@ bool BlocksLibrary::isOnRemoveMark(QPoint p) const
 void BlocksLibrary::mouseMove(QPoint p)
 {
     lastMousePos = p;
+    const QString toolTip = toolTipAt(p);
+    if (toolTip != hoveredToolTip) {
+        hoveredToolTip = toolTip;
+        emit toolTipChanged(toolTip);
+    }
     if (removePressIndex >= 0 && (p - removePressPos).manhattanLength() > removeClickTolerance)
         removeDragged = true;
     const int width = librarySize.width();

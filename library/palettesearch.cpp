@@ -3,6 +3,7 @@
 #include "blocks/codeblock.h"
 #include "blocks/identifiers.h"
 #include "library/blockcatalogue.h"
+#include "library/blockhelp.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -69,11 +70,25 @@ QStringList namesOf(const CodeBlock *entry)
         if (!english.isEmpty())
             labels.append(labelOf(english));
     }
+    // What the block shows, where that is not its signature (the assignment
+    // reads "присвоить"), in both languages.
+    if (const BlockHelp::Row *row = BlockHelp::rowOf(entry->type, entry->signature)) {
+        if (row->shown) {
+            labels.append(labelOf(QString::fromUtf8(row->shown)));
+            labels.append(labelOf(englishTranslator().translate("BlockHelp", row->shown)));
+        }
+    }
+    labels.removeAll(QString());
     QStringList names;
     for (const QString &label : qAsConst(labels)) {
         names.append(fold(label));
         names.append(fold(toLatinString(label).replace(QLatin1Char('_'), QLatin1Char(' '))));
     }
+    // Words a child or a teacher looks for that the label lacks: "цикл" or
+    // "loop" for the while block.
+    for (const QString &keyword :
+         BlockHelp::keywords(BlockHelp::rowOf(entry->type, entry->signature)))
+        names.append(fold(keyword));
     names.removeDuplicates();
     return names;
 }

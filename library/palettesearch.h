@@ -7,7 +7,8 @@ class CodeBlock;
 
 // Finding palette entries by a piece of their label. An entry is found by its
 // label as the palette shows it, by the Russian and the English label of the
-// catalogue, and by the Latin form of these; case and "ё"/"е" do not matter.
+// catalogue, by the Latin form of these, and by the catalogue's keywords for
+// it in either language; case and "ё"/"е" do not matter.
 namespace PaletteSearch {
 
 // The form labels and queries are compared in: lower case, "ё" read as "е".

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 
@@ -13,6 +14,7 @@ namespace {
 
 const int searchEditHeight = 24;
 const int searchEditTop = 6;
+const int noteHeight = 24;
 
 } // namespace
 
@@ -33,6 +35,20 @@ void PaletteSearchController::createEdit(QLayout *controlsLayout)
     searchEdit->hide();
     searchEdit->installEventFilter(this);
     connect(searchEdit, &QLineEdit::textChanged, this, &PaletteSearchController::textChanged);
+
+    nothingFoundLabel =
+        new QLabel(QCoreApplication::translate("BlocksLibrary", "Ничего не найдено"));
+    nothingFoundLabel->setObjectName(QStringLiteral("paletteNothingFound"));
+    nothingFoundLabel->setStyleSheet(QStringLiteral("QLabel { color : white; }"));
+    if (controlsLayout)
+        controlsLayout->addWidget(nothingFoundLabel);
+    nothingFoundLabel->hide();
+}
+
+void PaletteSearchController::showNothingFound(bool nothingFound)
+{
+    if (nothingFoundLabel)
+        nothingFoundLabel->setVisible(nothingFound && isOpen() && !query.isEmpty());
 }
 
 void PaletteSearchController::placeEdit(int left, int width)
@@ -41,6 +57,10 @@ void PaletteSearchController::placeEdit(int left, int width)
         return;
     searchEdit->setFixedSize(qMax(1, width), searchEditHeight);
     searchEdit->move(left, searchEditTop);
+    if (nothingFoundLabel) {
+        nothingFoundLabel->setFixedSize(qMax(1, width), noteHeight);
+        nothingFoundLabel->move(left, resultsTop(0));
+    }
 }
 
 bool PaletteSearchController::isOpen() const
@@ -66,6 +86,7 @@ void PaletteSearchController::close()
         return;
     searchEdit->hide();
     searchEdit->clearFocus();
+    showNothingFound(false);
     query.clear();
     found.clear();
     matchedPalette.clear();

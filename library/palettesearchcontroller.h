@@ -8,6 +8,7 @@
 #include <QVector>
 
 class CodeBlock;
+class QLabel;
 class QLayout;
 class QLineEdit;
 
@@ -26,9 +27,13 @@ public:
                             int tabCount,
                             QObject *parent = nullptr);
 
-    // Creates the hidden field in the palette's controls layout.
+    // Creates the hidden field, and the note under it that nothing matched,
+    // in the palette's controls layout.
     void createEdit(QLayout *controlsLayout);
     QLineEdit *edit() const { return searchEdit; }
+    QLabel *nothingFoundNote() const { return nothingFoundLabel; }
+    // Shows the note while the search is open and found nothing.
+    void showNothingFound(bool nothingFound);
     // Puts the field at the top of the column, from left, width wide.
     void placeEdit(int left, int width);
 
@@ -67,6 +72,7 @@ private:
     const QList<CodeBlock *> *tabs;
     int tabCount;
     QLineEdit *searchEdit = nullptr;
+    QLabel *nothingFoundLabel = nullptr;
     QString query;
     QPoint resultsOrigin;
     int contentHeight = 0;

@@ -575,6 +575,26 @@
         <source>Поиск блока</source>
         <translation>Find a block</translation>
     </message>
+    <message>
+        <source>Ничего не найдено</source>
+        <translation>Nothing found</translation>
+    </message>
+    <message>
+        <source>Переменная «%1»: поставьте её в слот, чтобы взять значение, или в «присвоить», чтобы его изменить.</source>
+        <translation>Variable “%1”: put it in a slot to use its value, or in “set” to change it.</translation>
+    </message>
+    <message>
+        <source>Подключённое устройство «%1».</source>
+        <translation>Connected device “%1”.</translation>
+    </message>
+    <message>
+        <source>Функция «%1»: перетащите на поле. Первый блок станет её определением, следующие будут её вызывать.</source>
+        <translation>Function “%1”: drag it onto the canvas. The first one becomes its definition, the others call it.</translation>
+    </message>
+    <message>
+        <source>↑ Перетащите блок на поле: так появится определение функции, в нём собирают её тело.</source>
+        <translation>↑ Drag the block onto the canvas: that makes the function's definition, where you build its body.</translation>
+    </message>
 </context>
 <context>
     <name>ProgramCompiler</name>
@@ -756,6 +776,10 @@
     <message>
         <source>имя параметра</source>
         <translation>Parameter name</translation>
+    </message>
+    <message>
+        <source>имя функции</source>
+        <translation>Function name</translation>
     </message>
 </context>
 <context>
@@ -1218,6 +1242,373 @@ Restore the copy saved at %2?</translation>
             <numerusform>The flight preview found %n problem. Fly anyway?</numerusform>
             <numerusform>The flight preview found %n problems. Fly anyway?</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>BlockHelp</name>
+    <message>
+        <source>Коптер запускает двигатели и взлетает на небольшую высоту.</source>
+        <translation>The copter starts its motors and takes off to a low height.</translation>
+    </message>
+    <message>
+        <source>Коптер снижается, садится и выключает двигатели.</source>
+        <translation>The copter descends, lands and stops its motors.</translation>
+    </message>
+    <message>
+        <source>Летит вперёд, куда смотрит нос, на заданное число сантиметров.</source>
+        <translation>Flies forward, where the nose points, by the given number of centimetres.</translation>
+    </message>
+    <message>
+        <source>Летит назад, не разворачиваясь, на заданное число сантиметров.</source>
+        <translation>Flies backwards, without turning, by the given number of centimetres.</translation>
+    </message>
+    <message>
+        <source>Летит боком вправо, не разворачиваясь, на заданное число сантиметров.</source>
+        <translation>Flies sideways to the right, without turning, by the given number of centimetres.</translation>
+    </message>
+    <message>
+        <source>Летит боком влево, не разворачиваясь, на заданное число сантиметров.</source>
+        <translation>Flies sideways to the left, without turning, by the given number of centimetres.</translation>
+    </message>
+    <message>
+        <source>Поднимается или снижается до заданной высоты над полом, в сантиметрах.</source>
+        <translation>Climbs or descends to the given height above the floor, in centimetres.</translation>
+    </message>
+    <message>
+        <source>Поднимается выше на заданное число сантиметров.</source>
+        <translation>Climbs by the given number of centimetres.</translation>
+    </message>
+    <message>
+        <source>Снижается на заданное число сантиметров.</source>
+        <translation>Descends by the given number of centimetres.</translation>
+    </message>
+    <message>
+        <source>Наклоняет коптер вперёд или назад (тангаж) на заданный угол в градусах.</source>
+        <translation>Tilts the copter forwards or backwards (pitch) by the given angle in degrees.</translation>
+    </message>
+    <message>
+        <source>Наклоняет коптер вбок (крен) на заданный угол в градусах.</source>
+        <translation>Tilts the copter sideways (roll) by the given angle in degrees.</translation>
+    </message>
+    <message>
+        <source>void:Скорость по курсу %int град/сек (+ вправо)</source>
+        <translation>void:Set yaw speed %int deg/sec (+ right)</translation>
+    </message>
+    <message>
+        <source>Вращает коптер на месте с заданной скоростью в градусах в секунду: плюс — вправо, минус — влево.</source>
+        <translation>Spins the copter in place at the given speed in degrees per second: plus turns right, minus left.</translation>
+    </message>
+    <message>
+        <source>void:Поворот по курсу на %int град. (+ вправо)</source>
+        <translation>void:Turn yaw %int deg. (+ right)</translation>
+    </message>
+    <message>
+        <source>Поворачивает коптер на месте на заданный угол: плюс — вправо (по часовой стрелке), минус — влево.</source>
+        <translation>Turns the copter in place by the given angle: plus turns right (clockwise), minus left.</translation>
+    </message>
+    <message>
+        <source>void:Установить курс на %int град. (+ вправо)</source>
+        <translation>void:Set yaw %int deg. (+ right)</translation>
+    </message>
+    <message>
+        <source>Разворачивает коптер на заданный курс в градусах: 0 — курс на старте, плюс — вправо от него (по часовой стрелке).</source>
+        <translation>Turns the copter to the given heading in degrees: 0 is the heading at the start, plus is to the right of it (clockwise).</translation>
+    </message>
+    <message>
+        <source>Летит в точку X, Y (в сантиметрах от места старта) и ждёт, пока долетит.</source>
+        <translation>Flies to the point X, Y (in centimetres from the starting place) and waits until it gets there.</translation>
+    </message>
+    <message>
+        <source>Направляет коптер в точку X, Y и сразу переходит к следующему блоку, пока он летит.</source>
+        <translation>Sends the copter to the point X, Y and goes on to the next block at once, while it flies.</translation>
+    </message>
+    <message>
+        <source>Смещается на dX и dY сантиметров от того места, где коптер сейчас, и ждёт, пока долетит.</source>
+        <translation>Moves by dX and dY centimetres from where the copter is now and waits until it gets there.</translation>
+    </message>
+    <message>
+        <source>Направляет коптер на dX и dY сантиметров в сторону и сразу переходит к следующему блоку.</source>
+        <translation>Sends the copter dX and dY centimetres aside and goes on to the next block at once.</translation>
+    </message>
+    <message>
+        <source>Высота коптера над полом, в сантиметрах.</source>
+        <translation>The copter's height above the floor, in centimetres.</translation>
+    </message>
+    <message>
+        <source>Крен коптера сейчас — наклон вбок, в градусах.</source>
+        <translation>The copter's roll now: its sideways tilt, in degrees.</translation>
+    </message>
+    <message>
+        <source>Тангаж коптера сейчас — наклон вперёд или назад, в градусах.</source>
+        <translation>The copter's pitch now: its forward or backward tilt, in degrees.</translation>
+    </message>
+    <message>
+        <source>Курс коптера сейчас — куда повёрнут нос, в градусах.</source>
+        <translation>The copter's heading now: where its nose points, in degrees.</translation>
+    </message>
+    <message>
+        <source>Расстояние до ближайшего препятствия перед датчиком, в сантиметрах.</source>
+        <translation>Distance to the nearest obstacle in front of the sensor, in centimetres.</translation>
+    </message>
+    <message>
+        <source>Положение ручки газа на пульте.</source>
+        <translation>Position of the throttle stick on the remote control.</translation>
+    </message>
+    <message>
+        <source>Положение ручки крена на пульте.</source>
+        <translation>Position of the roll stick on the remote control.</translation>
+    </message>
+    <message>
+        <source>Положение ручки тангажа на пульте.</source>
+        <translation>Position of the pitch stick on the remote control.</translation>
+    </message>
+    <message>
+        <source>Положение ручки курса на пульте.</source>
+        <translation>Position of the yaw stick on the remote control.</translation>
+    </message>
+    <message>
+        <source>Где коптер по оси X, в метрах от места старта.</source>
+        <translation>Where the copter is along X, in metres from the starting place.</translation>
+    </message>
+    <message>
+        <source>Где коптер по оси Y, в метрах от места старта.</source>
+        <translation>Where the copter is along Y, in metres from the starting place.</translation>
+    </message>
+    <message>
+        <source>Где коптер по оси Z (по высоте), в метрах.</source>
+        <translation>Where the copter is along Z (its height), in metres.</translation>
+    </message>
+    <message>
+        <source>Скорость коптера вдоль оси X, в метрах в секунду.</source>
+        <translation>The copter's speed along X, in metres per second.</translation>
+    </message>
+    <message>
+        <source>Скорость коптера вдоль оси Y, в метрах в секунду.</source>
+        <translation>The copter's speed along Y, in metres per second.</translation>
+    </message>
+    <message>
+        <source>Скорость коптера вдоль оси Z (вверх), в метрах в секунду.</source>
+        <translation>The copter's speed along Z (upwards), in metres per second.</translation>
+    </message>
+    <message>
+        <source>Ускорение вдоль оси X, как его измеряет акселерометр.</source>
+        <translation>Acceleration along X, as the accelerometer measures it.</translation>
+    </message>
+    <message>
+        <source>Ускорение вдоль оси Y, как его измеряет акселерометр.</source>
+        <translation>Acceleration along Y, as the accelerometer measures it.</translation>
+    </message>
+    <message>
+        <source>Ускорение вдоль оси Z, как его измеряет акселерометр.</source>
+        <translation>Acceleration along Z, as the accelerometer measures it.</translation>
+    </message>
+    <message>
+        <source>Скорость вращения вокруг оси X, как её измеряет гироскоп.</source>
+        <translation>Rotation speed around X, as the gyroscope measures it.</translation>
+    </message>
+    <message>
+        <source>Скорость вращения вокруг оси Y, как её измеряет гироскоп.</source>
+        <translation>Rotation speed around Y, as the gyroscope measures it.</translation>
+    </message>
+    <message>
+        <source>Скорость вращения вокруг оси Z, как её измеряет гироскоп.</source>
+        <translation>Rotation speed around Z, as the gyroscope measures it.</translation>
+    </message>
+    <message>
+        <source>Напряжение батареи в вольтах: чем оно ниже, тем скорее пора садиться.</source>
+        <translation>Battery voltage in volts: the lower it is, the sooner it is time to land.</translation>
+    </message>
+    <message>
+        <source>Верно, если с пульта пришла команда включить двигатели.</source>
+        <translation>True when the remote control has sent the command to start the motors.</translation>
+    </message>
+    <message>
+        <source>Программа начинается здесь: блоки под «Старт» выполняются по порядку.</source>
+        <translation>The program starts here: the blocks under Start run in order.</translation>
+    </message>
+    <message>
+        <source>Выполняет блоки внутри, только если условие верно.</source>
+        <translation>Runs the blocks inside only when the condition is true.</translation>
+    </message>
+    <message>
+        <source>Если условие верно, выполняет блоки до «иначе», а если нет — блоки после него.</source>
+        <translation>Runs the blocks before "else" when the condition is true, and the blocks after it when not.</translation>
+    </message>
+    <message>
+        <source>Повторяет блоки внутри снова и снова, пока условие верно.</source>
+        <translation>Repeats the blocks inside again and again while the condition is true.</translation>
+    </message>
+    <message>
+        <source>Верно, когда верны оба условия.</source>
+        <translation>True when both conditions are true.</translation>
+    </message>
+    <message>
+        <source>Верно, когда верно хотя бы одно из условий.</source>
+        <translation>True when at least one of the conditions is true.</translation>
+    </message>
+    <message>
+        <source>Верно, когда левое значение меньше правого.</source>
+        <translation>True when the left value is less than the right one.</translation>
+    </message>
+    <message>
+        <source>Верно, когда левое значение меньше правого или равно ему.</source>
+        <translation>True when the left value is less than the right one or equal to it.</translation>
+    </message>
+    <message>
+        <source>Верно, когда левое значение больше правого.</source>
+        <translation>True when the left value is greater than the right one.</translation>
+    </message>
+    <message>
+        <source>Верно, когда левое значение больше правого или равно ему.</source>
+        <translation>True when the left value is greater than the right one or equal to it.</translation>
+    </message>
+    <message>
+        <source>bool:  %a = %a ?  </source>
+        <translation>bool:  %a = %a ?  </translation>
+    </message>
+    <message>
+        <source>Проверяет, равны ли два значения. Переменную не меняет: для этого есть «присвоить».</source>
+        <translation>Checks whether two values are equal. It changes no variable: "set" does that.</translation>
+    </message>
+    <message>
+        <source>Всегда верно.</source>
+        <translation>Always true.</translation>
+    </message>
+    <message>
+        <source>Всегда неверно.</source>
+        <translation>Always false.</translation>
+    </message>
+    <message>
+        <source>Выходит из цикла, в котором стоит: дальше выполняются блоки после цикла.</source>
+        <translation>Leaves the loop it stands in: the blocks after the loop run next.</translation>
+    </message>
+    <message>
+        <source>Останавливает программу или функцию, в которой стоит.</source>
+        <translation>Stops the program or the function it stands in.</translation>
+    </message>
+    <message>
+        <source>Завершает функцию и отдаёт значение туда, откуда её вызвали.</source>
+        <translation>Ends the function and gives the value back to where it was called.</translation>
+    </message>
+    <message>
+        <source>Ждёт заданное число секунд, потом выполняет следующий блок.</source>
+        <translation>Waits the given number of seconds, then runs the next block.</translation>
+    </message>
+    <message>
+        <source>Ждёт заданное число микросекунд (миллионных долей секунды).</source>
+        <translation>Waits the given number of microseconds (millionths of a second).</translation>
+    </message>
+    <message>
+        <source>Отправляет значение в журнал полёта на компьютере.</source>
+        <translation>Sends the value to the flight log on the computer.</translation>
+    </message>
+    <message>
+        <source>Включает двигатели на земле, не взлетая.</source>
+        <translation>Starts the motors on the ground without taking off.</translation>
+    </message>
+    <message>
+        <source>Выключает двигатели.</source>
+        <translation>Stops the motors.</translation>
+    </message>
+    <message>
+        <source>Открывает захват, отпуская груз.</source>
+        <translation>Opens the claw and lets go of the load.</translation>
+    </message>
+    <message>
+        <source>Закрывает захват, чтобы держать груз.</source>
+        <translation>Closes the claw to hold a load.</translation>
+    </message>
+    <message>
+        <source>Открывает захват частично: 0 — закрыт, 100 — открыт полностью.</source>
+        <translation>Opens the claw partly: 0 is closed, 100 fully open.</translation>
+    </message>
+    <message>
+        <source>Зажигает передний светодиод цветом из красной, зелёной и синей долей, каждая от 0 до 255.</source>
+        <translation>Lights the front LED in a colour mixed of red, green and blue, each from 0 to 255.</translation>
+    </message>
+    <message>
+        <source>Зажигает задний светодиод цветом из красной, зелёной и синей долей, каждая от 0 до 255.</source>
+        <translation>Lights the back LED in a colour mixed of red, green and blue, each from 0 to 255.</translation>
+    </message>
+    <message>
+        <source>Перезапускает полётный контроллер; программа на этом останавливается.</source>
+        <translation>Restarts the flight controller; the program stops there.</translation>
+    </message>
+    <message>
+        <source>Команды программы полностью заменяют команды пульта.</source>
+        <translation>The program's commands fully replace the remote control's.</translation>
+    </message>
+    <message>
+        <source>Команды программы складываются с командами пульта.</source>
+        <translation>The program's commands are mixed with the remote control's.</translation>
+    </message>
+    <message>
+        <source>Сумма двух чисел.</source>
+        <translation>The sum of two numbers.</translation>
+    </message>
+    <message>
+        <source>Разность двух чисел.</source>
+        <translation>The difference of two numbers.</translation>
+    </message>
+    <message>
+        <source>Произведение двух чисел.</source>
+        <translation>The product of two numbers.</translation>
+    </message>
+    <message>
+        <source>Частное: первое число, делённое на второе.</source>
+        <translation>The quotient: the first number divided by the second.</translation>
+    </message>
+    <message>
+        <source>Число с противоположным знаком.</source>
+        <translation>The number with its sign reversed.</translation>
+    </message>
+    <message>
+        <source>a:присвоить %a значение %a</source>
+        <translation>a:set %a to %a</translation>
+    </message>
+    <message>
+        <source>Записывает в переменную новое значение, например: присвоить счётчик значение счётчик + 1.</source>
+        <translation>Stores a new value in the variable, for example: set counter to counter + 1.</translation>
+    </message>
+    <message>
+        <source>Модуль числа: то же число без знака минус.</source>
+        <translation>The absolute value: the number without its minus sign.</translation>
+    </message>
+    <message>
+        <source>Квадратный корень из числа.</source>
+        <translation>The square root of the number.</translation>
+    </message>
+    <message>
+        <source>Первое число в степени второго.</source>
+        <translation>The first number raised to the power of the second.</translation>
+    </message>
+    <message>
+        <source>Синус угла, заданного в радианах.</source>
+        <translation>The sine of an angle in radians.</translation>
+    </message>
+    <message>
+        <source>Косинус угла, заданного в радианах.</source>
+        <translation>The cosine of an angle in radians.</translation>
+    </message>
+    <message>
+        <source>Тангенс угла, заданного в радианах.</source>
+        <translation>The tangent of an angle in radians.</translation>
+    </message>
+    <message>
+        <source>Угол в радианах, синус которого равен числу.</source>
+        <translation>The angle in radians whose sine is the number.</translation>
+    </message>
+    <message>
+        <source>Угол в радианах, косинус которого равен числу.</source>
+        <translation>The angle in radians whose cosine is the number.</translation>
+    </message>
+    <message>
+        <source>Угол в радианах по двум сторонам: арктангенс первого числа, делённого на второе.</source>
+        <translation>The angle in radians from two sides: the arctangent of the first number divided by the second.</translation>
+    </message>
+    <message>
+        <source>Число пи, 3,14159…</source>
+        <translation>The number pi, 3.14159…</translation>
     </message>
 </context>
 </TS>

@@ -29,6 +29,7 @@
 #include <QPixmap>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolTip>
 #include <QtMath>
 
 #include <cmath>
@@ -123,6 +124,13 @@ UI_Manager::UI_Manager(QSize size,
                                          layout,
                                          PreferencesManager::backgroundColor);
 
+    // The overlay lies over the palette and takes the pointer, so a palette
+    // entry's description is the overlay's tooltip while the pointer is on it;
+    // a tip still showing belongs to the entry the pointer left.
+    connect(codeField->library, &BlocksLibrary::toolTipChanged, this, [this](const QString &text) {
+        overlaySurface->setToolTip(text);
+        QToolTip::hideText();
+    });
     createPanels(appFolderPath, scale);
 
     dragPanel = -1;

@@ -217,7 +217,7 @@ private slots:
     void refusedVariableNamesShowTheirMessage();
     void failureIsAPlainMessageWithoutTitle();
     void namesDifferingInLetterCaseAreTwoVariables();
-    void untouchedNameFieldOffersItsInitialText();
+    void untouchedNameFieldOffersNoName();
     void hardwareVariablesGoToMotionAndSensors_data();
     void hardwareVariablesGoToMotionAndSensors();
     void typeWithoutATabAddsNothing();
@@ -380,24 +380,19 @@ void tst_UserBlocks::namesDifferingInLetterCaseAreTwoVariables()
     QVERIFY(library.varNameCheckExist("speed"));
 }
 
-void tst_UserBlocks::untouchedNameFieldOffersItsInitialText()
+void tst_UserBlocks::untouchedNameFieldOffersNoName()
 {
     Palette palette;
     BlocksLibrary &library = palette.library;
     palette.selectTab(BlocksLibrary::mathTabIndex);
-    QCOMPARE(library.varNameEdit->text(), QStringLiteral("введите имя"));
+    // The prompt is a hint shown in grey, never text of the field.
+    QCOMPARE(library.varNameEdit->text(), QString());
+    QCOMPARE(library.varNameEdit->placeholderText(), QStringLiteral("введите имя"));
 
     ModalAnswerer answerer;
     click(library.varAddButton);
-    QCOMPARE(answerer.messages(), QStringList());
-    QCOMPARE(library.variables.size(), 1);
-    QCOMPARE(library.variables.first()->name, QStringLiteral("введите имя"));
-    QCOMPARE(library.variables.first()->latinName, QStringLiteral("vvedite_imja"));
-    QCOMPARE(library.variables.first()->type, int(SlotType::Int));
-
-    // A second click offers the same name again and is refused.
-    click(library.varAddButton);
-    QCOMPARE(answerer.messages(), QStringList{duplicateVariableMessage});
+    QCOMPARE(answerer.messages(), QStringList{invalidVariableMessage});
+    QCOMPARE(library.variables.size(), 0);
 }
 
 void tst_UserBlocks::hardwareVariablesGoToMotionAndSensors_data()
@@ -641,7 +636,8 @@ void tst_UserBlocks::parameterRowsStackNewestFirst()
 
     click(library.addParamButton);
     QLineEdit *first = library.paramNameEdits->first();
-    QCOMPARE(first->text(), QStringLiteral("имя параметра"));
+    QCOMPARE(first->text(), QString());
+    QCOMPARE(first->placeholderText(), QStringLiteral("имя параметра"));
     QCOMPARE(first->size(), QSize(90, 25));
     QCOMPARE(library.paramTypeBoxes->first()->size(), QSize(120, 25));
     QCOMPARE(library.paramTypeBoxes->first()->count(), 5);
@@ -866,6 +862,7 @@ void tst_UserBlocks::functionControlsGrowUpwardsWithRows()
     // Creating the function takes the rows away and the group moves down again.
     QCOMPARE(createFunction(library, "f", 0, {}), QStringList{equalParamsMessage});
     typeInto(library.paramNameEdits->at(0), "a");
+    typeInto(library.paramNameEdits->at(1), "b");
     ModalAnswerer answerer;
     click(library.createFuncButton);
     QCOMPARE(answerer.messages(), QStringList());
@@ -928,7 +925,7 @@ void tst_UserBlocks::controlsAndMessagesAreTranslated()
     Palette palette;
     BlocksLibrary &library = palette.library;
 
-    QCOMPARE(library.varNameEdit->text(), QStringLiteral("Enter name"));
+    QCOMPARE(library.varNameEdit->placeholderText(), QStringLiteral("Enter name"));
     QStringList mathItems;
     for (int i = 0; i < library.varTypeBox->count(); ++i)
         mathItems << library.varTypeBox->itemText(i);
@@ -945,7 +942,7 @@ void tst_UserBlocks::controlsAndMessagesAreTranslated()
     QCOMPARE(library.funcColorButton->text(), QStringLiteral("Color"));
     palette.selectTab(BlocksLibrary::userBlocksTabIndex);
     click(library.addParamButton);
-    QCOMPARE(library.paramNameEdits->first()->text(), QStringLiteral("Parameter name"));
+    QCOMPARE(library.paramNameEdits->first()->placeholderText(), QStringLiteral("Parameter name"));
 
     palette.selectTab(BlocksLibrary::mathTabIndex);
     QCOMPARE(addVariableThroughControls(library, "1x", 0),
@@ -957,7 +954,7 @@ void tst_UserBlocks::controlsAndMessagesAreTranslated()
              QStringList{"Error while creating variable. Such name already exists!"});
 
     palette.selectTab(BlocksLibrary::userBlocksTabIndex);
-    click(library.addParamButton); // two rows, both "Parameter name"
+    click(library.addParamButton); // two rows, both empty
     QCOMPARE(
         createFunction(library, "f", 0, {}),
         QStringList{"Error while creating the function. Parameter names must not be the same!"});
@@ -969,6 +966,7 @@ void tst_UserBlocks::controlsAndMessagesAreTranslated()
              QStringList{"Error while creating the function. Parameter name can't be empty, "
                          "contains special symbols or starts with a digit!"});
     typeInto(library.paramNameEdits->at(0), "q");
+    typeInto(library.paramNameEdits->at(2), "s");
     QCOMPARE(createFunction(library, "f", 0, {}), QStringList());
     QCOMPARE(createFunction(library, "f", 0, {{0, "p"}, {0, "q"}, {0, "r"}}),
              QStringList{"Error while creating the function. The function with such signature "
