@@ -1439,6 +1439,10 @@ Restore the copy saved at %2?</translation>
         <translation>Repeats the blocks inside again and again while the condition is true.</translation>
     </message>
     <message>
+        <source>Выполняет блоки внутри заданное число раз.</source>
+        <translation>Runs the blocks inside the given number of times.</translation>
+    </message>
+    <message>
         <source>Верно, когда верны оба условия.</source>
         <translation>True when both conditions are true.</translation>
     </message>

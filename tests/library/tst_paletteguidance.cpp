@@ -348,7 +348,7 @@ void tst_PaletteGuidance::everyCatalogueEntryDescribesItself()
             ++described;
         }
     }
-    QCOMPARE(described, 18 + 23 + 16 + 13 + 16);
+    QCOMPARE(described, 18 + 23 + 17 + 13 + 16);
     // No two say the same: the plain condition and the one with an else
     // branch say which is which.
     QCOMPARE(descriptions.size(), described);

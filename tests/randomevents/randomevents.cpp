@@ -604,7 +604,9 @@ public:
         } else if (what == QLatin1String("preview")) {
             const int panel = ui()->panels.indexOf(ui()->flightPreviewPanel());
             // A click while a popup (a combo box's list) is open only closes
-            // the popup, so the popup is closed first, as the user would.
+            // the popup, and a button held elsewhere takes the click to the
+            // widget it grabbed: the user lets go and closes the popup first.
+            releaseButtons();
             while (QWidget *popup = QApplication::activePopupWidget())
                 popup->close();
             if (panel >= 0 && !ui()->panels.at(panel)->opened) {
