@@ -1346,8 +1346,8 @@ Restore the copy saved at %2?</translation>
         <translation>Details</translation>
     </message>
     <message>
-        <source>Скрыть подробности</source>
-        <translation>Hide details</translation>
+        <source>Скрыть</source>
+        <translation>Hide</translation>
     </message>
 </context>
 </TS>

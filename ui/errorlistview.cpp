@@ -2,6 +2,7 @@
 
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -15,6 +16,8 @@ const int buttonGap = 2;
 ErrorListView::ErrorListView(QWidget *parent) : QTextEdit(parent)
 {
     button = new QPushButton(this);
+    // The interface font, not the list's fixed-pitch one.
+    button->setFont(QFont());
     button->setVisible(false);
     button->setFocusPolicy(Qt::NoFocus);
     connect(button, &QPushButton::clicked, this, [this] { setDetailsShown(!showingDetails); });
@@ -45,8 +48,9 @@ void ErrorListView::setDetailsShown(bool shown)
 
 void ErrorListView::showText()
 {
-    button->setText(showingDetails ? tr("Скрыть подробности") : tr("Подробнее"));
+    button->setText(showingDetails ? tr("Скрыть") : tr("Подробнее"));
     setPlainText(showingDetails ? plain + QLatin1Char('\n') + details : plain);
+    placeButton();
 }
 
 void ErrorListView::resizeEvent(QResizeEvent *event)
@@ -57,9 +61,12 @@ void ErrorListView::resizeEvent(QResizeEvent *event)
 
 void ErrorListView::placeButton()
 {
+    // Left of the scroll bar, which runs down the whole side.
     const int frame = frameWidth();
+    const int room =
+        width() - 2 * (frame + buttonGap) - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     button->setGeometry(frame + buttonGap,
                         height() - frame - buttonGap - buttonHeight,
-                        std::max(0, width() - 2 * (frame + buttonGap)),
+                        std::max(0, std::min(button->sizeHint().width(), room)),
                         buttonHeight);
 }

@@ -218,7 +218,7 @@ void tst_RealBuildChain::errorInAnOwnFunctionIsListedAndMarked()
     QVERIFY(details->isVisible());
     QCOMPARE(details->text(), QStringLiteral("Подробнее"));
     windowdriver::click(window.get(), details->mapTo(window.get(), details->rect().center()));
-    QCOMPARE(details->text(), QStringLiteral("Скрыть подробности"));
+    QCOMPARE(details->text(), QStringLiteral("Скрыть"));
     QVERIFY2(panel->errorText->toPlainText().contains(QStringLiteral("Line:%1,").arg(line)),
              qPrintable(panel->errorText->toPlainText()));
     QVERIFY2(panel->errorText->toPlainText().contains(QStringLiteral("was not declared")),
