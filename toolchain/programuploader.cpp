@@ -26,6 +26,16 @@ const char *const buildFailedText =
     QT_TRANSLATE_NOOP("ProgramUploader",
                       "Программа не скомпилировалась, поэтому в Vantor ничего не загружено. "
                       "Исправьте отмеченные блоки: что в них не так, написано в панели запуска.");
+// The compiler ran over its time limit on the way to the aircraft.
+const char *const buildTooLongText =
+    QT_TRANSLATE_NOOP("ProgramUploader",
+                      "Компиляция длилась слишком долго и была остановлена, поэтому в Vantor "
+                      "ничего не загружено. Попробуйте еще раз.");
+// The script's lines when the compiler starts on the sketch and once the
+// program is built; the talk with the station follows.
+const QByteArray buildStartMark = QByteArrayLiteral("Compiling ");
+const QByteArray buildDoneMark = QByteArrayLiteral("Checking size");
+const QByteArray timeLimitMark = QByteArrayLiteral("time_limit_exceeded");
 // A compiler diagnostic line: "sketch.ino:12:5: error: ..." or a fatal one;
 // the script's own "... error:-1" texts have no ": " before the word.
 const QByteArray compilerErrorMark = QByteArrayLiteral(": error: ");
@@ -76,7 +86,7 @@ const UploadFailureText uploadFailureTexts[] = {
                        "Загрузка длилась слишком долго и была остановлена. Проверьте, что "
                        "программа VantorGroundStation запущена и Vantor подключен к ней, и "
                        "попробуйте еще раз."),
-     nullptr},
+     buildTooLongText},
     {{"error code: 6", nullptr},
      false,
      1,
@@ -127,6 +137,7 @@ void ProgramUploader::uploadProgram(QString buildFolder,
     runState = countingState;
     aircraftName.clear();
     buildFailed = false;
+    compiling = false;
     beginRun(buildFolder, sketchName);
 
     // The sketch the studio has just written, named as for a build: the
@@ -156,7 +167,14 @@ BuildScriptRunner::ChunkOutcome ProgramUploader::scanChunk(const QByteArray &chu
         uploadProgress = progressSymbolsCounter;
         qDebug() << "progressSymbolsCounter = " << progressSymbolsCounter;
     }
-    if (chunk.contains(compilerErrorMark) || chunk.contains(compilerFatalMark))
+    if (chunk.contains(buildStartMark))
+        compiling = true;
+    if (chunk.contains(buildDoneMark))
+        compiling = false;
+    // Errors of the compiler, or its time running out while it compiled: the
+    // program never reached the aircraft.
+    if (chunk.contains(compilerErrorMark) || chunk.contains(compilerFatalMark) ||
+        (compiling && chunk.contains(timeLimitMark)))
         buildFailed = true;
     if (runState != failedState)
         outcome.failureMessage = matchFailureTexts(chunk);

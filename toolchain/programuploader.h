@@ -46,6 +46,9 @@ private:
     // The compiler reported errors in this run: the program never reached
     // the aircraft, whatever the script's closing error code says.
     bool buildFailed = false;
+    // The script said the compiler works on the sketch and not yet that the
+    // program is built: a time limit now is the compiler's.
+    bool compiling = false;
     int progressSymbolsCounter = 0;
     int uploadProgress = 0;
 };

@@ -649,6 +649,10 @@
         <source>Программа не скомпилировалась, поэтому в Vantor ничего не загружено. Исправьте отмеченные блоки: что в них не так, написано в панели запуска.</source>
         <translation>The program did not compile, so nothing was uploaded to Vantor. Mend the marked blocks: the run panel says what is wrong with them.</translation>
     </message>
+    <message>
+        <source>Компиляция длилась слишком долго и была остановлена, поэтому в Vantor ничего не загружено. Попробуйте еще раз.</source>
+        <translation>The build took too long and was stopped, so nothing was uploaded to Vantor. Try again.</translation>
+    </message>
 </context>
 <context>
     <name>QMessageBox</name>

@@ -512,6 +512,18 @@ void tst_ProgramUploader::closingErrorCodeBlamesTheProgramOnlyWhenItDidNotCompil
         << tryAgain;
     QTest::newRow("station's own error words are no compiler error")
         << QList<QByteArray>{"brenquist error:-3 lost\n", "error code: 9\n"} << tryAgain;
+    QTest::newRow("compiler over its time limit")
+        << QList<QByteArray>{"Compiling sketch.ino\n",
+                             "Upload failed: g++ did not finish within 300 s and was stopped\n"
+                             "time_limit_exceeded\nerror code: 8\n"}
+        << "Компиляция длилась слишком долго и была остановлена, поэтому в Vantor ничего не "
+           "загружено. Попробуйте еще раз.";
+    QTest::newRow("station over its time limit after the build")
+        << QList<QByteArray>{"Checking size sketch.elf\n",
+                             "The upload did not finish within 300 s and was stopped\n"
+                             "time_limit_exceeded\nerror code: 8\n"}
+        << "Загрузка длилась слишком долго и была остановлена. Проверьте, что программа "
+           "VantorGroundStation запущена и Vantor подключен к ней, и попробуйте еще раз.";
     QTest::newRow("compiler errors of an earlier run do not count")
         << QList<QByteArray>{"sketch.ino:7:11: error: 'x' was not declared in this scope\n",
                              newRun,
