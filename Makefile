@@ -1,4 +1,4 @@
-# Two commands for a fresh Debian 12 machine (run as root or with sudo):
+# Two commands for a fresh Debian 12 or 13 machine (run as root or with sudo):
 #   make run    installs what is missing, builds and starts the studio
 #   make test   installs what is missing, builds and runs every test headless:
 #               the suite, the suite again under AddressSanitizer and
@@ -19,7 +19,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 
 # Debian packages the build and the tests need; tools/install-deps.sh installs the missing ones.
 PACKAGES = cmake g++ make ccache python3 qtbase5-dev libqt5serialport5-dev libqt5svg5-dev \
-           qttools5-dev qttools5-dev-tools fonts-liberation locales xvfb xauth \
+           qttools5-dev qttools5-dev-tools qttranslations5-l10n fonts-liberation locales xvfb xauth \
            dpkg-dev file lintian desktop-file-utils appstream
 
 .PHONY: all deps configure build run test test-fast test-sanitize fuzz random-events bench package clean

@@ -20,7 +20,8 @@ int main(int argc, char *argv[])
     const QString projectPath = projectPathFromArguments(argc, argv);
 
     QTranslator translator;
-    installSystemTranslation(app, translator);
+    QTranslator qtTranslator;
+    installSystemTranslation(app, translator, &qtTranslator);
 
     int exitCode = 0;
     {

@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QTextCodec>
 #include <QTranslator>
@@ -18,7 +19,27 @@ QString translationPathForLanguage(const QString &languageName)
     return QStringLiteral(":Translations/KivoraStudio_en");
 }
 
-void installSystemTranslation(QCoreApplication &app, QTranslator &translator)
+bool installQtTranslation(QCoreApplication &app,
+                          QTranslator &translator,
+                          QLocale::Language interfaceLanguage)
+{
+    if (interfaceLanguage == QLocale::English)
+        return false;
+    const QString folder = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+    // qtbase holds every text of the widgets the studio uses; the "qt_" file
+    // would also pull in modules the studio never loads.
+    const bool loaded = translator.load(
+        QLocale(interfaceLanguage), QStringLiteral("qtbase"), QStringLiteral("_"), folder);
+    qDebug() << "Qt translation:" << QLocale(interfaceLanguage).name() << folder
+             << (loaded ? "loaded" : "not found");
+    if (loaded)
+        app.installTranslator(&translator);
+    return loaded;
+}
+
+void installSystemTranslation(QCoreApplication &app,
+                              QTranslator &translator,
+                              QTranslator *qtTranslator)
 {
     const QString languageName = QLocale::languageToString(QLocale::system().language());
     qDebug() << "System language name: " << languageName;
@@ -35,6 +56,8 @@ void installSystemTranslation(QCoreApplication &app, QTranslator &translator)
     app.installTranslator(&translator);
     const bool english = loaded && languageName != QLatin1String("Russian");
     setInterfaceLanguage(english ? QLocale::English : QLocale::Russian);
+    if (qtTranslator != nullptr)
+        installQtTranslation(app, *qtTranslator, english ? QLocale::English : QLocale::Russian);
 }
 
 QString projectPathFromArguments(int argc, char **argv)

@@ -75,9 +75,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${KIVORA_HOMEPAGE})
 # Qt and the C++ runtime come from the shared libraries; the build script needs
-# Python 3 and a C++ compiler.
+# Python 3 and a C++ compiler; Qt's own translations make its file dialogs and
+# message box buttons speak Russian in the Russian studio.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, g++")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, g++, qttranslations5-l10n")
 # Blocks are measured in Arial; Liberation Sans has its metrics.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/postrm)

@@ -62,7 +62,10 @@ BuildScriptRunner::ChunkOutcome ProgramCompiler::scanChunk(const QByteArray &chu
         progressValue += progressPerChunk;
 
     if (chunk.contains("error:")) {
-        outcome.failureMessage = tr("Загрузка невозможна. В программе были найдены ошибки.");
+        // Nothing is flashed by a build: the message says the program is at fault.
+        outcome.failureMessage = tr("Программа не скомпилировалась: в ней есть ошибки. Блоки с "
+                                    "ошибками отмечены, а что в них не так, написано в панели "
+                                    "запуска.");
         runState = failedState;
         qDebug() << chunk;
         progressValue = 0;

@@ -28,6 +28,10 @@ public:
     // The programmer to select when the user picks a board.
     QString getDefaultProgrammerName(ArduinoBoard board) const;
 
+    // The aircraft this run flashed, as the script named it on its line
+    // "Firmware of N bytes flashed into NAME"; empty until that line came.
+    QString flashedAircraft() const { return aircraftName; }
+
 protected:
     ChunkOutcome scanChunk(const QByteArray &chunk) override;
 
@@ -35,8 +39,16 @@ private:
     static constexpr int countingState = 1;
 
     QString matchFailureTexts(const QByteArray &chunk);
+    void readFlashedAircraft(const QByteArray &chunk);
 
     QString programFolder;
+    QString aircraftName;
+    // The compiler reported errors in this run: the program never reached
+    // the aircraft, whatever the script's closing error code says.
+    bool buildFailed = false;
+    // The script said the compiler works on the sketch and not yet that the
+    // program is built: a time limit now is the compiler's.
+    bool compiling = false;
     int progressSymbolsCounter = 0;
     int uploadProgress = 0;
 };

@@ -599,8 +599,8 @@
 <context>
     <name>ProgramCompiler</name>
     <message>
-        <source>Загрузка невозможна. В программе были найдены ошибки.</source>
-        <translation>Uploading  is not possible. Errors were found in the program.</translation>
+        <source>Программа не скомпилировалась: в ней есть ошибки. Блоки с ошибками отмечены, а что в них не так, написано в панели запуска.</source>
+        <translation>The program did not compile: it has mistakes. The blocks with mistakes are marked, and the run panel says what is wrong with them.</translation>
     </message>
     <message>
         <source>Не найден сценарий сборки %1</source>
@@ -668,6 +668,14 @@
     <message>
         <source>Загрузка длилась слишком долго и была остановлена. Проверьте, что программа VantorGroundStation запущена и Vantor подключен к ней, и попробуйте еще раз.</source>
         <translation>The upload took too long and was stopped. Check that the VantorGroundStation program is running and Vantor is connected to it, and try again.</translation>
+    </message>
+    <message>
+        <source>Программа не скомпилировалась, поэтому в Vantor ничего не загружено. Исправьте отмеченные блоки: что в них не так, написано в панели запуска.</source>
+        <translation>The program did not compile, so nothing was uploaded to Vantor. Mend the marked blocks: the run panel says what is wrong with them.</translation>
+    </message>
+    <message>
+        <source>Компиляция длилась слишком долго и была остановлена, поэтому в Vantor ничего не загружено. Попробуйте еще раз.</source>
+        <translation>The build took too long and was stopped, so nothing was uploaded to Vantor. Try again.</translation>
     </message>
 </context>
 <context>
@@ -799,6 +807,10 @@
 </context>
 <context>
     <name>SaveLoadPanel</name>
+    <message>
+        <source>Проекты Kivora Studio</source>
+        <translation>Kivora Studio Projects</translation>
+    </message>
     <message>
         <source>Сохранить</source>
         <translation>Save</translation>
@@ -1071,6 +1083,22 @@ Restore the copy saved at %2?</translation>
     <message>
         <source>Отменено</source>
         <translation>Cancelled</translation>
+    </message>
+    <message>
+        <source>По Wi-Fi</source>
+        <translation>Wireless</translation>
+    </message>
+    <message>
+        <source>Программа загружена в %1</source>
+        <translation>Program uploaded to %1</translation>
+    </message>
+    <message>
+        <source>Блок «%1»:</source>
+        <translation>Block “%1”:</translation>
+    </message>
+    <message>
+        <source>Ошибка в библиотеке Vantor, а не в блоках. Подробности — под кнопкой «Подробнее».</source>
+        <translation>The error is in the Vantor library, not in the blocks. See “Details” for more.</translation>
     </message>
 </context>
 <context>
@@ -1613,6 +1641,116 @@ Restore the copy saved at %2?</translation>
     <message>
         <source>Число пи, 3,14159…</source>
         <translation>The number pi, 3.14159…</translation>
+    </message>
+</context>
+<context>
+    <name>CompilerMessages</name>
+    <message>
+        <source>В блоке не хватает значения: впишите число или вставьте блок в пустую ячейку.</source>
+        <translation>A value is missing in the block: type a number or put a block into the empty slot.</translation>
+    </message>
+    <message>
+        <source>Значение не того вида: в ячейке %1, а здесь годится только %2.</source>
+        <translation>A value of the wrong kind: the slot holds %1, but only %2 will do here.</translation>
+    </message>
+    <message>
+        <source>Этот блок ничего не возвращает, поэтому его нельзя ставить в ячейку как значение.</source>
+        <translation>This block gives back nothing, so it cannot stand in a slot as a value.</translation>
+    </message>
+    <message>
+        <source>Имя «%1» здесь неизвестно: нет переменной или функции с таким именем, или её не видно в этом месте. Проверьте, как написано имя.</source>
+        <translation>The name “%1” is unknown here: there is no variable or function of that name, or it cannot be seen from here. Check how the name is spelt.</translation>
+    </message>
+    <message>
+        <source>Функции «%1» даны не все значения: заполните все ячейки блока.</source>
+        <translation>The function “%1” is not given all its values: fill every slot of the block.</translation>
+    </message>
+    <message>
+        <source>Функции «%1» дано больше значений, чем у неё параметров.</source>
+        <translation>The function “%1” is given more values than it has parameters.</translation>
+    </message>
+    <message>
+        <source>Блоку не подходят значения в ячейках: какого-то не хватает или оно не того вида (например, текст вместо числа).</source>
+        <translation>The values in the block's slots do not fit it: one is missing or of the wrong kind (text instead of a number, say).</translation>
+    </message>
+    <message>
+        <source>Функция должна вернуть значение: впишите его в ячейку блока «вернуть».</source>
+        <translation>The function must give back a value: put it into the slot of the “return” block.</translation>
+    </message>
+    <message>
+        <source>Эта функция ничего не возвращает: уберите значение из блока «вернуть».</source>
+        <translation>This function gives back nothing: take the value out of the “return” block.</translation>
+    </message>
+    <message>
+        <source>Остаток от деления («%») находят только у целых чисел.</source>
+        <translation>The remainder (“%”) is found only for whole numbers.</translation>
+    </message>
+    <message>
+        <source>Действие «%3» не подходит к этим значениям: %1 и %2.</source>
+        <translation>The operation “%3” does not work on these values: %1 and %2.</translation>
+    </message>
+    <message>
+        <source>Действие «%1» не подходит к этим значениям: %2 и %3.</source>
+        <translation>The operation “%1” does not work on these values: %2 and %3.</translation>
+    </message>
+    <message>
+        <source>Слева от «=» должна стоять переменная: значение можно дать только ей.</source>
+        <translation>A variable must stand left of “=”: only a variable can be given a value.</translation>
+    </message>
+    <message>
+        <source>Прервать можно только цикл: поставьте этот блок внутрь цикла.</source>
+        <translation>Only a loop can be broken off: put this block inside a loop.</translation>
+    </message>
+    <message>
+        <source>Имя «%1» дано двум разным вещам: переименуйте одну из них.</source>
+        <translation>The name “%1” is given to two different things: rename one of them.</translation>
+    </message>
+    <message>
+        <source>«%1» — не функция: её нельзя выполнить как блок.</source>
+        <translation>“%1” is not a function: it cannot be run as a block.</translation>
+    </message>
+    <message>
+        <source>Не найден файл «%1», без которого программу не собрать. Похоже, студия установлена не полностью.</source>
+        <translation>The file “%1”, without which the program cannot be built, is missing. The studio seems not to be fully installed.</translation>
+    </message>
+    <message>
+        <source>Блок записан не полностью: проверьте, что все его ячейки заполнены.</source>
+        <translation>The block is not complete: check that all its slots are filled.</translation>
+    </message>
+    <message>
+        <source>Компилятор нашёл здесь ошибку. Что он написал, видно под кнопкой «Подробнее».</source>
+        <translation>The compiler found a mistake here. What it said is under the “Details” button.</translation>
+    </message>
+    <message>
+        <source>число</source>
+        <translation>a number</translation>
+    </message>
+    <message>
+        <source>текст</source>
+        <translation>text</translation>
+    </message>
+    <message>
+        <source>условие</source>
+        <translation>a condition</translation>
+    </message>
+    <message>
+        <source>буква</source>
+        <translation>a character</translation>
+    </message>
+    <message>
+        <source>ничего</source>
+        <translation>nothing</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorListView</name>
+    <message>
+        <source>Подробнее</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>Скрыть</source>
+        <translation>Hide</translation>
     </message>
 </context>
 </TS>

@@ -2,13 +2,18 @@
 
 #include "app/preferencesmanager.h"
 #include "app/usermessages.h"
+#include "blocks/codeblock.h"
+#include "blocks/variable.h"
 #include "codegen/codegenerator.h"
 #include "editor/codefield.h"
 #include "highlighter.h"
 #include "library/blockslibrary.h"
+#include "library/palettesearch.h"
 #include "preview/compilechecks.h"
+#include "preview/findingtext.h"
 #include "storage/codesaver.h"
 #include "surface.h"
+#include "toolchain/compilermessages.h"
 #include "toolchain/programbuilder.h"
 #include "toolchain/programcompiler.h"
 #include "toolchain/programuploader.h"
@@ -20,7 +25,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSerialPortInfo>
-#include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -66,6 +70,9 @@ const WidgetPlace cancelPlace = {6, 265, 30};
 const WidgetPlace errorPlace = {6, 215, 0};
 const int bodyRightMargin = 10;
 const int errorBottomMargin = 5;
+
+// The programmer as the run panel shows it; the preferences keep its name.
+const char *const wirelessLabel = QT_TRANSLATE_NOOP("RunPanel", "По Wi-Fi");
 
 QString translateRunText(const char *text)
 {
@@ -132,7 +139,8 @@ RunPanel::RunPanel(Surface *surface,
     addWidget(boardBox);
 
     programmerBox = makeChoiceBox({ProgramUploader::programmersNames},
-                                  PreferencesManager::lastSelectedProgrammer);
+                                  PreferencesManager::lastSelectedProgrammer,
+                                  {tr(wirelessLabel)});
     addWidget(programmerBox);
 
     // The port is chosen by the build script's connection; the box only
@@ -151,7 +159,7 @@ RunPanel::RunPanel(Surface *surface,
     uploadProgressBar->setFixedSize(boxSize);
     addWidget(uploadProgressBar);
 
-    errorText = new QTextEdit();
+    errorText = new ErrorListView();
     QFont font(QStringLiteral("Courier"));
     font.setFixedPitch(true);
     font.setPointSize(std::max(1, int(float(errorFontSize) * uiScaleFactor)));
@@ -181,10 +189,13 @@ RunPanel::~RunPanel()
     errorHighlighter = nullptr;
 }
 
-QComboBox *RunPanel::makeChoiceBox(const QStringList &names, const QString &remembered)
+QComboBox *RunPanel::makeChoiceBox(const QStringList &names,
+                                   const QString &remembered,
+                                   const QStringList &labels)
 {
     auto *box = new QComboBox();
-    box->addItems(names);
+    for (int i = 0; i < names.size(); ++i)
+        box->addItem(labels.value(i, names.at(i)), names.at(i));
     const int rememberedIndex = names.indexOf(remembered);
     if (rememberedIndex >= 0)
         box->setCurrentIndex(rememberedIndex);
@@ -270,7 +281,7 @@ bool RunPanel::prepareRun(RunChoice &choice)
 
     PreferencesManager::lastSelectedCOM = choice.port;
     PreferencesManager::lastSelectedBoard = boardBox->currentText();
-    PreferencesManager::lastSelectedProgrammer = programmerBox->currentText();
+    PreferencesManager::lastSelectedProgrammer = programmerBox->currentData().toString();
 
     if (codeSaver == nullptr)
         return false;
@@ -302,19 +313,17 @@ bool RunPanel::refuseProgramThatWillNotCompile()
     if (findings.isEmpty())
         return false;
     QList<SourceCodeError> errors;
-    resetErrorText();
-    QTextCursor cursor(errorText->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(tr("Программа не скомпилируется, сборка не начата.") +
-                      QStringLiteral("\n\n"));
+    QString text = translateRunText(errorHeaderText) +
+                   tr("Программа не скомпилируется, сборка не начата.") + QStringLiteral("\n\n");
     for (const FlightFinding &finding : findings) {
         SourceCodeError error;
         error.line = finding.line;
         error.message = finding.message;
         errors.append(error);
-        cursor.insertText(tr("Строка %1:").arg(finding.line) + QLatin1Char('\n') + finding.message +
-                          QStringLiteral("\n\n"));
+        text += tr("Строка %1:").arg(finding.line) + QLatin1Char('\n') + finding.message +
+                QStringLiteral("\n\n");
     }
+    errorText->showReport(text);
     showErrors = true;
     resize();
     emit programRefused(errors);
@@ -399,8 +408,7 @@ void RunPanel::updateProgress(int progress)
 
 void RunPanel::resetErrorText()
 {
-    errorText->clear();
-    errorText->setPlainText(translateRunText(errorHeaderText));
+    errorText->showReport(translateRunText(errorHeaderText));
 }
 
 void RunPanel::compileFinished(int errorCode)
@@ -423,38 +431,104 @@ void RunPanel::uploadFinished(int errorCode)
     if (errors == nullptr)
         errors = &noErrors;
     listErrors(*errors, uploader->otherFileErrors());
+    if (errorCode == 0 && !uploader->flashedAircraft().isEmpty())
+        tellFlashed(uploader->flashedAircraft());
     emit uploadFinishedSignal(errorCode, *errors);
+}
+
+void RunPanel::tellFlashed(const QString &aircraft)
+{
+    UserMessages::Message message;
+    message.kind = UserMessages::Message::Kind::Information;
+    message.text = tr("Программа загружена в %1").arg(aircraft);
+    // Nothing to answer: the child goes on working while it shows.
+    message.modal = false;
+    UserMessages::show(message);
 }
 
 void RunPanel::listErrors(const QList<SourceCodeError> &errors,
                           const QList<SourceCodeError> &otherFileErrors)
 {
-    resetErrorText();
     showErrors = !errors.isEmpty() || !otherFileErrors.isEmpty();
     resize();
+    if (!showErrors) {
+        resetErrorText();
+        return;
+    }
 
-    QTextCursor cursor(errorText->document());
-    cursor.movePosition(QTextCursor::End);
+    // First what is wrong and where, in plain words; the compiler's own
+    // records follow under Details.
+    QString plain = translateRunText(errorHeaderText);
+    QStringList told;
+    for (const SourceCodeError &error : errors) {
+        const QString item =
+            whereIs(error) + QLatin1Char('\n') +
+            CompilerMessages::plainText(error.message,
+                                        [this](const QString &name) { return userNameOf(name); });
+        // A mistake often makes the compiler say the same thing twice.
+        if (told.contains(item))
+            continue;
+        told << item;
+        plain += item + QStringLiteral("\n\n");
+    }
+    if (!otherFileErrors.isEmpty())
+        plain += tr("Ошибка в библиотеке Vantor, а не в блоках. Подробности — под кнопкой "
+                    "«Подробнее».") +
+                 QStringLiteral("\n\n");
+
+    QString details;
     for (const SourceCodeError &error : errors) {
         // One multi-argument substitution, so a "%" in a message stays as it
         // is; an error outside any function has no context to show.
         const QString context = error.context.trimmed().isEmpty()
                                     ? QString()
                                     : QStringLiteral(" ") + error.context + QLatin1Char(',');
-        cursor.insertText(QStringLiteral("Line:%1, column: %2,%3\n%4\n\n")
-                              .arg(QString::number(error.line),
-                                   QString::number(error.column),
-                                   context,
-                                   error.message));
+        details += QStringLiteral("Line:%1, column: %2,%3\n%4\n\n")
+                       .arg(QString::number(error.line),
+                            QString::number(error.column),
+                            context,
+                            error.message);
     }
     // No block made these lines: the file is named as the compiler named it.
     for (const SourceCodeError &error : otherFileErrors) {
-        cursor.insertText(QStringLiteral("%1:%2:%3:\n%4\n\n")
-                              .arg(error.file,
-                                   QString::number(error.line),
-                                   QString::number(error.column),
-                                   error.message));
+        details += QStringLiteral("%1:%2:%3:\n%4\n\n")
+                       .arg(error.file,
+                            QString::number(error.line),
+                            QString::number(error.column),
+                            error.message);
     }
+    errorText->showReport(plain, details);
+}
+
+QString RunPanel::whereIs(const SourceCodeError &error) const
+{
+    const CodeBlock *block =
+        codeField != nullptr ? codeField->lineMap().blockAtCodeLine(error.line) : nullptr;
+    if (block != nullptr)
+        return tr("Блок «%1»:").arg(blockTitle(block));
+    return tr("Строка %1:").arg(error.line);
+}
+
+QString RunPanel::userNameOf(const QString &identifier) const
+{
+    if (codeField == nullptr)
+        return QString();
+    if (codeField->library != nullptr) {
+        for (const Variable *variable : qAsConst(codeField->library->variables)) {
+            if (variable != nullptr && variable->latinName == identifier)
+                return variable->name;
+        }
+    }
+    for (const CodeBlock *header : codeField->getFunctionHeaders()) {
+        if (header->codeCall.section(QLatin1Char('('), 0, 0).trimmed() == identifier)
+            return PaletteSearch::labelOf(header->signature).trimmed();
+        for (int i = 0; i < header->getArgsCount(); ++i) {
+            const CodeBlock *parameter = header->args->at(i);
+            if (parameter != nullptr && parameter->latinName == identifier)
+                return parameter->signature.section(QLatin1Char(':'), 1).trimmed();
+        }
+    }
+    return QString();
 }
 
 void RunPanel::boardSelectedEvent(int index)
@@ -464,7 +538,7 @@ void RunPanel::boardSelectedEvent(int index)
         return;
     const QString programmer =
         uploader->getDefaultProgrammerName(ProgramUploader::ArduinoBoard(index));
-    const int programmerIndex = programmerBox->findText(programmer);
+    const int programmerIndex = programmerBox->findData(programmer);
     if (programmerIndex >= 0)
         programmerBox->setCurrentIndex(programmerIndex);
 }

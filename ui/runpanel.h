@@ -1,5 +1,6 @@
 #pragma once
 
+#include "errorlistview.h"
 #include "toolchain/sourcecodeerror.h"
 #include "ui_panel.h"
 
@@ -19,7 +20,6 @@ class ProgramUploader;
 class QComboBox;
 class QProgressBar;
 class QPushButton;
-class QTextEdit;
 class QTimer;
 
 // The slide-out panel that builds the block program and flashes it into the
@@ -69,7 +69,8 @@ public:
     CodeSaver *codeSaver = nullptr;
     ProgramBuilder *builder = nullptr;
     ProgramUploader *uploader = nullptr;
-    QTextEdit *errorText = nullptr;
+    // Plain words first, the compiler's text under its Details button.
+    ErrorListView *errorText = nullptr;
     Highlighter *errorHighlighter = nullptr;
     bool showErrors = false;
     bool savedPortApplied = false;
@@ -111,7 +112,11 @@ private:
         int programmer = 0;
     };
 
-    QComboBox *makeChoiceBox(const QStringList &names, const QString &remembered);
+    // Items show their label (the name when there is none) and carry the
+    // name, which the preferences keep whatever the interface language.
+    QComboBox *makeChoiceBox(const QStringList &names,
+                             const QString &remembered,
+                             const QStringList &labels = {});
     // Tells the user when a run is going on; true then, and nothing else may
     // start: a second run would rewrite the sketch the first one builds and
     // reset the progress, the error list and the marks the first one shows.
@@ -128,6 +133,13 @@ private:
     // in other files than the sketch follow with their file named.
     void listErrors(const QList<SourceCodeError> &errors,
                     const QList<SourceCodeError> &otherFileErrors);
+    // Where the error is: the block whose code stands on its line, or the line.
+    QString whereIs(const SourceCodeError &error) const;
+    // The name the user gave the variable, parameter or function the sketch
+    // calls by the identifier; empty for any other identifier.
+    QString userNameOf(const QString &identifier) const;
+    // Says into which aircraft the program was flashed.
+    void tellFlashed(const QString &aircraft);
     // Ends the bookkeeping of a run; a cancelled one says so in its bar.
     void endRun(QProgressBar *bar, int errorCode);
     void startRun(Run run, QProgressBar *bar);

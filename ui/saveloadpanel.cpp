@@ -34,10 +34,11 @@ const int backgroundBoxY = 200;
 const QSize pictureButtonSize(100, 36);
 const QSize backgroundBoxSize(100, 25);
 
+// The file dialogs show it in the interface language, as Qt's own texts.
 QString projectFilter()
 {
-    return QStringLiteral("Kivora Studio Projects (*.") + PreferencesManager::fileExtension +
-           QStringLiteral(")");
+    return QCoreApplication::translate("SaveLoadPanel", "Проекты Kivora Studio") +
+           QStringLiteral(" (*.") + PreferencesManager::fileExtension + QStringLiteral(")");
 }
 
 QString pictureFilter()
@@ -298,21 +299,35 @@ bool SaveLoadPanel::offerReload()
     return true;
 }
 
+QString SaveLoadPanel::dialogStartFor(FileDialogKind kind) const
+{
+    if (kind == FileDialogKind::Open) {
+        // The folder of the project last opened or saved, with no name filled
+        // in: a name there would be opened by Enter, also one that is gone.
+        const QString last = PreferencesManager::lastProjectPath.isEmpty()
+                                 ? dialogStartPath
+                                 : PreferencesManager::lastProjectPath;
+        const QDir folder = QFileInfo(last).dir();
+        return !last.isEmpty() && folder.exists() ? folder.absolutePath() : QDir::homePath();
+    }
+    if (dialogStartPath.isEmpty())
+        return QDir::homePath();
+    // A picture goes next to the project, not over it.
+    if (kind == FileDialogKind::SavePicture)
+        return QFileInfo(dialogStartPath).path();
+    // A name is offered as the file it is saved to, with the project extension.
+    return CodeSaver::projectFilePath(dialogStartPath);
+}
+
 QString SaveLoadPanel::askFileName(FileDialogKind kind, const QString &caption) const
 {
-    QString startPath = dialogStartPath.isEmpty() ? QDir::homePath() : dialogStartPath;
-    const bool picture = kind == FileDialogKind::SavePicture;
-    // A picture goes next to the project, not over it.
-    if (picture && !dialogStartPath.isEmpty())
-        startPath = QFileInfo(startPath).path();
-    const QString filter = picture ? pictureFilter() : projectFilter();
+    const QString startPath = dialogStartFor(kind);
+    const QString filter = kind == FileDialogKind::SavePicture ? pictureFilter() : projectFilter();
     if (fileDialogHook)
         return fileDialogHook(kind, caption, startPath, filter);
-    if (picture)
-        return QFileDialog::getSaveFileName(nullptr, caption, startPath, filter);
-    if (kind == FileDialogKind::Save)
-        return QFileDialog::getSaveFileName(nullptr, caption, startPath, projectFilter());
-    return QFileDialog::getOpenFileName(nullptr, caption, startPath, projectFilter());
+    if (kind == FileDialogKind::Open)
+        return QFileDialog::getOpenFileName(nullptr, caption, startPath, filter);
+    return QFileDialog::getSaveFileName(nullptr, caption, startPath, filter);
 }
 
 void SaveLoadPanel::showProjectInTitle() const

@@ -103,6 +103,8 @@ private:
     // Writes the bytes as the project file; what was written is what the
     // next save compares the file with.
     bool writeProject(const QString &path, const QByteArray &bytes);
+    // Where a dialog of the kind starts: a folder, or a file name to offer.
+    QString dialogStartFor(FileDialogKind kind) const;
     QString askFileName(FileDialogKind kind, const QString &caption) const;
     void showProjectInTitle() const;
     void placeButtons();

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QResource>
@@ -173,6 +174,15 @@ void tst_Entry::translationFollowsSystemLanguage()
     QCOMPARE(run.logLines.at(1),
              QStringLiteral("Debug: Selected translation:  \"%1\"").arg(translation));
     QCOMPARE(translationPathForLanguage(languageName), translation);
+    // Qt's own texts follow a Russian interface; an English one needs none.
+    const bool russian = languageName == QLatin1String("Russian");
+    const QString log = run.logLines.join('\n');
+    QCOMPARE(log.contains(QLatin1String("Qt translation:")), russian);
+    const bool qtFileInstalled =
+        QFile::exists(QLibraryInfo::location(QLibraryInfo::TranslationsPath) + "/qtbase_ru.qm");
+    if (russian && qtFileInstalled)
+        QVERIFY2(log.contains(QLatin1String("\"ru_RU\"")) && log.contains(QLatin1String("loaded")),
+                 qPrintable(log));
 }
 
 void tst_Entry::projectPathFromCommandLine_data()

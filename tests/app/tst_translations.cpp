@@ -146,8 +146,10 @@ const TextPair englishTexts[] = {
     {"BlocksLibrary", "n:арктангенс %n %n", "n:arctan %n %n"},
     {"BlocksLibrary", "float:Пи", "float:PI"},
     {"ProgramCompiler",
-     "Загрузка невозможна. В программе были найдены ошибки.",
-     "Uploading  is not possible. Errors were found in the program."},
+     "Программа не скомпилировалась: в ней есть ошибки. Блоки с ошибками отмечены, а что в "
+     "них не так, написано в панели запуска.",
+     "The program did not compile: it has mistakes. The blocks with mistakes are marked, and "
+     "the run panel says what is wrong with them."},
     {"ProgramUploader",
      "Программатор не может найти файл прошивки",
      "The programmer can't find the firmware file"},

@@ -42,9 +42,22 @@ echo "package: $(basename "$deb")"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-depended=$(echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/[ |].*//')
-for needed in python3 g++ libqt5widgets5 libqt5serialport5 libstdc++6; do
-    echo "$depended" | grep -Fxq "$needed" || fail "Depends lacks $needed"
+# Every package named in Depends, alternatives included, without versions.
+depended=$(echo "$depends" | tr ',|' '\n\n' | sed 's/^ *//; s/[ (:].*//' | grep -v '^$')
+# A library is found under its own name or under the name Debian 13 gave it
+# for 64-bit time ("libqt5widgets5t64"), or as a package that provides it.
+provides_of() {
+    dpkg-query -W -f='${Provides}' "$1" 2>/dev/null | tr ',' '\n' | sed 's/^ *//; s/[ (:].*//'
+}
+depends_on() {
+    echo "$depended" | grep -Fxq -e "$1" -e "${1}t64" && return 0
+    for package in $depended; do
+        provides_of "$package" | grep -Fxq "$1" && return 0
+    done
+    return 1
+}
+for needed in python3 g++ qttranslations5-l10n libqt5widgets5 libqt5serialport5 libstdc++6; do
+    depends_on "$needed" || fail "Depends lacks $needed"
 done
 
 root=$work/root

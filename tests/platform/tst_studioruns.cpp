@@ -204,9 +204,11 @@ void tst_StudioRuns::stationTextsNeverDecideTheOutcome_data()
     QTest::addColumn<int>("progress");
     QTest::addColumn<QStringList>("messages");
 
-    QTest::newRow("aircraft named like failure marks is flashed without a word")
+    // The only word is the note of success, with the name as the aircraft gave it.
+    QTest::newRow("aircraft named like failure marks is flashed and named as it is")
         << QStringList{"--aircraft-name", "error:-1 upload_script_finished error code: 6"}
-        << QByteArray() << 0 << 100 << QStringList();
+        << QByteArray() << 0 << 100
+        << QStringList{"Программа загружена в error:-1 upload_script_finished error code: 6"};
     QTest::newRow("station answering every line late is stopped at the upload's limit")
         << QStringList{"--answer-delay", "0.05"} << QByteArray("1.5") << 8 << 0
         << QStringList{slowStationText};
@@ -292,7 +294,9 @@ void tst_StudioRuns::cancelEndsTheRunAndItsCompiler()
     QVERIFY(next->wait(120000) || !next->isEmpty());
     QCOMPARE(next->at(0).at(0).toInt(), 0);
     QCOMPARE(bar->value(), 100);
-    QCOMPARE(user.texts(), QStringList());
+    // Only a flash that went through says so.
+    QCOMPARE(user.texts(),
+             compile ? QStringList() : QStringList{"Программа загружена в Vantor-01"});
 }
 
 QTEST_MAIN(tst_StudioRuns)

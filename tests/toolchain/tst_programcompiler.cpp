@@ -16,7 +16,8 @@
 namespace {
 
 const QString buildFailedText =
-    QStringLiteral("Загрузка невозможна. В программе были найдены ошибки.");
+    QStringLiteral("Программа не скомпилировалась: в ней есть ошибки. Блоки с ошибками "
+                   "отмечены, а что в них не так, написано в панели запуска.");
 
 // A build driver of its own for every test; the program shares one instance.
 class FreshCompiler : public ProgramCompiler
@@ -427,7 +428,8 @@ void tst_ProgramCompiler::failureMessageIsTranslated()
     QCoreApplication::removeTranslator(&english);
 
     QCOMPARE(bench.messages.texts(),
-             QStringList{"Uploading  is not possible. Errors were found in the program."});
+             QStringList{"The program did not compile: it has mistakes. The blocks with mistakes "
+                         "are marked, and the run panel says what is wrong with them."});
 }
 
 void tst_ProgramCompiler::timeLimitIsToldInPlainWords()

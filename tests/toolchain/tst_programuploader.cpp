@@ -84,6 +84,10 @@ private slots:
     void failureInTheSameWriteAsTheEndMarkIsShown();
     void logKeepsTheBytesAfterANul();
     void characterCutBetweenTwoWritesIsLoggedWhole();
+    void flashedAircraftIsNamedByTheScriptsLine_data();
+    void flashedAircraftIsNamedByTheScriptsLine();
+    void closingErrorCodeBlamesTheProgramOnlyWhenItDidNotCompile_data();
+    void closingErrorCodeBlamesTheProgramOnlyWhenItDidNotCompile();
 };
 
 void tst_ProgramUploader::namesBoardsAndProgrammers()
@@ -368,8 +372,11 @@ void tst_ProgramUploader::failureInTheSameWriteAsTheEndMarkIsShown()
     bench.upload();
     QVERIFY(finished.count() == 1 || finished.wait(30000));
 
+    // The program did not compile: the link is not at fault.
     QCOMPARE(bench.messages.texts(),
-             QStringList{"Произошла ошибка при загрузке прошивки. Попробуйте еще раз."});
+             QStringList{"Программа не скомпилировалась, поэтому в Vantor ничего не загружено. "
+                         "Исправьте отмеченные блоки: что в них не так, написано в панели "
+                         "запуска."});
     QCOMPARE(bench.uploader.getErrorList()->size(), 2);
     QCOMPARE(bench.uploader.getErrorList()->at(1).line, 7);
 
@@ -444,6 +451,96 @@ void tst_ProgramUploader::characterCutBetweenTwoWritesIsLoggedWhole()
     bench.feed({"\x94\xd1\x80\n", "broken \xff\n"});
     QCOMPARE(readWholeFile(bench.buildFolder() + "upload_log.txt"),
              QByteArray("Aircraft: \xd0\x94\xd1\x80\nbroken \xef\xbf\xbd\n"));
+}
+
+void tst_ProgramUploader::flashedAircraftIsNamedByTheScriptsLine_data()
+{
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QString>("aircraft");
+
+    QTest::newRow("quoted name and size, as the build script prints them")
+        << QByteArray("Firmware of \"20480\" bytes flashed into \"Vantor-01\"\n") << "Vantor-01";
+    QTest::newRow("escaped quotes and backslash are read back")
+        << QByteArray("Firmware of 8 bytes flashed into \"Red \\042one\\042 \\134 2\"\n")
+        << "Red \"one\" \\ 2";
+    QTest::newRow("Cyrillic name")
+        << QString("Firmware of 8 bytes flashed into \"Вантор-2\"\n").toUtf8() << "Вантор-2";
+    QTest::newRow("unquoted name of another script")
+        << QByteArray("progress\nFirmware of 8 bytes flashed into Vantor-07\r\nbye\n")
+        << "Vantor-07";
+    QTest::newRow("the words inside another line are no report")
+        << QByteArray("station: 8 bytes flashed into Vantor-01\n") << "";
+    QTest::newRow("no report") << QByteArray("start_upload_firmware\n.*#.*#\n") << "";
+}
+
+void tst_ProgramUploader::flashedAircraftIsNamedByTheScriptsLine()
+{
+    QFETCH(QByteArray, output);
+    QFETCH(QString, aircraft);
+    UploadBench bench;
+    QVERIFY(bench.startSilentRun());
+
+    QVERIFY(bench.feed({output}));
+    QCOMPARE(bench.uploader.flashedAircraft(), aircraft);
+    QVERIFY(bench.messages.texts().isEmpty());
+
+    // Every run is named by its own report.
+    QVERIFY(bench.feed({newRun}));
+    QCOMPARE(bench.uploader.flashedAircraft(), QString());
+}
+
+void tst_ProgramUploader::closingErrorCodeBlamesTheProgramOnlyWhenItDidNotCompile_data()
+{
+    QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::addColumn<QString>("message");
+    const QString programFailed =
+        "Программа не скомпилировалась, поэтому в Vantor ничего не загружено. Исправьте "
+        "отмеченные блоки: что в них не так, написано в панели запуска.";
+    const QString tryAgain = "Произошла ошибка при загрузке прошивки. Попробуйте еще раз.";
+
+    QTest::newRow("compiler errors before the code")
+        << QList<QByteArray>{"sketch.ino:7:11: error: 'x' was not declared in this scope\n"
+                             "    7 |   x;\n      |   ^\n",
+                             "error code: 1\n"}
+        << programFailed;
+    QTest::newRow("fatal compiler error")
+        << QList<QByteArray>{"sketch.ino:3:10: fatal error: VantorCore.h: No such file or "
+                             "directory\ncompilation terminated.\nerror code: 1\n"}
+        << programFailed;
+    QTest::newRow("the link failing says try again")
+        << QList<QByteArray>{"start_upload_firmware\n.*#.*#\n", "Upload failed\nerror code: 9\n"}
+        << tryAgain;
+    QTest::newRow("station's own error words are no compiler error")
+        << QList<QByteArray>{"brenquist error:-3 lost\n", "error code: 9\n"} << tryAgain;
+    QTest::newRow("compiler over its time limit")
+        << QList<QByteArray>{"Compiling sketch.ino\n",
+                             "Upload failed: g++ did not finish within 300 s and was stopped\n"
+                             "time_limit_exceeded\nerror code: 8\n"}
+        << "Компиляция длилась слишком долго и была остановлена, поэтому в Vantor ничего не "
+           "загружено. Попробуйте еще раз.";
+    QTest::newRow("station over its time limit after the build")
+        << QList<QByteArray>{"Checking size sketch.elf\n",
+                             "The upload did not finish within 300 s and was stopped\n"
+                             "time_limit_exceeded\nerror code: 8\n"}
+        << "Загрузка длилась слишком долго и была остановлена. Проверьте, что программа "
+           "VantorGroundStation запущена и Vantor подключен к ней, и попробуйте еще раз.";
+    QTest::newRow("compiler errors of an earlier run do not count")
+        << QList<QByteArray>{"sketch.ino:7:11: error: 'x' was not declared in this scope\n",
+                             newRun,
+                             "error code: 9\n"}
+        << tryAgain;
+}
+
+void tst_ProgramUploader::closingErrorCodeBlamesTheProgramOnlyWhenItDidNotCompile()
+{
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(QString, message);
+    UploadBench bench;
+    QVERIFY(bench.startSilentRun());
+
+    QVERIFY(bench.feed(chunks));
+
+    QCOMPARE(bench.messages.texts(), QStringList{message});
 }
 
 QTEST_MAIN(tst_ProgramUploader)

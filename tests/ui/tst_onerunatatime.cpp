@@ -157,7 +157,8 @@ void tst_OneRunAtATime::secondPressWhileRunningIsRefused()
     QVERIFY(forward->getCodeError());
     QCOMPARE(forward->getCodeError()->line, line);
     QVERIFY(run->showErrors);
-    QVERIFY(run->errorText->toPlainText().contains(QLatin1String("'liftUp' was not declared")));
+    QVERIFY(
+        run->errorText->toPlainText().contains(QStringLiteral("Имя «liftUp» здесь неизвестно")));
     QCOMPARE(user.texts(UserMessages::Message::Kind::Information).count(refusal), 2);
 
     // Once it has ended, the next press starts a run.

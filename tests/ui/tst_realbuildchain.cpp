@@ -7,6 +7,7 @@
 #include "app/mainwindow.h"
 #include "blocks/codeblock.h"
 #include "editor/codefield.h"
+#include "preview/findingtext.h"
 #include "support/fakebuildscript.h"
 #include "support/groundstation.h"
 #include "support/messagesink.h"
@@ -30,7 +31,11 @@ namespace {
 
 const QString platformFolder = QStringLiteral(KIVORA_BINARY_DIR);
 const QString buildFailedText =
-    QStringLiteral("Загрузка невозможна. В программе были найдены ошибки.");
+    QStringLiteral("Программа не скомпилировалась: в ней есть ошибки. Блоки с ошибками "
+                   "отмечены, а что в них не так, написано в панели запуска.");
+const QString flashBuildFailedText =
+    QStringLiteral("Программа не скомпилировалась, поэтому в Vantor ничего не загружено. "
+                   "Исправьте отмеченные блоки: что в них не так, написано в панели запуска.");
 
 // Runners of their own, pointed at the real script, for runs started
 // side by side without the window.
@@ -147,7 +152,9 @@ void tst_RealBuildChain::ownFunctionsBuildAndFlash()
     QCOMPARE(run(false), 0);
     QCOMPARE(panel->uploadProgressBar->value(), 100);
 
-    QCOMPARE(user.texts(), QStringList());
+    // The build says nothing; the flash names the aircraft the station reported.
+    QCOMPARE(user.texts(), QStringList{QStringLiteral("Программа загружена в Vantor-01")});
+    QVERIFY(!user.messages.first().modal);
     QVERIFY(!panel->showErrors);
     QFile log(work.filePath("station.log"));
     QVERIFY(log.open(QIODevice::ReadOnly));
@@ -194,14 +201,27 @@ void tst_RealBuildChain::errorInAnOwnFunctionIsListedAndMarked()
         user.answers.enqueue(UserMessages::Answer::Yes);
     QVERIFY(run(compile) != 0);
 
-    if (compile)
-        QCOMPARE(user.texts(), QStringList{buildFailedText});
-    else
-        QCOMPARE(user.texts().size(), 1);
+    // Each message names what failed: the program, never the link.
+    QCOMPARE(user.texts(), QStringList{compile ? buildFailedText : flashBuildFailedText});
     QCOMPARE(user.questions.size(), compile ? 0 : 1);
     RunPanel *panel = ui()->runPanel();
     QVERIFY(panel->showErrors);
+    // What is wrong and on which block, in plain words ...
+    const QString plain = panel->errorText->toPlainText();
+    QVERIFY2(
+        plain.contains(
+            QStringLiteral("Блок «%1»:\nИмя «dva» здесь неизвестно").arg(blockTitle(giveBack))),
+        qPrintable(plain));
+    QVERIFY2(!plain.contains(QStringLiteral("Line:")), qPrintable(plain));
+    // ... and the compiler's text under Details.
+    QPushButton *details = panel->errorText->detailsButton();
+    QVERIFY(details->isVisible());
+    QCOMPARE(details->text(), QStringLiteral("Подробнее"));
+    windowdriver::click(window.get(), details->mapTo(window.get(), details->rect().center()));
+    QCOMPARE(details->text(), QStringLiteral("Скрыть"));
     QVERIFY2(panel->errorText->toPlainText().contains(QStringLiteral("Line:%1,").arg(line)),
+             qPrintable(panel->errorText->toPlainText()));
+    QVERIFY2(panel->errorText->toPlainText().contains(QStringLiteral("was not declared")),
              qPrintable(panel->errorText->toPlainText()));
     QVERIFY(giveBack->getCodeError());
     QCOMPARE(giveBack->getCodeError()->line, line);

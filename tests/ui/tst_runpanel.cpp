@@ -90,6 +90,8 @@ private slots:
     void uploadButtonFollowsFlashingProgress();
     void uploadErrorsAreListedVerbatim();
     void successfulUploadHidesTheErrorList();
+    void successfulFlashNamesTheAircraft_data();
+    void successfulFlashNamesTheAircraft();
     void unwritableSketchStartsNoRun();
     void portListDropsBuiltInUartsAndSorts_data();
     void portListDropsBuiltInUartsAndSorts();
@@ -215,7 +217,9 @@ void tst_RunPanel::constructionBuildsFixedWidthPanel()
     QCOMPARE(panel->boardBox->count(), 2);
     QCOMPARE(panel->boardBox->itemText(0), QString("Vantor v8"));
     QCOMPARE(panel->boardBox->itemText(1), QString("Vantor v7"));
-    QCOMPARE(panel->programmerBox->currentText(), QString("Wireless"));
+    // Shown in the interface language; the preferences keep the name.
+    QCOMPARE(panel->programmerBox->currentText(), QString("По Wi-Fi"));
+    QCOMPARE(panel->programmerBox->currentData().toString(), QString("Wireless"));
     QCOMPARE(panel->compileProgressBar->maximum(), 100);
     QCOMPARE(panel->uploadProgressBar->maximum(), 100);
     QCOMPARE(panel->compileButton->text(), QString("Компиляция \n программы"));
@@ -380,10 +384,17 @@ void tst_RunPanel::compileButtonRunsTheBuild()
         QCOMPARE(panel->errorText->toPlainText(), QString("Ошибки в программе:\n"));
     } else {
         QVERIFY(panel->errorText->isVisible());
+        // Plain words first, by line where no block made it; the compiler's
+        // own text waits under Details.
         const QString text = panel->errorText->toPlainText();
-        QVERIFY2(text.startsWith("Ошибки в программе:\nLine:2, column: 3, "), qPrintable(text));
-        QVERIFY2(text.contains("‘missingCounter’ was not declared in this scope"),
+        QVERIFY2(text.startsWith("Ошибки в программе:\nСтрока 2:\nИмя «liftUp» здесь неизвестно"),
                  qPrintable(text));
+        QVERIFY2(!text.contains("was not declared"), qPrintable(text));
+        QTest::mouseClick(panel->errorText->detailsButton(), Qt::LeftButton);
+        const QString records = panel->errorText->toPlainText().mid(text.size() + 1);
+        QVERIFY2(records.startsWith("Line:2, column: 3, "), qPrintable(records));
+        QVERIFY2(records.contains("‘missingCounter’ was not declared in this scope"),
+                 qPrintable(records));
     }
 }
 
@@ -408,11 +419,17 @@ void tst_RunPanel::uploadButtonListsCompilerErrors()
     QVERIFY(panel->errorText->isVisible());
     QCOMPARE(panel->errorText->height(), surfaceHeight - (surfaceY + 215) - 5);
     const QString text = panel->errorText->toPlainText();
-    QVERIFY2(text.startsWith("Ошибки в программе:\nLine:2, column: 3, "), qPrintable(text));
-    QVERIFY2(text.contains("\n‘liftUp’ was not declared in this scope\n\nLine:7, column: 11, "),
+    QVERIFY2(text.startsWith("Ошибки в программе:\nСтрока 2:\nИмя «liftUp» здесь неизвестно"),
              qPrintable(text));
-    QVERIFY2(text.endsWith("\n‘missingCounter’ was not declared in this scope\n\n"),
+    QVERIFY2(text.contains("\n\nСтрока 7:\nИмя «missingCounter» здесь неизвестно"),
              qPrintable(text));
+    QTest::mouseClick(panel->errorText->detailsButton(), Qt::LeftButton);
+    const QString records = panel->errorText->toPlainText().mid(text.size() + 1);
+    QVERIFY2(records.startsWith("Line:2, column: 3, "), qPrintable(records));
+    QVERIFY2(records.contains("\n‘liftUp’ was not declared in this scope\n\nLine:7, column: 11, "),
+             qPrintable(records));
+    QVERIFY2(records.endsWith("\n‘missingCounter’ was not declared in this scope\n\n"),
+             qPrintable(records));
 }
 
 void tst_RunPanel::uploadButtonFollowsFlashingProgress()
@@ -443,10 +460,11 @@ void tst_RunPanel::uploadErrorsAreListedVerbatim()
     errors->append(makeError(2, 1, "\n ", "‘x’ does not name a type"));
 
     emit uploader->uploadFinished(1);
+    const QString plain = panel->errorText->toPlainText();
+    panel->errorText->setDetailsShown(true);
 
-    QCOMPARE(panel->errorText->toPlainText(),
-             QString("Ошибки в программе:\n"
-                     "Line:12, column: 5, In function ‘void flightScript()’,\n"
+    QCOMPARE(panel->errorText->toPlainText().mid(plain.size() + 1),
+             QString("Line:12, column: 5, In function ‘void flightScript()’,\n"
                      "width %1 is 100%\n\n"
                      "Line:30, column: 1,\n"
                      "expected ‘;’ before ‘}’ token %2\n\n"
@@ -469,6 +487,56 @@ void tst_RunPanel::successfulUploadHidesTheErrorList()
     QCOMPARE(panel->errorText->size(), QSize(0, 0));
     QCOMPARE(panel->errorText->toPlainText(), QString("Ошибки в программе:\n"));
     QCOMPARE(panel->uploadProgressBar->value(), 70);
+}
+
+void tst_RunPanel::successfulFlashNamesTheAircraft_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QStringList>("texts");
+    const QByteArray flashed = "print('start_upload_firmware\\n' + '.*#' * 100, flush=True)\n"
+                               "print('Firmware of \"512\" bytes flashed into \"Vantor-01\"', "
+                               "flush=True)\n";
+
+    QTest::newRow("flashed program is named with its aircraft")
+        << flashed + "sys.exit(0)\n"
+        << false << QStringList{"Программа загружена в Vantor-01"};
+    QTest::newRow("English studio says it in English")
+        << flashed + "sys.exit(0)\n"
+        << true << QStringList{"Program uploaded to Vantor-01"};
+    QTest::newRow("a script that names no aircraft gets no claim")
+        << QByteArray("print('start_upload_firmware\\n' + '.*#' * 100, flush=True)\n"
+                      "sys.exit(0)\n")
+        << false << QStringList();
+    QTest::newRow("a failed run is no success")
+        << flashed + "print('error code: 9', flush=True)\nsys.exit(9)\n"
+        << false << QStringList{"Произошла ошибка при загрузке прошивки. Попробуйте еще раз."};
+}
+
+void tst_RunPanel::successfulFlashNamesTheAircraft()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(bool, english);
+    QFETCH(QStringList, texts);
+    QVERIFY(writeScript(script));
+    initKivoraResources();
+    QTranslator translator;
+    if (english) {
+        QVERIFY(translator.load(":/Translations/KivoraStudio_en.qm"));
+        QCoreApplication::installTranslator(&translator);
+    }
+    RunPanel *panel = makePanel();
+    openAndShow(panel);
+    RunEnds ends(panel, &RunPanel::uploadFinishedSignal);
+
+    QTest::mouseClick(panel->uploadButton, Qt::LeftButton);
+
+    QTRY_COMPARE_WITH_TIMEOUT(ends.codes.size(), 1, runTimeout);
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(messages.texts(), texts);
+    // The success note asks nothing: the work goes on while it shows.
+    for (const UserMessages::Message &message : messages.messages)
+        QCOMPARE(message.modal, message.text.contains("Vantor-01") ? false : true);
 }
 
 void tst_RunPanel::unwritableSketchStartsNoRun()
@@ -622,8 +690,13 @@ void tst_RunPanel::errorsOfOtherFilesAreListedButNotPassedOn()
 
     // Line 12 of the header is no block's line: it is listed with its file only.
     QCOMPARE(ends.lines, QList<int>{14});
-    const QString text = panel->errorText->toPlainText();
-    QVERIFY2(text.startsWith("Ошибки в программе:\nLine:14, column: 3,"), qPrintable(text));
+    const QString plain = panel->errorText->toPlainText();
+    QVERIFY2(plain.startsWith("Ошибки в программе:\nСтрока 14:\nИмя «y» здесь неизвестно"),
+             qPrintable(plain));
+    QVERIFY2(plain.contains("Ошибка в библиотеке Vantor, а не в блоках."), qPrintable(plain));
+    panel->errorText->setDetailsShown(true);
+    const QString text = panel->errorText->toPlainText().mid(plain.size() + 1);
+    QVERIFY2(text.startsWith("Line:14, column: 3,"), qPrintable(text));
     QVERIFY2(text.endsWith("/opt/kivora/include/VantorCore.h:12:5:\n"
                            "'x' was not declared in this scope\n\n"),
              qPrintable(text));

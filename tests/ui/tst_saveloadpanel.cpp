@@ -56,6 +56,9 @@ private slots:
     void unreadableProjectKeepsTheCurrentOne();
     void failedWriteIsReportedAsFailure();
     void englishTranslationNamesTheTexts();
+    void dialogsStartWhereTheLastProjectLies_data();
+    void dialogsStartWhereTheLastProjectLies();
+    void openFollowsTheProjectOpenedLast();
 
 private:
     SaveLoadPanel *makePanel();
@@ -217,7 +220,7 @@ void tst_SaveLoadPanel::saveButtonAsksForANameOnlyOnce()
     QCOMPARE(dialogs.first().kind, SaveLoadPanel::FileDialogKind::Save);
     QCOMPARE(dialogs.first().caption, QString("Сохранить как..."));
     QCOMPARE(dialogs.first().startPath, QDir::homePath());
-    QCOMPARE(dialogs.first().filter, QString("Kivora Studio Projects (*.kvsp)"));
+    QCOMPARE(dialogs.first().filter, QString("Проекты Kivora Studio (*.kvsp)"));
     // The name stays as chosen; the file gets the project extension.
     QVERIFY(QFileInfo::exists(path("prog.kvsp")));
     QCOMPARE(panel->projectPath, path("prog"));
@@ -314,7 +317,7 @@ void tst_SaveLoadPanel::openButtonOpensTheChosenProject()
 
     QCOMPARE(dialogs.size(), 1);
     QCOMPARE(dialogs.first().kind, SaveLoadPanel::FileDialogKind::Open);
-    QCOMPARE(dialogs.first().filter, QString("Kivora Studio Projects (*.kvsp)"));
+    QCOMPARE(dialogs.first().filter, QString("Проекты Kivora Studio (*.kvsp)"));
     QCOMPARE(loaded.count(), 1);
     QCOMPARE(headCount(), 2);
     QCOMPARE(field->codeBlocks->at(1)->signature, QString("void:Вперед на %int см"));
@@ -397,9 +400,65 @@ void tst_SaveLoadPanel::englishTranslationNamesTheTexts()
     QCOMPARE(dialogs.size(), 2);
     QCOMPARE(dialogs.at(0).caption, QString("Save as..."));
     QCOMPARE(dialogs.at(1).caption, QString("Choose file..."));
+    QCOMPARE(dialogs.at(1).filter, QString("Kivora Studio Projects (*.kvsp)"));
     QCOMPARE(messages(),
              (QStringList{"Save project: The file does not select!",
                           "Open project: The file does not select!"}));
+}
+
+void tst_SaveLoadPanel::dialogsStartWhereTheLastProjectLies_data()
+{
+    // Paths are relative to the test's folder, which holds "lessons/".
+    QTest::addColumn<QString>("lastProject");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QString>("start"); // "~" is the home folder
+
+    QTest::newRow("open starts in the last project's folder with no name")
+        << "lessons/square.kvsp" << true << "lessons";
+    QTest::newRow("open never offers a name without the extension")
+        << "lessons/prog" << true << "lessons";
+    QTest::newRow("open starts at home when the last folder is gone")
+        << "gone/square.kvsp" << true << "~";
+    QTest::newRow("open starts at home without a last project") << "" << true << "~";
+    QTest::newRow("save as offers the last name with the extension")
+        << "lessons/prog" << false << "lessons/prog.kvsp";
+    QTest::newRow("save as offers the last name as it was")
+        << "lessons/square.kvsp" << false << "lessons/square.kvsp";
+}
+
+void tst_SaveLoadPanel::dialogsStartWhereTheLastProjectLies()
+{
+    QFETCH(QString, lastProject);
+    QFETCH(bool, open);
+    QFETCH(QString, start);
+    QVERIFY(QDir(dir->path()).mkdir("lessons"));
+    PreferencesManager::lastProjectPath = lastProject.isEmpty() ? QString() : path(lastProject);
+    SaveLoadPanel *panel = makePanel();
+    openAndShow(panel);
+
+    click(open ? panel->openButton : panel->saveAsButton);
+
+    QCOMPARE(dialogs.size(), 1);
+    QCOMPARE(dialogs.first().startPath, start == "~" ? QDir::homePath() : path(start));
+}
+
+void tst_SaveLoadPanel::openFollowsTheProjectOpenedLast()
+{
+    QVERIFY(QDir(dir->path()).mkpath("lessons"));
+    QVERIFY(QDir(dir->path()).mkpath("homework"));
+    QVERIFY(saver->saveCode(field.get(), path("homework/circle.kvsp")));
+    PreferencesManager::lastProjectPath = path("lessons/square.kvsp");
+    SaveLoadPanel *panel = makePanel();
+    openAndShow(panel);
+    dialogAnswer = path("homework/circle.kvsp");
+
+    click(panel->openButton);
+    dialogAnswer.clear();
+    click(panel->openButton);
+
+    QCOMPARE(dialogs.size(), 2);
+    QCOMPARE(dialogs.at(0).startPath, path("lessons"));
+    QCOMPARE(dialogs.at(1).startPath, path("homework"));
 }
 
 QTEST_MAIN(tst_SaveLoadPanel)
