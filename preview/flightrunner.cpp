@@ -1,0 +1,125 @@
+#include "preview/flightrunner.h"
+
+#include "preview/flightassumptions.h"
+#include "preview/flightpreview.h"
+#include "preview/flightsnapshot.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
+struct FlightRunner::Flight
+{
+    std::unique_ptr<FlightSnapshot> snapshot;
+    FlightLimits limits;
+    std::atomic<bool> abandoned{false};
+    FlightResult result;
+    QThread *thread = nullptr;
+};
+
+namespace {
+
+// How much the flight's thread stands back (a Unix nice value): the studio's
+// own thread gets about three times its share of a busy processor.
+const int flightNiceness = 5;
+
+// Behind the studio's own thread when both want the processor, so that a key
+// or a click is handled at once; on an idle processor the flight runs at full
+// speed all the same. Threads the flight starts stand back too.
+void standBack()
+{
+#ifdef Q_OS_LINUX
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), flightNiceness);
+#endif
+}
+
+// Runs on the flight's own thread: nothing here may touch the program, only
+// the snapshot, which is released there too (a large one takes a few
+// milliseconds to free).
+void fly(std::unique_ptr<FlightSnapshot> &snapshot,
+         FlightLimits limits,
+         const std::atomic<bool> &abandoned,
+         FlightResult &result)
+{
+    standBack();
+    limits.abandoned = &abandoned;
+    const FlightProgram program = snapshot->program();
+    result.record = FlightPreview::fly(program, limits);
+    if (!abandoned.load())
+        result.sensorsRead = FlightSensors::readBy(program.start, program.functionHeaders);
+    snapshot.reset();
+}
+
+} // namespace
+
+FlightRunner::FlightRunner(QObject *parent) : QObject(parent)
+{
+    qRegisterMetaType<FlightResult>();
+}
+
+FlightRunner::~FlightRunner()
+{
+    wanted = nullptr;
+    for (const std::unique_ptr<Flight> &flight : flights)
+        flight->abandoned = true;
+    for (const std::unique_ptr<Flight> &flight : flights) {
+        flight->thread->wait();
+        delete flight->thread;
+    }
+}
+
+void FlightRunner::start(std::unique_ptr<FlightSnapshot> snapshot, const FlightLimits &limits)
+{
+    abandon();
+    flights.push_back(std::make_unique<Flight>());
+    Flight *flight = flights.back().get();
+    flight->snapshot = std::move(snapshot);
+    flight->limits = limits;
+    flight->thread = QThread::create(
+        [flight] { fly(flight->snapshot, flight->limits, flight->abandoned, flight->result); });
+    // Queued to this object's thread: the flight's thread has ended by then.
+    connect(flight->thread, &QThread::finished, this, [this, flight] { threadFinished(flight); });
+    wanted = flight;
+    flight->thread->start();
+}
+
+void FlightRunner::abandon()
+{
+    if (wanted)
+        wanted->abandoned = true;
+    wanted = nullptr;
+}
+
+bool FlightRunner::waitForFlight()
+{
+    if (!wanted)
+        return false;
+    wanted->thread->wait();
+    deliver();
+    return true;
+}
+
+void FlightRunner::deliver()
+{
+    Flight *flight = wanted;
+    wanted = nullptr;
+    emit flown(flight->result);
+}
+
+void FlightRunner::threadFinished(Flight *flight)
+{
+    if (flight == wanted)
+        deliver();
+    flight->thread->wait();
+    delete flight->thread;
+    flights.erase(std::find_if(flights.begin(), flights.end(), [flight](const auto &held) {
+        return held.get() == flight;
+    }));
+}
