@@ -5,6 +5,7 @@
 #include "preview/flightsnapshot.h"
 
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -26,6 +27,10 @@ struct FlightRunner::Flight
 
 namespace {
 
+// Copying a slice of the program holds up a key or a click this long at
+// most: well within a frame.
+const double copySliceMs = 2.0;
+
 // How much the flight's thread stands back (a Unix nice value): the studio's
 // own thread gets about three times its share of a busy processor.
 const int flightNiceness = 5;
@@ -40,9 +45,8 @@ void standBack()
 #endif
 }
 
-// Runs on the flight's own thread: nothing here may touch the program, only
-// the snapshot, which is released there too (a large one takes a few
-// milliseconds to free).
+// Runs on the flight's own thread: it reads only the snapshot, which is
+// released there too (a large one takes a few milliseconds to free).
 void fly(std::unique_ptr<FlightSnapshot> &snapshot,
          FlightLimits limits,
          const std::atomic<bool> &abandoned,
@@ -62,10 +66,15 @@ void fly(std::unique_ptr<FlightSnapshot> &snapshot,
 FlightRunner::FlightRunner(QObject *parent) : QObject(parent)
 {
     qRegisterMetaType<FlightResult>();
+    copyTimer = new QTimer(this);
+    copyTimer->setInterval(0);
+    copyTimer->setSingleShot(true);
+    connect(copyTimer, &QTimer::timeout, this, [this] { copySlice(copySliceMs); });
 }
 
 FlightRunner::~FlightRunner()
 {
+    copying.reset();
     wanted = nullptr;
     for (const std::unique_ptr<Flight> &flight : flights)
         flight->abandoned = true;
@@ -75,12 +84,38 @@ FlightRunner::~FlightRunner()
     }
 }
 
-void FlightRunner::start(std::unique_ptr<FlightSnapshot> snapshot, const FlightLimits &limits)
+void FlightRunner::start(const Source &programSource, const FlightLimits &flightLimits)
 {
     abandon();
+    source = programSource;
+    limits = flightLimits;
+    copying = std::make_unique<FlightSnapshot>(source());
+    copySlice(copySliceMs);
+}
+
+void FlightRunner::copySlice(double budgetMs)
+{
+    if (!copying)
+        return;
+    switch (copying->copy(budgetMs)) {
+    case FlightSnapshot::Copy::Complete:
+        launch();
+        return;
+    case FlightSnapshot::Copy::Stale:
+        // Changed while it was copied: copied anew from where it stands now.
+        copying = std::make_unique<FlightSnapshot>(source());
+        break;
+    case FlightSnapshot::Copy::Under:
+        break;
+    }
+    copyTimer->start();
+}
+
+void FlightRunner::launch()
+{
     flights.push_back(std::make_unique<Flight>());
     Flight *flight = flights.back().get();
-    flight->snapshot = std::move(snapshot);
+    flight->snapshot = std::move(copying);
     flight->limits = limits;
     flight->thread = QThread::create(
         [flight] { fly(flight->snapshot, flight->limits, flight->abandoned, flight->result); });
@@ -92,6 +127,8 @@ void FlightRunner::start(std::unique_ptr<FlightSnapshot> snapshot, const FlightL
 
 void FlightRunner::abandon()
 {
+    copying.reset();
+    copyTimer->stop();
     if (wanted)
         wanted->abandoned = true;
     wanted = nullptr;
@@ -99,6 +136,10 @@ void FlightRunner::abandon()
 
 bool FlightRunner::waitForFlight()
 {
+    copyTimer->stop();
+    while (copying)
+        copySlice(-1);
+    copyTimer->stop();
     if (!wanted)
         return false;
     wanted->thread->wait();

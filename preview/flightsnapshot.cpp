@@ -3,6 +3,8 @@
 #include "blocks/codeblock.h"
 #include "blocks/variable.h"
 
+#include <QElapsedTimer>
+
 #include <utility>
 #include <vector>
 
@@ -12,6 +14,8 @@ namespace {
 // copy stops past this many blocks, far beyond any program a child builds
 // (the interpreter's own budget stops such a flight anyway).
 const int maxCopiedBlocks = 4'000'000;
+// Statements copied between two looks at the clock.
+const int statementsPerLook = 32;
 
 CodeBlock *copyOf(const CodeBlock &source)
 {
@@ -20,44 +24,64 @@ CodeBlock *copyOf(const CodeBlock &source)
 
 } // namespace
 
-std::unique_ptr<FlightSnapshot> FlightSnapshot::take(const CodeBlock *startBlock,
-                                                     const QList<CodeBlock *> &functionHeaders,
-                                                     const QList<Variable *> &variables,
-                                                     const FlightAssumptions &assumptions)
+FlightSnapshot::FlightSnapshot(const FlightSource &source)
+    : changesAtStart(CodeBlock::changeCount()), assumptions(source.assumptions)
 {
-    std::unique_ptr<FlightSnapshot> snapshot(new FlightSnapshot);
-    snapshot->start = snapshot->copyChain(startBlock);
-    for (const CodeBlock *header : functionHeaders)
-        snapshot->headers.append(snapshot->copyChain(header));
-    snapshot->variables.reserve(variables.size());
-    for (const Variable *variable : variables)
-        snapshot->variables.append(variable ? *variable : Variable());
-    snapshot->assumptions = assumptions;
-    return snapshot;
+    sources.append(source.start);
+    for (const CodeBlock *header : source.functionHeaders)
+        sources.append(header);
+    variables.reserve(source.variables.size());
+    for (const Variable *variable : source.variables)
+        variables.append(variable ? *variable : Variable());
+    nextChain();
 }
 
 FlightSnapshot::~FlightSnapshot()
 {
-    CodeBlock::deleteChain(start);
-    for (CodeBlock *header : qAsConst(headers))
-        CodeBlock::deleteChain(header);
+    for (CodeBlock *chain : qAsConst(chains))
+        CodeBlock::deleteChain(chain);
+}
+
+void FlightSnapshot::nextChain()
+{
+    ++chainIndex;
+    cursor = sources.value(chainIndex, nullptr);
+    lastCopy = nullptr;
+    if (chainIndex < sources.size())
+        chains.append(nullptr);
 }
 
 // Chains are walked, not recursed, so a long one needs no deep stack.
-CodeBlock *FlightSnapshot::copyChain(const CodeBlock *head)
+FlightSnapshot::Copy FlightSnapshot::copy(double budgetMs)
 {
-    CodeBlock *first = nullptr;
-    CodeBlock *last = nullptr;
-    for (const CodeBlock *block = head; block && copies < maxCopiedBlocks; block = block->next) {
-        CodeBlock *copy = copyTree(block);
-        copy->prev = last;
-        if (last)
-            last->next = copy;
-        else
-            first = copy;
-        last = copy;
+    if (complete)
+        return Copy::Complete;
+    // Blocks freed meanwhile may have left these pointers dangling.
+    if (CodeBlock::changeCount() != changesAtStart)
+        return Copy::Stale;
+    QElapsedTimer clock;
+    clock.start();
+    int sinceLook = 0;
+    while (chainIndex < sources.size()) {
+        for (; cursor && copies < maxCopiedBlocks; cursor = cursor->next) {
+            if (budgetMs >= 0 && ++sinceLook >= statementsPerLook) {
+                sinceLook = 0;
+                if (double(clock.nsecsElapsed()) / 1e6 >= budgetMs)
+                    return Copy::Under;
+            }
+            CodeBlock *copied = copyTree(cursor);
+            copied->prev = lastCopy;
+            if (lastCopy)
+                lastCopy->next = copied;
+            else
+                chains.last() = copied;
+            lastCopy = copied;
+        }
+        nextChain();
     }
-    return first;
+    complete = true;
+    sources.clear();
+    return Copy::Complete;
 }
 
 // The block with everything standing in its slots, nested to any depth
@@ -68,22 +92,22 @@ CodeBlock *FlightSnapshot::copyTree(const CodeBlock *block)
     ++copies;
     std::vector<std::pair<const CodeBlock *, CodeBlock *>> pending{{block, root}};
     while (!pending.empty()) {
-        const auto [source, copy] = pending.back();
+        const auto [source, copied] = pending.back();
         pending.pop_back();
         if (!source->args)
             continue;
-        copy->args = new QList<CodeBlock *>();
-        copy->args->reserve(source->args->size());
+        copied->args = new QList<CodeBlock *>();
+        copied->args->reserve(source->args->size());
         for (const CodeBlock *slotBlock : qAsConst(*source->args)) {
             CodeBlock *slotCopy = nullptr;
             // A slot holding its own block would copy for ever.
             if (slotBlock && slotBlock != source && copies < maxCopiedBlocks) {
                 slotCopy = copyOf(*slotBlock);
-                slotCopy->ownerBlock = copy;
+                slotCopy->ownerBlock = copied;
                 ++copies;
                 pending.emplace_back(slotBlock, slotCopy);
             }
-            copy->args->append(slotCopy);
+            copied->args->append(slotCopy);
         }
     }
     return root;
@@ -94,7 +118,8 @@ FlightProgram FlightSnapshot::program()
     QList<Variable *> variableList;
     for (Variable &variable : variables)
         variableList.append(&variable);
-    FlightProgram program = FlightPreview::programOf(start, headers, variableList);
+    const QList<CodeBlock *> headers = chains.mid(1);
+    FlightProgram program = FlightPreview::programOf(chains.value(0), headers, variableList);
     program.assumptions = assumptions;
     return program;
 }

@@ -204,16 +204,22 @@ void FlightPreviewPanel::programReplaced()
     flownCode.clear();
 }
 
+FlightSource FlightPreviewPanel::programNow() const
+{
+    FlightSource source;
+    source.start = codeField->getStartBlock();
+    source.functionHeaders = codeField->getFunctionHeaders();
+    source.variables = codeField->library->variables;
+    source.assumptions = codeField->flightAssumptions;
+    return source;
+}
+
 void FlightPreviewPanel::fly()
 {
     if (codeField == nullptr || codeField->library == nullptr)
         return;
     // The studio has just written the sketch: its blocks hold their lines.
-    runner->start(FlightSnapshot::take(codeField->getStartBlock(),
-                                       codeField->getFunctionHeaders(),
-                                       codeField->library->variables,
-                                       codeField->flightAssumptions),
-                  limits());
+    runner->start([this] { return programNow(); }, limits());
     if (!flyingNoteDelay->isActive() && !flyingNote->isVisible())
         flyingNoteDelay->start();
 }

@@ -2,6 +2,7 @@
 
 #include "preview/flightpreview.h"
 #include "preview/flightrunner.h"
+#include "preview/flightsnapshot.h"
 #include "preview/previewmarks.h"
 #include "ui_panel.h"
 
@@ -90,6 +91,7 @@ signals:
 private:
     FlightLimits limits() const;
     FlightRecord flyNow() const;
+    FlightSource programNow() const;
     void fly();
     void showFlight(const FlightResult &result);
     void forgetFlight();

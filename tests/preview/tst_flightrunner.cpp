@@ -7,6 +7,7 @@
 #include "blocks/variable.h"
 #include "library/blockcatalogue.h"
 #include "preview/flightassumptions.h"
+#include "preview/flightpreview.h"
 #include "preview/flightrunner.h"
 #include "preview/flightsnapshot.h"
 #include "storage/codesaver.h"
@@ -30,14 +31,20 @@ using BlockCatalogue::MotionTab;
 
 using namespace PreviewBlocks;
 
-std::unique_ptr<FlightSnapshot> snapshotOf(PreviewProgram &program)
+// Where the program stands, as the panel gives it, after writing its sketch
+// (which gives the blocks their lines).
+FlightRunner::Source sourceOf(PreviewProgram &program)
 {
-    program.program(); // writes the sketch, which gives the blocks their lines
-    CodeField *field = program.studio.field.get();
-    return FlightSnapshot::take(field->getStartBlock(),
-                                field->getFunctionHeaders(),
-                                program.studio.library().variables,
-                                program.assumptions);
+    program.program();
+    return [&program] {
+        CodeField *field = program.studio.field.get();
+        FlightSource source;
+        source.start = field->getStartBlock();
+        source.functionHeaders = field->getFunctionHeaders();
+        source.variables = program.studio.library().variables;
+        source.assumptions = program.assumptions;
+        return source;
+    };
 }
 
 // Everything a record says, blocks and lines included.
@@ -128,7 +135,7 @@ private slots:
         QVERIFY(!live.steps.isEmpty());
 
         FlightRunner runner;
-        runner.start(snapshotOf(program), FlightLimits());
+        runner.start(sourceOf(program), FlightLimits());
         const FlightResult result = flownBy(runner);
         QCOMPARE(everythingIn(result.record), everythingIn(live));
         QList<const CodeBlock *> headers;
@@ -153,7 +160,8 @@ private slots:
         const quint64 contentChanges = CodeBlock::contentChangeCount();
         const quint64 epoch = CodeBlock::layoutEpoch();
         const quint32 nextId = CodeBlock::takeNextId() + 1;
-        std::unique_ptr<FlightSnapshot> snapshot = snapshotOf(program);
+        auto snapshot = std::make_unique<FlightSnapshot>(sourceOf(program)());
+        QCOMPARE(snapshot->copy(-1), FlightSnapshot::Copy::Complete);
         QVERIFY(snapshot->blockCount() > 20);
         snapshot.reset();
         CodeBlock::settleChanges();
@@ -171,15 +179,47 @@ private slots:
         buildEndlessCount(program);
         CodeBlock *forward = program.start->next->next;
         const quint32 forwardId = forward->id();
-        FlightRunner runner;
+        FlightSnapshot snapshot(sourceOf(program)());
+        QCOMPARE(snapshot.copy(-1), FlightSnapshot::Copy::Complete);
+        program.studio.field->clearCodeBlocks();
         FlightLimits limits;
         limits.maxSteps = 200000;
-        runner.start(snapshotOf(program), limits);
+        const FlightRecord record = FlightPreview::fly(snapshot.program(), limits);
+        QCOMPARE(record.steps.size(), 2);
+        QCOMPARE(record.steps.at(1).blockId, forwardId);
+        QCOMPARE(checkKeys(record), (QStringList{"unset-variable", "never-ends"}));
+    }
+
+    // A program copied a slice at a time and changed in between (here: every
+    // block freed) is not read any further: the copy says it is stale.
+    void aCopyChangedBetweenSlicesIsStale()
+    {
+        PreviewProgram program;
+        for (int i = 0; i < 200; ++i)
+            program.add(MotionTab, forwardBlock, {QString::number(i)});
+        FlightSnapshot snapshot(sourceOf(program)());
+        QCOMPARE(snapshot.copy(0), FlightSnapshot::Copy::Under);
         program.studio.field->clearCodeBlocks();
+        QCOMPARE(snapshot.copy(-1), FlightSnapshot::Copy::Stale);
+        QVERIFY(!snapshot.isComplete());
+    }
+
+    // The runner copies anew what changed while it copied, and flies that.
+    void aProgramChangedWhileCopiedIsFlownAsItIsNow()
+    {
+        PreviewProgram program;
+        program.variable("i", SlotType::Int);
+        program.add(MotionTab, takeoffBlock);
+        for (int i = 0; i < 20000; ++i)
+            program.add(MathTab, assignBlock, {"i", QString::number(i)});
+        CodeBlock *last = program.add(MotionTab, forwardBlock, {"40"});
+        FlightRunner runner;
+        runner.start(sourceOf(program), FlightLimits());
+        QVERIFY(runner.isFlying());
+        ProgramParts::typeIn(last, 0, QStringLiteral("70"));
         const FlightResult result = flownBy(runner);
-        QCOMPARE(result.record.steps.size(), 2);
-        QCOMPARE(result.record.steps.at(1).blockId, forwardId);
-        QCOMPARE(checkKeys(result.record), (QStringList{"unset-variable", "never-ends"}));
+        QCOMPARE(result.record.steps.constLast().blockId, last->id());
+        QCOMPARE(qRound(result.record.steps.constLast().x * 100), 70);
     }
 
     void onlyTheFlightLastWantedIsShown()
@@ -193,8 +233,8 @@ private slots:
 
         FlightRunner runner;
         QSignalSpy flown(&runner, &FlightRunner::flown);
-        runner.start(snapshotOf(endless), FlightLimits());
-        runner.start(snapshotOf(square), FlightLimits());
+        runner.start(sourceOf(endless), FlightLimits());
+        runner.start(sourceOf(square), FlightLimits());
         QVERIFY(runner.isFlying());
         QTRY_COMPARE_WITH_TIMEOUT(flown.count(), 1, 30000);
         QVERIFY(!runner.isFlying());
@@ -204,7 +244,7 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(flown.count(), 1);
 
-        runner.start(snapshotOf(square), FlightLimits());
+        runner.start(sourceOf(square), FlightLimits());
         runner.abandon();
         QVERIFY(!runner.isFlying());
         QVERIFY(!runner.waitForFlight());
@@ -225,7 +265,7 @@ private slots:
         QCOMPARE(checkKeys(whole), (QStringList{"unset-variable", "never-ends"}));
 
         auto runner = std::make_unique<FlightRunner>();
-        runner->start(snapshotOf(program), FlightLimits());
+        runner->start(sourceOf(program), FlightLimits());
         QTest::qWait(int(wholeMs / 10));
         QVERIFY(runner->isFlying());
         timer.start();
