@@ -23,6 +23,8 @@ struct FlightRunner::Flight
     std::atomic<bool> abandoned{false};
     FlightResult result;
     QThread *thread = nullptr;
+    // The record is complete, though the snapshot may not be released yet.
+    std::atomic<bool> flown{false};
 };
 
 namespace {
@@ -46,11 +48,13 @@ void standBack()
 }
 
 // Runs on the flight's own thread: it reads only the snapshot, which is
-// released there too (a large one takes a few milliseconds to free).
+// released there too, after the result is handed over (a large one takes a
+// few milliseconds to free).
 void fly(std::unique_ptr<FlightSnapshot> &snapshot,
          FlightLimits limits,
          const std::atomic<bool> &abandoned,
-         FlightResult &result)
+         FlightResult &result,
+         const std::function<void()> &handOver)
 {
     standBack();
     limits.abandoned = &abandoned;
@@ -58,6 +62,7 @@ void fly(std::unique_ptr<FlightSnapshot> &snapshot,
     result.record = FlightPreview::fly(program, limits);
     if (!abandoned.load())
         result.sensorsRead = FlightSensors::readBy(program.start, program.functionHeaders);
+    handOver();
     snapshot.reset();
 }
 
@@ -117,11 +122,20 @@ void FlightRunner::launch()
     Flight *flight = flights.back().get();
     flight->snapshot = std::move(copying);
     flight->limits = limits;
-    flight->thread = QThread::create(
-        [flight] { fly(flight->snapshot, flight->limits, flight->abandoned, flight->result); });
-    // Queued to this object's thread: the flight's thread has ended by then.
+    const quint64 number = ++launched;
+    const auto handOver = [this, flight, number] {
+        flight->flown = true;
+        // Queued to this object's thread, before the thread's end; dropped
+        // with this object.
+        QMetaObject::invokeMethod(
+            this, [this, number] { flightFlown(number); }, Qt::QueuedConnection);
+    };
+    flight->thread = QThread::create([flight, handOver] {
+        fly(flight->snapshot, flight->limits, flight->abandoned, flight->result, handOver);
+    });
     connect(flight->thread, &QThread::finished, this, [this, flight] { threadFinished(flight); });
     wanted = flight;
+    wantedNumber = number;
     flight->thread->start();
 }
 
@@ -142,9 +156,16 @@ bool FlightRunner::waitForFlight()
     copyTimer->stop();
     if (!wanted)
         return false;
-    wanted->thread->wait();
+    while (!wanted->flown)
+        wanted->thread->wait(1);
     deliver();
     return true;
+}
+
+void FlightRunner::flightFlown(quint64 number)
+{
+    if (wanted && number == wantedNumber)
+        deliver();
 }
 
 void FlightRunner::deliver()
@@ -156,8 +177,6 @@ void FlightRunner::deliver()
 
 void FlightRunner::threadFinished(Flight *flight)
 {
-    if (flight == wanted)
-        deliver();
     flight->thread->wait();
     delete flight->thread;
     flights.erase(std::find_if(flights.begin(), flights.end(), [flight](const auto &held) {

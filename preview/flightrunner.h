@@ -61,6 +61,7 @@ private:
     // One slice of the copy, then the flight once the copy is complete.
     void copySlice(double budgetMs);
     void launch();
+    void flightFlown(quint64 number);
     void threadFinished(Flight *flight);
     void deliver();
 
@@ -70,4 +71,6 @@ private:
     QTimer *copyTimer = nullptr;
     std::vector<std::unique_ptr<Flight>> flights;
     Flight *wanted = nullptr;
+    quint64 wantedNumber = 0;
+    quint64 launched = 0;
 };
