@@ -14,6 +14,7 @@
 #include "bench/benchsupport.h"
 #include "bench/childprobes.h"
 #include "bench/previewdrawing.h"
+#include "bench/previewrows.h"
 #include "blocks/codeblock.h"
 #include "editor/codefield.h"
 #include "history/edithistory.h"
@@ -193,6 +194,8 @@ public:
             preview.add(msSince(timer));
         }
         report.add(preview);
+        for (const Figure &figure : measurePreviewRows(window.get(), chainBlocks, options.quick))
+            report.add(figure);
 
         report.add(measureLooseDragFrames(chainBlocks));
         report.add(measureStartChainDragFrames(chainBlocks));

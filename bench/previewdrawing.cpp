@@ -14,12 +14,19 @@ namespace {
 
 // The preview's size in the panel on a full-HD screen.
 const QSize viewSize(340, 620);
-// Seconds each command takes: a position sent without waiting.
-const double commandSeconds = 0.001;
 
-// The worst case for the drawing: every command moves the aircraft, and to a
-// new spot, wandering over the fence square in 10 cm hops the way a loop
-// over a counter and a sensor might, so no two points coincide.
+double renderMs(FlightView &view, QImage &image)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QPainter painter(&image);
+    view.render(&painter);
+    painter.end();
+    return msSince(timer);
+}
+
+} // namespace
+
 QVector<FlightView::Point> wanderingFlight(int commands)
 {
     QVector<FlightView::Point> points;
@@ -36,18 +43,6 @@ QVector<FlightView::Point> wanderingFlight(int commands)
     }
     return points;
 }
-
-double renderMs(FlightView &view, QImage &image)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QPainter painter(&image);
-    view.render(&painter);
-    painter.end();
-    return msSince(timer);
-}
-
-} // namespace
 
 QList<Figure> measurePreviewDrawing(bool quick)
 {

@@ -80,9 +80,22 @@ CodeBlock::CodeBlock(CodeBlock &source, ObjectType type)
     createBlock(source, type);
 }
 
+CodeBlock::CodeBlock(const CodeBlock &source, Detached)
+    : type(source.type), inSlot(source.inSlot), sourceCodeLine(source.sourceCodeLine),
+      latinName(source.latinName), codeCall(source.codeCall), signature(source.signature),
+      resultType(source.resultType), slotIndex(source.slotIndex), lineEditText(source.lineEditText),
+      labels(source.labels), chainRevision(0), blockId(source.blockId), detached(true)
+{
+    if (source.paramsNames)
+        paramsNames = new QList<QString>(*source.paramsNames);
+}
+
 CodeBlock::~CodeBlock()
 {
-    forgetChanges(this);
+    // A detached copy was never part of the program, and may be released on
+    // another thread than the one that edits it.
+    if (!detached)
+        forgetChanges(this);
     delete theme;
     delete codeError;
     delete args;

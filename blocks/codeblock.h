@@ -36,6 +36,14 @@ public:
     CodeBlock(CodeBlock &source);
     // A copy of another kind, e.g. a function header made from a palette call block.
     CodeBlock(CodeBlock &source, ObjectType type);
+    struct Detached
+    {
+    };
+    // A copy to read elsewhere while the program is edited (the flight preview
+    // flies one on another thread): the same id, kind, texts, labels, slot
+    // place and code line, without drawing data, slots or links. Making and
+    // releasing it is no change of the program, and it takes no id.
+    CodeBlock(const CodeBlock &source, Detached);
     ~CodeBlock();
     CodeBlock &operator=(const CodeBlock &) = delete;
 
@@ -182,6 +190,7 @@ public:
 
 private:
     quint32 blockId = takeNextId();
+    bool detached = false;
 
     static quint64 newRevision();
     // A released block no longer waits for its change to be settled.

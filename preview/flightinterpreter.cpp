@@ -114,12 +114,20 @@ private:
         recorder.stop(reason, idOf(current), name.isNull() ? wordsOf(current) : name);
     }
 
-    // Counts a block carried out; false once the budget is spent.
+    // Counts a block carried out; false once the budget is spent or the
+    // flight is no longer wanted.
     bool step()
     {
-        if (++steps > limits.maxSteps)
+        if (++steps > limits.maxSteps || abandoned())
             stop(FlightEnd::Reason::StepBudget);
         return !stopped();
+    }
+
+    // Looked at every thousand blocks or so: about a microsecond apart.
+    bool abandoned() const
+    {
+        return limits.abandoned && (steps & 1023) == 0 &&
+               limits.abandoned->load(std::memory_order_relaxed);
     }
 
     // Something the preview has no meaning for: said once on its block, and

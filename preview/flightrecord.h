@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVector>
 
+#include <atomic>
+
 // One command the aircraft carried out: when it began (seconds since the flight
 // script started) and how long it took, where it left the aircraft, the core
 // call's name, and the block that issued it by its id (0 for none) with that
@@ -43,6 +45,10 @@ struct FlightLimits
     // Slots and calls nested inside each other, counted together across
     // calls (a call is two or three); the run's own stack is sized for it.
     int maxNesting = 50000;
+    // Raised from another thread when the flight is no longer wanted (the
+    // program changed meanwhile): the run stops soon after, as if its budget
+    // were spent, and its record is of no use. Null: never.
+    const std::atomic<bool> *abandoned = nullptr;
 };
 
 struct FlightRecord

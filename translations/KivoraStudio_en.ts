@@ -1261,6 +1261,10 @@ Restore the copy saved at %2?</translation>
         <translation>Play</translation>
     </message>
     <message>
+        <source>Полёт пересчитывается…</source>
+        <translation>Working the flight out again…</translation>
+    </message>
+    <message>
         <source>Предпросмотр полёта</source>
         <translation>Flight preview</translation>
     </message>

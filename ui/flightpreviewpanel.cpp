@@ -7,6 +7,7 @@
 #include "editor/codefield.h"
 #include "flightview.h"
 #include "library/blockslibrary.h"
+#include "preview/flightsnapshot.h"
 #include "sensorassumptionsview.h"
 #include "surface.h"
 
@@ -28,6 +29,9 @@ const int playIntervalMs = 40;
 // Playback runs this many times faster than the flight.
 const double playSpeed = 2.0;
 const QColor noFindingsColor(90, 90, 90);
+// A flight shown within this long after an edit needs no note that it is
+// being worked out: the note would only flicker.
+const int flyingNoteDelayMs = 250;
 
 // What a step of this command does that the flight does not show; empty
 // when it shows all of it.
@@ -75,6 +79,9 @@ FlightPreviewPanel::FlightPreviewPanel(Surface *surface,
     stepNote->setWordWrap(true);
     stepNote->hide();
     column->addWidget(stepNote);
+    flyingNote = new QLabel(tr("Полёт пересчитывается…"));
+    flyingNote->hide();
+    column->addWidget(flyingNote);
 
     column->addWidget(new QLabel(tr("Проверки перед полётом:")));
     findingsList = new QListWidget();
@@ -87,6 +94,14 @@ FlightPreviewPanel::FlightPreviewPanel(Surface *surface,
             &SensorAssumptionsView::assumptionsEdited,
             this,
             &FlightPreviewPanel::assumptionsEdited);
+
+    runner = new FlightRunner(this);
+    connect(runner, &FlightRunner::flown, this, &FlightPreviewPanel::showFlight);
+    flyingNoteDelay = new QTimer(this);
+    flyingNoteDelay->setSingleShot(true);
+    flyingNoteDelay->setInterval(flyingNoteDelayMs);
+    connect(
+        flyingNoteDelay, &QTimer::timeout, this, [this] { flyingNote->setVisible(isFlying()); });
 
     playTimer = new QTimer(this);
     playTimer->setInterval(playIntervalMs);
@@ -144,10 +159,14 @@ void FlightPreviewPanel::render()
 
 void FlightPreviewPanel::forgetFlight()
 {
+    runner->abandon();
+    flyingNoteDelay->stop();
+    flyingNote->hide();
     setPlaying(false);
     hasFlight = false;
     flownCode.clear();
     record = FlightRecord();
+    sensorsRead.clear();
     if (findingMarks.clear())
         emit marksChanged();
 }
@@ -173,7 +192,8 @@ FlightRecord FlightPreviewPanel::flyNow() const
 
 void FlightPreviewPanel::programChanged(const QString &code)
 {
-    if (!opened || (hasFlight && code == flownCode))
+    // A flight under way of the same text is as good as one shown.
+    if (!opened || ((hasFlight || isFlying()) && code == flownCode))
         return;
     flownCode = code;
     fly();
@@ -184,11 +204,43 @@ void FlightPreviewPanel::programReplaced()
     flownCode.clear();
 }
 
+FlightSource FlightPreviewPanel::programNow() const
+{
+    FlightSource source;
+    source.start = codeField->getStartBlock();
+    source.functionHeaders = codeField->getFunctionHeaders();
+    source.variables = codeField->library->variables;
+    source.assumptions = codeField->flightAssumptions;
+    return source;
+}
+
 void FlightPreviewPanel::fly()
 {
+    if (codeField == nullptr || codeField->library == nullptr)
+        return;
+    // The studio has just written the sketch: its blocks hold their lines.
+    runner->start([this] { return programNow(); }, limits());
+    if (!flyingNoteDelay->isActive() && !flyingNote->isVisible())
+        flyingNoteDelay->start();
+}
+
+bool FlightPreviewPanel::isFlying() const
+{
+    return runner->isFlying();
+}
+
+void FlightPreviewPanel::waitForFlight()
+{
+    runner->waitForFlight();
+}
+
+void FlightPreviewPanel::showFlight(const FlightResult &result)
+{
+    flyingNoteDelay->stop();
+    flyingNote->hide();
     // The flight being played is gone; the new one waits at the same step.
     setPlaying(false);
-    record = flyNow();
+    record = result.record;
     hasFlight = true;
 
     QVector<FlightView::Point> points;
@@ -207,7 +259,8 @@ void FlightPreviewPanel::fly()
     }
     stepChanged(-1);
     showFindings();
-    showAssumptions();
+    sensorsRead = result.sensorsRead;
+    showAssumptions(sensorsRead);
     if (findingMarks.markFindings(record.findings))
         emit marksChanged();
 }
@@ -341,7 +394,10 @@ void FlightPreviewPanel::showMomentOf(CodeBlock *block)
 
 bool FlightPreviewPanel::confirmFlash()
 {
-    // An open panel has flown the program of the last frame already.
+    // An open panel has flown the program of the last frame already, or is
+    // flying it.
+    if (opened)
+        waitForFlight();
     const int problems = opened && hasFlight ? record.findings.size() : flyNow().findings.size();
     if (problems == 0)
         return true;
@@ -355,15 +411,18 @@ bool FlightPreviewPanel::confirmFlash()
     return UserMessages::ask(question) == UserMessages::Answer::Yes;
 }
 
-void FlightPreviewPanel::showAssumptions()
+QStringList FlightPreviewPanel::sensorsReadNow() const
 {
-    if (codeField == nullptr)
-        return;
     QList<const CodeBlock *> headers;
     for (const CodeBlock *header : codeField->getFunctionHeaders())
         headers.append(header);
-    assumptionsView->showAssumptions(FlightSensors::readBy(codeField->getStartBlock(), headers),
-                                     codeField->flightAssumptions);
+    return FlightSensors::readBy(codeField->getStartBlock(), headers);
+}
+
+void FlightPreviewPanel::showAssumptions(const QStringList &sensorsRead)
+{
+    if (codeField != nullptr)
+        assumptionsView->showAssumptions(sensorsRead, codeField->flightAssumptions);
 }
 
 void FlightPreviewPanel::assumptionsEdited(const FlightAssumptions &assumptions)
@@ -374,9 +433,9 @@ void FlightPreviewPanel::assumptionsEdited(const FlightAssumptions &assumptions)
         EditStep step(codeField->editHistory());
         codeField->flightAssumptions = assumptions;
     }
-    // The sketch stays the same: the flight is flown again all the same.
+    // The sketch stays the same, and so do the sensors it reads: the flight
+    // is flown again all the same.
+    showAssumptions(opened && hasFlight ? sensorsRead : sensorsReadNow());
     if (opened)
         fly();
-    else
-        showAssumptions();
 }

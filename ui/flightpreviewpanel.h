@@ -1,6 +1,8 @@
 #pragma once
 
 #include "preview/flightpreview.h"
+#include "preview/flightrunner.h"
+#include "preview/flightsnapshot.h"
 #include "preview/previewmarks.h"
 #include "ui_panel.h"
 
@@ -8,6 +10,7 @@
 
 class CodeBlock;
 class CodeField;
+class FlightRunner;
 class FlightView;
 class QLabel;
 class QListWidget;
@@ -21,7 +24,9 @@ class SensorAssumptionsView;
 // above and from the side, Play/Pause with a slider over its steps, and the
 // pre-flight findings. While it is open the flight follows every edit, the
 // block of the current step is highlighted on the canvas and blocks with
-// findings carry a mark; closed, it costs nothing and marks nothing.
+// findings carry a mark; closed, it costs nothing and marks nothing. The
+// program is flown from a snapshot on a thread of its own: the flight shown
+// stays until the new one comes, a moment after the edit.
 class FlightPreviewPanel : public UI_Panel
 {
     Q_OBJECT
@@ -42,6 +47,10 @@ public:
     // The sketch was generated again. While open, a text other than the one
     // last flown is flown again; the same text costs a comparison.
     void programChanged(const QString &code);
+    // Whether a flight of the program is under way, its result not shown yet.
+    bool isFlying() const;
+    // Waits for the flight under way, if any, and shows it.
+    void waitForFlight();
     // Every block was replaced (undo, redo, opening): the flight names the
     // old blocks, so the next sketch is flown even when its text is the same.
     void programReplaced();
@@ -69,6 +78,9 @@ public:
     SensorAssumptionsView *assumptionsView = nullptr;
     // Under the controls, on a step whose effect the flight does not show.
     QLabel *stepNote = nullptr;
+    // Shown while a flight that takes a while is worked out: the flight
+    // shown is of the program before the last edit.
+    QLabel *flyingNote = nullptr;
 
 signals:
     // The block whose code stands on this sketch line is to be highlighted.
@@ -79,10 +91,14 @@ signals:
 private:
     FlightLimits limits() const;
     FlightRecord flyNow() const;
+    FlightSource programNow() const;
     void fly();
+    void showFlight(const FlightResult &result);
     void forgetFlight();
     void showFindings();
-    void showAssumptions();
+    // The sensors the program reads, with what is assumed of them.
+    void showAssumptions(const QStringList &sensorsRead);
+    QStringList sensorsReadNow() const;
     void stepChanged(int index);
     // When the step's command was done.
     double endOfStep(int index) const;
@@ -96,7 +112,11 @@ private:
     void assumptionsEdited(const FlightAssumptions &assumptions);
 
     CodeField *codeField = nullptr;
+    FlightRunner *runner = nullptr;
+    QTimer *flyingNoteDelay = nullptr;
     FlightRecord record;
+    // The sensors the flight shown reads.
+    QStringList sensorsRead;
     PreviewMarks findingMarks;
     QString flownCode;
     bool hasFlight = false;

@@ -139,6 +139,7 @@ tst_FlightPreviewPanel::appendFrom(int tab, const char *signature, const QString
         ProgramParts::typeIn(block, i, typed.at(i));
     block->linkAfter(field->getStartBlock()->getLast());
     ui()->repaintProgram();
+    panel()->waitForFlight();
     return block;
 }
 
@@ -148,6 +149,7 @@ void tst_FlightPreviewPanel::openPanel()
                         windowdriver::ticketCentre(window.get(), UI_Manager::FlightPreviewIndex));
     QVERIFY(panel()->opened);
     QVERIFY(panel()->body->isVisible());
+    panel()->waitForFlight();
 }
 
 void tst_FlightPreviewPanel::clickOnBlock(CodeBlock *block)
@@ -270,6 +272,7 @@ void tst_FlightPreviewPanel::findingMarksFollowTheProgram()
                           grip;
     windowdriver::drag(window.get(),
                        {pressAt, (pressAt + dropAt) / 2, dropAt + QPoint(2, 3), dropAt});
+    panel()->waitForFlight();
     QVERIFY(forward->next != nullptr);
     QCOMPARE(forward->next->signature, QString::fromUtf8(landBlock));
     QVERIFY(!isMarked(forward));
@@ -281,6 +284,7 @@ void tst_FlightPreviewPanel::findingMarksFollowTheProgram()
     landing->unlink();
     CodeBlock::deleteTree(landing);
     ui()->repaintProgram();
+    panel()->waitForFlight();
     QVERIFY(isMarked(forward));
     windowdriver::click(window.get(),
                         windowdriver::ticketCentre(window.get(), UI_Manager::FlightPreviewIndex));

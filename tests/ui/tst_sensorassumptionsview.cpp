@@ -62,7 +62,11 @@ private:
     void openPanel();
     // Types the value and the second into the controls and presses "Задать".
     void setValue(const QString &value, const QString &second);
-    double landingX() const { return panel()->flight().steps.constLast().x; }
+    double landingX() const
+    {
+        panel()->waitForFlight();
+        return panel()->flight().steps.constLast().x;
+    }
 
     std::unique_ptr<MainWindow> window;
 };
@@ -116,6 +120,7 @@ void tst_SensorAssumptionsView::openPanel()
                         windowdriver::ticketCentre(window.get(), UI_Manager::FlightPreviewIndex));
     QVERIFY(panel()->opened);
     QVERIFY(view()->isVisible());
+    panel()->waitForFlight();
 }
 
 void tst_SensorAssumptionsView::setValue(const QString &value, const QString &second)
