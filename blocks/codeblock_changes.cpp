@@ -42,7 +42,11 @@ void CodeBlock::recordChange(CodeBlock *block)
 {
     ++changes;
     ++contentChanges;
-    if (!block || everythingChanged)
+    if (!block)
+        return;
+    CodeBlock *changed = block->statement();
+    (changed ? changed : block)->lastContentChange = contentChanges;
+    if (everythingChanged)
         return;
     QSet<CodeBlock *> &blocks = changedBlocks();
     if (blocks.size() >= maxTrackedChanges) {

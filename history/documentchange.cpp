@@ -87,6 +87,34 @@ DocumentChange::DocumentChange(const QByteArray &before,
     }
 }
 
+DocumentChange DocumentChange::ofEdits(const QByteArray &before, const QVector<DocumentEdit> &edits)
+{
+    QVector<const DocumentEdit *> changing;
+    for (const DocumentEdit &edit : edits) {
+        if (piece(before, edit.start, edit.end) != edit.text)
+            changing.append(&edit);
+    }
+    DocumentChange change;
+    // Each part reaches from the end of the last one to the start of the
+    // next edit, the last one to the end of the document.
+    int partStart = 0;
+    for (int i = 0; i < changing.size(); ++i) {
+        const DocumentEdit &edit = *changing[i];
+        const QByteArray was = piece(before, edit.start, edit.end);
+        const AlikeEnds alike = alikeEnds(was, edit.text);
+        const int partEnd = i + 1 < changing.size() ? changing[i + 1]->start : before.size();
+        Part part;
+        part.start = edit.start + alike.start - partStart;
+        part.was = sideOf(was, alike.start, was.size() - alike.end);
+        part.was.total = partEnd - partStart;
+        part.will = sideOf(edit.text, alike.start, edit.text.size() - alike.end);
+        part.will.total = part.was.total - part.was.size + part.will.size;
+        change.parts.append(part);
+        partStart = partEnd;
+    }
+    return change;
+}
+
 DocumentChange::Part DocumentChange::partOf(const QByteArray &before, const QByteArray &after)
 {
     const AlikeEnds alike = alikeEnds(before, after);

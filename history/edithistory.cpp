@@ -18,6 +18,9 @@
 class DocumentStep : public QUndoCommand
 {
 public:
+    DocumentStep(EditHistory *history, DocumentChange change)
+        : history(history), change(std::move(change))
+    {}
     DocumentStep(EditHistory *history,
                  const QByteArray &before,
                  const QByteArray &after,
@@ -78,6 +81,7 @@ QByteArray EditHistory::programDocument()
     // Moving the spare room in leaves spare empty.
     const QByteArray document = CodeSaver::projectBytes(field, &outline, std::move(spare));
     shiftHeads(field, field->panTotal);
+    takeWrittenBlocks();
     return document;
 }
 
@@ -96,6 +100,7 @@ void EditHistory::reset(bool saved)
     current.clear();
     spare.clear();
     outlineHolds = false;
+    writtenHolds = false;
     broken = false;
     baselinePending = true;
     // Brackets still open belong to the program replaced.
@@ -165,6 +170,9 @@ bool EditHistory::recordStep(Write write)
     Stamp now = programStamp();
     if (write == Write::WhenStampChanged && programUnchanged(now))
         return false;
+    bool recorded = false;
+    if (recordSpliced(now, &recorded))
+        return recorded;
     const QVector<int> currentCuts = outlineHolds ? headsCuts() : QVector<int>();
     const QByteArray document = programDocument();
     stamp = std::move(now);
@@ -179,6 +187,41 @@ bool EditHistory::recordStep(Write write)
     // now differs from the saved one.
     followCleanState();
     return true;
+}
+
+bool EditHistory::recordSpliced(Stamp &now, bool *recorded)
+{
+    *recorded = false;
+    SplicedDocument spliced;
+    if (!outlineHolds || !writtenHolds || current.isNull() ||
+        !spliceProgram(field, current, outline, written, stamp.blockChanges, &spliced))
+        return false;
+    stamp = std::move(now);
+    DocumentChange change = DocumentChange::ofEdits(current, spliced.edits);
+    *recorded = !change.isEmpty();
+    if (*recorded)
+        stack.push(new DocumentStep(this, std::move(change)));
+    applyEdits(current, spliced.edits);
+    outline = std::move(spliced.outline);
+    written = std::move(spliced.written);
+    if (checkUnwrittenRecords) {
+        const DocumentOutline spliceOutline = outline;
+        const QByteArray document = programDocument();
+        if (document != current)
+            qFatal("EditHistory: the program written by its changes differs from byte %d",
+                   alikeEnds(current, document).start);
+        if (outline != spliceOutline)
+            qFatal("EditHistory: the outline of the program written by its changes is wrong");
+        spare = document;
+    }
+    if (*recorded)
+        followCleanState();
+    return true;
+}
+
+void EditHistory::takeWrittenBlocks()
+{
+    writtenHolds = written.take(*field->codeBlocks, field->panTotal, outline);
 }
 
 QVector<int> EditHistory::headsCuts() const
@@ -343,6 +386,7 @@ void EditHistory::restore(const QByteArray &document)
         outline = std::move(next);
         outlineHolds = true;
         stamp = programStamp();
+        takeWrittenBlocks();
     }
     // Taken even when it could not be read, so that the steps still lead
     // from one document to the next: the next record finds what the program

@@ -7,6 +7,7 @@
 #include <QUndoStack>
 #include <QVector>
 
+#include "history/documentsplice.h"
 #include "history/editstep.h"
 #include "history/programpatch.h"
 #include "preview/flightassumptions.h"
@@ -148,6 +149,11 @@ private:
     // whatever the stamp says when written is Always.
     enum class Write { WhenStampChanged, Always };
     bool recordStep(Write write);
+    // Records the program's document made from current by the statements
+    // that changed; false when it cannot be made that way.
+    bool recordSpliced(Stamp &now, bool *recorded);
+    // Takes the blocks of the program as those of current's outline.
+    void takeWrittenBlocks();
     qint64 stepBytes(int index) const;
 
     CodeField *field;
@@ -160,6 +166,10 @@ private:
     // and tells them what a change touched.
     DocumentOutline outline;
     bool outlineHolds = false;
+    // The blocks current's statements were written from, when known: a
+    // record then writes only the statements that changed.
+    WrittenBlocks written;
+    bool writtenHolds = false;
     // The program's stamp when current was taken or restored.
     Stamp stamp;
     // A document no longer needed, whose room the next one is written in.
