@@ -10,6 +10,10 @@
 #include "storage/blockjson.h"
 #include "storage/codesaver.h"
 
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -27,6 +31,16 @@ bool sameBytes(const QByteArray &document, int start, int end, const QByteArray 
            memcmp(document.constData() + start, text.constData(), size_t(text.size())) == 0;
 }
 
+// One piece of a chain as it is now: a statement written anew, or a run of
+// statements [first, last] of the last document, unchanged and linked as
+// they were, whose bytes are copied.
+struct Piece
+{
+    CodeBlock *statement = nullptr;
+    int first = -1;
+    int last = -1;
+};
+
 class Splicer
 {
 public:
@@ -34,13 +48,12 @@ public:
             const QByteArray &document,
             const DocumentOutline &outline,
             const WrittenBlocks &written,
-            quint64 writtenAt,
             SplicedDocument *spliced)
-        : field(field), document(document), old(outline), oldBlocks(written), writtenAt(writtenAt),
-          pan(field->panTotal), out(*spliced)
+        : field(field), document(document), old(outline), oldBlocks(written), pan(field->panTotal),
+          out(*spliced)
     {}
 
-    bool splice()
+    bool splice(const QVector<CodeBlock *> &changed)
     {
         if (old.chains.size() != oldBlocks.chains.size() ||
             old.statementEnds.size() != oldBlocks.statements.size() ||
@@ -54,6 +67,7 @@ public:
         // No chains writes the heads array another way.
         if (heads.isEmpty())
             return false;
+        findChanged(changed);
 
         const QByteArray headBytes = CodeSaver::projectHeadBytes(field);
         const int oldHeadEnd = old.headsOpen + 2;
@@ -90,15 +104,41 @@ public:
     }
 
 private:
+    // The changed statements, and where those the last document holds stood
+    // in it: a contiguous search of its blocks per statement, or one pass
+    // over them when many changed.
+    void findChanged(const QVector<CodeBlock *> &changed)
+    {
+        const QVector<CodeBlock *> &statements = oldBlocks.statements;
+        for (CodeBlock *statement : changed) {
+            if (!statement->inSlot)
+                dirty.insert(statement);
+        }
+        const auto note = [&](int index) {
+            CodeBlock *statement = statements[index];
+            if (statement->id() != oldBlocks.ids[index])
+                return;
+            dirtyIndex.insert(statement, index);
+            dirtyOld.append(index);
+        };
+        if (dirty.size() <= 16) {
+            for (CodeBlock *statement : qAsConst(dirty)) {
+                const auto found = std::find(statements.begin(), statements.end(), statement);
+                if (found != statements.end())
+                    note(int(found - statements.begin()));
+            }
+        } else {
+            for (int i = 0; i < statements.size(); ++i) {
+                if (dirty.contains(statements[i]))
+                    note(i);
+            }
+        }
+        std::sort(dirtyOld.begin(), dirtyOld.end());
+    }
+
     bool isWrittenHead(CodeBlock *head, int chain) const
     {
         return head == oldBlocks.chains[chain].head && head->id() == oldBlocks.chains[chain].headId;
-    }
-
-    bool isWrittenStatement(CodeBlock *block, int index) const
-    {
-        return block == oldBlocks.statements[index] && block->id() == oldBlocks.ids[index] &&
-               block->lastContentChange <= writtenAt;
     }
 
     // Replaces the bytes unless they are the ones there; delta follows.
@@ -110,6 +150,111 @@ private:
         delta += text.size() - (end - start);
     }
 
+    // The old chain holding statement index.
+    int chainOf(int index) const
+    {
+        int low = 0;
+        int high = old.chains.size() - 1;
+        while (low < high) {
+            const int middle = (low + high + 1) / 2;
+            if (old.chains[middle].firstStatement <= index)
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        return low;
+    }
+
+    int statementStart(int index) const
+    {
+        const DocumentOutline::Chain &chain = old.chains[chainOf(index)];
+        return index == chain.firstStatement ? chain.open + 2 : old.statementEnds[index - 1] + 2;
+    }
+
+    // The first changed statement at or after index in the old chain, or
+    // the chain's end.
+    int nextChanged(int index, int chainEnd) const
+    {
+        const auto found = std::lower_bound(dirtyOld.begin(), dirtyOld.end(), index);
+        return found == dirtyOld.end() ? chainEnd : qMin(*found, chainEnd);
+    }
+
+    // The pieces of the chain from block on to stopAt (a statement kept
+    // after them, not included) or to its end. head: the chain's head,
+    // written with its position, when it is among them.
+    bool walk(CodeBlock *block, CodeBlock *stopAt, CodeBlock *head, QVector<Piece> *pieces)
+    {
+        int previous = -1; // the old index of the statement before, when known
+        int steps = 0;
+        while (block && block != stopAt) {
+            if (++steps > maxChainLength)
+                return false;
+            if (block == head || dirty.contains(block)) {
+                pieces->append({block, -1, -1});
+                previous = dirtyIndex.value(block, -1);
+                if (block == head && previous < 0 && !dirty.contains(block))
+                    previous = headIndex(block);
+                block = block->next;
+                continue;
+            }
+            // Unchanged, so linked as it was: it follows the statement before
+            // in the old document as well.
+            if (previous < 0)
+                return false;
+            const int first = previous + 1;
+            const DocumentOutline::Chain &chain = old.chains[chainOf(previous)];
+            const int chainEnd = chain.firstStatement + chain.statementCount;
+            if (first >= chainEnd || oldBlocks.statements[first] != block)
+                return false;
+            const int last = nextChanged(first, chainEnd) - 1;
+            pieces->append({nullptr, first, last});
+            block = last + 1 < chainEnd ? oldBlocks.statements[last + 1] : nullptr;
+            // That one changed: it is alive, and the walk goes on with it.
+            previous = last;
+        }
+        return true;
+    }
+
+    // The old index of an unchanged head of an old chain, or -1.
+    int headIndex(CodeBlock *head) const
+    {
+        for (int c = 0; c < oldBlocks.chains.size(); ++c) {
+            if (isWrittenHead(head, c))
+                return old.chains[c].firstStatement;
+        }
+        return -1;
+    }
+
+    // Writes the pieces after text, each after a separator unless it is the
+    // first and firstBare; text starts at textStart in the new document.
+    // Notes their statements in the outline and the blocks.
+    void writePieces(QByteArray &text,
+                     int textStart,
+                     const QVector<Piece> &pieces,
+                     bool firstBare,
+                     CodeBlock *head,
+                     QPoint position)
+    {
+        for (int i = 0; i < pieces.size(); ++i) {
+            if (!firstBare || i > 0)
+                text += separator;
+            const Piece &piece = pieces[i];
+            if (piece.statement) {
+                BlockJson::appendStatement(
+                    text, piece.statement, piece.statement == head ? &position : nullptr);
+                out.outline.statementEnds.append(textStart + text.size());
+                out.written.statements.append(piece.statement);
+                out.written.ids.append(piece.statement->id());
+                continue;
+            }
+            const int start = statementStart(piece.first);
+            const int moved = textStart + text.size() - start;
+            text.append(document.constData() + start, old.statementEnds[piece.last] - start);
+            for (int k = piece.first; k <= piece.last; ++k)
+                appendStatement(old.statementEnds[k] + moved, k);
+        }
+    }
+
     // Old chain c, whose head is still head, with the statements that
     // changed written again.
     bool keepChain(int c, CodeBlock *head)
@@ -117,72 +262,72 @@ private:
         const DocumentOutline::Chain &chain = old.chains[c];
         const int first = chain.firstStatement;
         const int count = chain.statementCount;
-        const int *ends = old.statementEnds.constData() + first;
+        const int end = first + count;
+        const int *ends = old.statementEnds.constData();
         const QPoint position = head->position - pan;
         const bool moved = position != oldBlocks.chains[c].position;
-
-        // The statements alike at the start, then the rest of the chain.
-        int alike = 0;
-        CodeBlock *block = head;
-        if (!moved) {
-            while (block && alike < count && isWrittenStatement(block, first + alike)) {
-                ++alike;
-                block = block->next;
-            }
-        }
-        QVector<CodeBlock *> rest;
-        for (; block; block = block->next) {
-            if (rest.size() >= maxChainLength)
-                return false;
-            rest.append(block);
-        }
-        // Alike at the end; the head is never among them when it changed,
-        // and a block that was the head is not one now.
-        const int kept = alike == 0 ? 1 : 0;
-        int alikeAtEnd = 0;
-        while (
-            alikeAtEnd < rest.size() - kept && alikeAtEnd < count - alike - kept &&
-            isWrittenStatement(rest[rest.size() - 1 - alikeAtEnd], first + count - 1 - alikeAtEnd))
-            ++alikeAtEnd;
-        const int keptFrom = count - alikeAtEnd; // the first statement kept at the end
+        const auto firstChanged = std::lower_bound(dirtyOld.begin(), dirtyOld.end(), first);
+        const bool anyChanged = firstChanged != dirtyOld.end() && *firstChanged < end;
 
         DocumentOutline::Chain made;
         made.open = chain.open + delta;
         made.firstStatement = out.outline.statementEnds.size();
-        for (int i = 0; i < alike; ++i)
-            appendStatement(ends[i] + delta, first + i);
+        if (!anyChanged && !moved) {
+            for (int i = first; i < end; ++i)
+                appendStatement(ends[i] + delta, i);
+            made.close = chain.close + delta;
+            made.statementCount = count;
+            out.outline.chains.append(made);
+            out.written.chains.append(oldBlocks.chains[c]);
+            return true;
+        }
+        // Statements [first, from) and [keptFrom, end) stay as they are.
+        const int from = moved || !anyChanged ? first : *firstChanged;
+        const int lastChanged =
+            anyChanged ? *(std::lower_bound(dirtyOld.begin(), dirtyOld.end(), end) - 1) : first;
+        const int keptFrom = lastChanged + 1;
+        CodeBlock *stopAt = keptFrom < end ? oldBlocks.statements[keptFrom] : nullptr;
+        QVector<Piece> pieces;
+        CodeBlock *start = from == first ? head : oldBlocks.statements[from];
+        if (!walk(start, stopAt, moved ? head : nullptr, &pieces))
+            return false;
+        // A walk that left the chain before the kept statements: they left
+        // it too, with the statement before them, which changed.
+        const bool keepsEnd = stopAt && lastBlock(pieces) && lastBlock(pieces)->next == stopAt;
+        const int replacedTo = keepsEnd ? keptFrom : end;
 
-        const int changed = rest.size() - alikeAtEnd;
-        QByteArray text;
-        int start = 0;
-        int end = 0;
-        if (alike > 0) {
-            start = ends[alike - 1];
-            end = keptFrom > alike ? ends[keptFrom - 1] : start;
+        for (int i = first; i < from; ++i)
+            appendStatement(ends[i] + delta, i);
+        int startByte = 0;
+        int endByte = 0;
+        if (from > first) {
+            startByte = ends[from - 1];
+            endByte = replacedTo > from ? ends[replacedTo - 1] : startByte;
         } else {
-            // The head changed: it is written again, and keptFrom > 0.
-            start = chain.open + 2;
-            end = ends[keptFrom - 1];
+            // The head is written again, and a chain is never empty.
+            startByte = chain.open + 2;
+            endByte = ends[replacedTo - 1];
+            if (pieces.isEmpty() || pieces.first().statement != head)
+                return false;
         }
-        const int newStart = start + delta;
-        for (int i = 0; i < changed; ++i) {
-            if (alike > 0 || i > 0)
-                text += separator;
-            CodeBlock *statement = rest[i];
-            BlockJson::appendStatement(text, statement, alike == 0 && i == 0 ? &position : nullptr);
-            out.outline.statementEnds.append(newStart + text.size());
-            out.written.statements.append(statement);
-            out.written.ids.append(statement->id());
-        }
-        edit(start, end, text);
-
-        for (int i = keptFrom; i < count; ++i)
-            appendStatement(ends[i] + delta, first + i);
-        made.close = chain.close + delta;
-        made.statementCount = alike + changed + alikeAtEnd;
+        QByteArray text;
+        writePieces(text, startByte + delta, pieces, from == first, head, position);
+        edit(startByte, endByte, text);
+        for (int i = replacedTo; i < end; ++i)
+            appendStatement(ends[i] + delta, i);
+        made.close = out.outline.statementEnds.last() + 1 + chainIndent.size();
+        made.statementCount = out.outline.statementEnds.size() - made.firstStatement;
         out.outline.chains.append(made);
         out.written.chains.append({head, head->id(), position});
         return true;
+    }
+
+    CodeBlock *lastBlock(const QVector<Piece> &pieces) const
+    {
+        if (pieces.isEmpty())
+            return nullptr;
+        const Piece &piece = pieces.last();
+        return piece.statement ? piece.statement : oldBlocks.statements[piece.last];
     }
 
     void appendStatement(int end, int index)
@@ -192,7 +337,7 @@ private:
         out.written.ids.append(oldBlocks.ids[index]);
     }
 
-    // Old chains [from, to) replaced by the chains of heads, written anew.
+    // Old chains [from, to) replaced by the chains of heads.
     bool replaceChains(int from, int to, const QVector<CodeBlock *> &heads)
     {
         if (from == to && heads.isEmpty())
@@ -237,27 +382,20 @@ private:
     bool writeChain(QByteArray &text, int textStart, CodeBlock *head)
     {
         const QPoint position = head->position - pan;
+        QVector<Piece> pieces;
+        if (!walk(head, nullptr, head, &pieces))
+            return false;
         DocumentOutline::Chain chain;
         text += chainIndent;
         chain.open = textStart + text.size();
         text += "[\n";
         chain.firstStatement = out.outline.statementEnds.size();
-        int count = 0;
-        for (CodeBlock *block = head; block; block = block->next, ++count) {
-            if (count >= maxChainLength)
-                return false;
-            if (count > 0)
-                text += separator;
-            BlockJson::appendStatement(text, block, block == head ? &position : nullptr);
-            out.outline.statementEnds.append(textStart + text.size());
-            out.written.statements.append(block);
-            out.written.ids.append(block->id());
-        }
+        writePieces(text, textStart, pieces, true, head, position);
         text += '\n';
         text += chainIndent;
         chain.close = textStart + text.size();
         text += ']';
-        chain.statementCount = count;
+        chain.statementCount = out.outline.statementEnds.size() - chain.firstStatement;
         out.outline.chains.append(chain);
         out.written.chains.append({head, head->id(), position});
         return true;
@@ -267,9 +405,13 @@ private:
     const QByteArray &document;
     const DocumentOutline &old;
     const WrittenBlocks &oldBlocks;
-    const quint64 writtenAt;
     const QPoint pan;
     SplicedDocument &out;
+    // The statements changed since the last document was written, and the
+    // old indices of those it holds.
+    QSet<CodeBlock *> dirty;
+    QHash<CodeBlock *, int> dirtyIndex;
+    QVector<int> dirtyOld;
     // How far the bytes after the last edit moved.
     int delta = 0;
 };
@@ -312,16 +454,65 @@ bool WrittenBlocks::take(const QList<CodeBlock *> &heads,
     return true;
 }
 
+bool WrittenBlocks::followChange(const DocumentOutline &before,
+                                 const DocumentOutline &after,
+                                 int c,
+                                 int first,
+                                 int goneEnd,
+                                 int added,
+                                 CodeBlock *head,
+                                 QPoint pan)
+{
+    if (c < 0 || c >= chains.size() || chains.size() != before.chains.size() ||
+        before.chains.size() != after.chains.size() ||
+        statements.size() != before.statementEnds.size() || !head) {
+        clear();
+        return false;
+    }
+    const int base = before.chains[c].firstStatement;
+    const int count = before.chains[c].statementCount;
+    if (first < 0 || goneEnd < first || goneEnd > count ||
+        after.chains[c].statementCount != count - (goneEnd - first) + added ||
+        after.statementEnds.size() != statements.size() - (goneEnd - first) + added) {
+        clear();
+        return false;
+    }
+    QVector<CodeBlock *> addedBlocks;
+    QVector<quint32> addedIds;
+    CodeBlock *block = first > 0 ? statements[base + first - 1]->next : head;
+    for (int i = 0; i < added; ++i, block = block->next) {
+        if (!block) {
+            clear();
+            return false;
+        }
+        addedBlocks.append(block);
+        addedIds.append(block->id());
+    }
+    if (block != (goneEnd < count ? statements[base + goneEnd] : nullptr)) {
+        clear();
+        return false;
+    }
+    statements.erase(statements.begin() + base + first, statements.begin() + base + goneEnd);
+    ids.erase(ids.begin() + base + first, ids.begin() + base + goneEnd);
+    for (int i = 0; i < added; ++i) {
+        statements.insert(base + first + i, addedBlocks[i]);
+        ids.insert(base + first + i, addedIds[i]);
+    }
+    if (first == 0)
+        chains[c] = {head, head->id(), head->position - pan};
+    return true;
+}
+
 bool spliceProgram(CodeField *field,
                    const QByteArray &document,
                    const DocumentOutline &outline,
                    const WrittenBlocks &written,
-                   quint64 writtenAt,
+                   const QVector<CodeBlock *> &changed,
                    SplicedDocument *spliced)
 {
     *spliced = SplicedDocument();
-    Splicer splicer(field, document, outline, written, writtenAt, spliced);
-    return splicer.splice();
+    Splicer splicer(field, document, outline, written, spliced);
+    return splicer.splice(changed);
 }
 
 void applyEdits(QByteArray &document, const QVector<DocumentEdit> &edits)

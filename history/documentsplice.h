@@ -39,6 +39,18 @@ struct WrittenBlocks
     // written from; false (and cleared) when their statements do not match
     // the outline's.
     bool take(const QList<CodeBlock *> &heads, QPoint pan, const DocumentOutline &outline);
+    // Follows a change inside chain c, from the document of outline before
+    // to that of after: its statements [first, goneEnd) gave way to `added`
+    // statements, now linked after the statement before first (or heading
+    // the chain, as head). False (and cleared) when they are not there.
+    bool followChange(const DocumentOutline &before,
+                      const DocumentOutline &after,
+                      int c,
+                      int first,
+                      int goneEnd,
+                      int added,
+                      CodeBlock *head,
+                      QPoint pan);
 };
 
 // The program's document made from the last one written: the bytes that
@@ -53,18 +65,18 @@ struct SplicedDocument
 };
 
 // Works out how the document of the field's program differs from the one
-// written last (document, with its outline and blocks), when the program was
-// as written at the count of content changes writtenAt. Only what stands
-// before and after the chains, the head statements, and statements that are
-// not the ones written or changed since are written; the rest is compared by
-// address. False when the program cannot be lined up with the document that
-// way (no chains before or after, a chain running in a circle): the caller
-// writes it whole.
+// written last (document, with its outline and blocks), given the statements
+// changed since (StatementChanges): every other statement is linked as it
+// was. Only what stands before and after the chains, the changed statements
+// and the heads that moved are written; runs of unchanged statements keep
+// their bytes, and are copied only when they moved. False when the program
+// cannot be lined up with the document that way (no chains before or after,
+// a chain running in a circle): the caller writes it whole.
 bool spliceProgram(CodeField *field,
                    const QByteArray &document,
                    const DocumentOutline &outline,
                    const WrittenBlocks &written,
-                   quint64 writtenAt,
+                   const QVector<CodeBlock *> &changed,
                    SplicedDocument *spliced);
 
 // Makes the document the one the edits give, in its own room where it can.

@@ -1,6 +1,7 @@
 #include "history/edithistory.h"
 
 #include "blocks/codeblock.h"
+#include "blocks/statementchanges.h"
 #include "blocks/variable.h"
 #include "editor/codefield.h"
 #include "history/documentchange.h"
@@ -171,7 +172,7 @@ bool EditHistory::recordStep(Write write)
     if (write == Write::WhenStampChanged && programUnchanged(now))
         return false;
     bool recorded = false;
-    if (recordSpliced(now, &recorded))
+    if (recordSpliced(now, write, &recorded))
         return recorded;
     const QVector<int> currentCuts = outlineHolds ? headsCuts() : QVector<int>();
     const QByteArray document = programDocument();
@@ -189,13 +190,19 @@ bool EditHistory::recordStep(Write write)
     return true;
 }
 
-bool EditHistory::recordSpliced(Stamp &now, bool *recorded)
+bool EditHistory::recordSpliced(Stamp &now, Write write, bool *recorded)
 {
     *recorded = false;
     SplicedDocument spliced;
-    if (!outlineHolds || !writtenHolds || current.isNull() ||
-        !spliceProgram(field, current, outline, written, stamp.blockChanges, &spliced))
+    QVector<CodeBlock *> changed;
+    if (!outlineHolds || !writtenHolds || current.isNull() || !StatementChanges::listed(&changed) ||
+        !spliceProgram(field, current, outline, written, changed, &spliced))
         return false;
+    // An operation that changed nothing the blocks reported may still have
+    // changed the program behind their backs: it is written whole.
+    if (write == Write::Always && spliced.edits.isEmpty())
+        return false;
+    StatementChanges::restart();
     stamp = std::move(now);
     DocumentChange change = DocumentChange::ofEdits(current, spliced.edits);
     *recorded = !change.isEmpty();
@@ -203,7 +210,7 @@ bool EditHistory::recordSpliced(Stamp &now, bool *recorded)
         stack.push(new DocumentStep(this, std::move(change)));
     applyEdits(current, spliced.edits);
     outline = std::move(spliced.outline);
-    written = std::move(spliced.written);
+    written = spliced.written;
     if (checkUnwrittenRecords) {
         const DocumentOutline spliceOutline = outline;
         const QByteArray document = programDocument();
@@ -212,6 +219,15 @@ bool EditHistory::recordSpliced(Stamp &now, bool *recorded)
                    alikeEnds(current, document).start);
         if (outline != spliceOutline)
             qFatal("EditHistory: the outline of the program written by its changes is wrong");
+        if (written.statements != spliced.written.statements ||
+            written.ids != spliced.written.ids ||
+            written.chains.size() != spliced.written.chains.size())
+            qFatal("EditHistory: the blocks of the program written by its changes are wrong");
+        for (int c = 0; c < written.chains.size(); ++c) {
+            if (written.chains[c].head != spliced.written.chains[c].head ||
+                written.chains[c].position != spliced.written.chains[c].position)
+                qFatal("EditHistory: the heads of the program written by its changes are wrong");
+        }
         spare = document;
     }
     if (*recorded)
@@ -219,8 +235,23 @@ bool EditHistory::recordSpliced(Stamp &now, bool *recorded)
     return true;
 }
 
+void EditHistory::checkWrittenBlocks()
+{
+    WrittenBlocks taken;
+    if (!taken.take(*field->codeBlocks, field->panTotal, outline) ||
+        taken.statements != written.statements || taken.ids != written.ids ||
+        taken.chains.size() != written.chains.size())
+        qFatal("EditHistory: the blocks followed through the undo are not the program's");
+    for (int c = 0; c < taken.chains.size(); ++c) {
+        if (taken.chains[c].head != written.chains[c].head ||
+            taken.chains[c].position != written.chains[c].position)
+            qFatal("EditHistory: the heads followed through the undo are not the program's");
+    }
+}
+
 void EditHistory::takeWrittenBlocks()
 {
+    StatementChanges::restart();
     writtenHolds = written.take(*field->codeBlocks, field->panTotal, outline);
 }
 
@@ -351,7 +382,9 @@ qint64 EditHistory::stepBytes(int index) const
 void EditHistory::restore(const QByteArray &document)
 {
     const bool known = outlineHolds;
+    const bool blocksKnown = known && writtenHolds;
     outlineHolds = false;
+    writtenHolds = false;
     if (document.isNull()) {
         broken = true;
         return;
@@ -365,6 +398,7 @@ void EditHistory::restore(const QByteArray &document)
     DocumentOutline next;
     if (known) {
         documents.from = &outline;
+        documents.blocks = blocksKnown ? &written.statements : nullptr;
         documents.alike = alikeEnds(current, document);
         next = outline;
         if (next.follow(document, current.size(), documents.alike))
@@ -383,10 +417,27 @@ void EditHistory::restore(const QByteArray &document)
     // A program made from the document writes it again: the next record
     // need not write it to know. One that was not made is written.
     if (made && documents.to) {
+        const ProgramPatch::OneChain &one = patch.oneChain;
+        // A change inside one chain is followed in the blocks as well; any
+        // other takes them from the program.
+        if (blocksKnown && one.chain >= 0) {
+            StatementChanges::restart();
+            writtenHolds = written.followChange(outline,
+                                                next,
+                                                one.chain,
+                                                one.first,
+                                                one.goneEnd,
+                                                one.added,
+                                                patch.heads.value(one.chain),
+                                                pan);
+        }
         outline = std::move(next);
         outlineHolds = true;
         stamp = programStamp();
-        takeWrittenBlocks();
+        if (!writtenHolds)
+            takeWrittenBlocks();
+        else if (checkUnwrittenRecords)
+            checkWrittenBlocks();
     }
     // Taken even when it could not be read, so that the steps still lead
     // from one document to the next: the next record finds what the program

@@ -150,10 +150,14 @@ private:
     enum class Write { WhenStampChanged, Always };
     bool recordStep(Write write);
     // Records the program's document made from current by the statements
-    // that changed; false when it cannot be made that way.
-    bool recordSpliced(Stamp &now, bool *recorded);
+    // that changed; false when it cannot be made that way, or when written
+    // is Always and no statement reported a change.
+    bool recordSpliced(Stamp &now, Write write, bool *recorded);
     // Takes the blocks of the program as those of current's outline.
     void takeWrittenBlocks();
+    // Stops the program when the blocks followed through an undo are not
+    // the program's (checkUnwrittenRecords).
+    void checkWrittenBlocks();
     qint64 stepBytes(int index) const;
 
     CodeField *field;

@@ -3,15 +3,18 @@
 // outline are the ones writing the whole program gives, and the step taken
 // from the edits leads both ways between the documents.
 #include "blocks/codeblock.h"
+#include "blocks/statementchanges.h"
 #include "editor/codeblocksdrawtheme.h"
 #include "editor/codefield.h"
 #include "history/documentchange.h"
 #include "history/documentsplice.h"
+#include "history/edithistory.h"
 #include "library/blockslibrary.h"
 #include "storage/codesaver.h"
 #include "support/programfactory.h"
 #include "support/workspacefixture.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -61,7 +64,7 @@ struct WrittenScript
         studio.heads().append(loose);
         document = CodeSaver::projectBytes(studio.field.get(), &outline);
         QVERIFY(written.take(studio.heads(), studio.field->panTotal, outline));
-        writtenAt = CodeBlock::contentChangeCount();
+        StatementChanges::restart();
     }
 
     CodeBlock *start() { return studio.field->getStartBlock(); }
@@ -84,7 +87,6 @@ struct WrittenScript
     QByteArray document;
     DocumentOutline outline;
     WrittenBlocks written;
-    quint64 writtenAt = 0;
 };
 
 using Edit = std::function<void(WrittenScript &)>;
@@ -102,6 +104,7 @@ private slots:
     void theSplicedDocumentIsTheWrittenOne_data();
     void theSplicedDocumentIsTheWrittenOne();
     void aProgramThatCannotBeLinedUpIsWrittenWhole();
+    void recordsAfterUndoAndRedoFollowTheProgram();
 };
 
 void tst_DocumentSplice::initTestCase()
@@ -209,8 +212,10 @@ void tst_DocumentSplice::theSplicedDocumentIsTheWrittenOne()
     edit(script);
 
     SplicedDocument spliced;
-    QVERIFY(spliceProgram(
-        field, script.document, script.outline, script.written, script.writtenAt, &spliced));
+    QVector<CodeBlock *> changed;
+    QVERIFY(StatementChanges::listed(&changed));
+    QVERIFY(
+        spliceProgram(field, script.document, script.outline, script.written, changed, &spliced));
     QByteArray made = script.document;
     applyEdits(made, spliced.edits);
 
@@ -240,26 +245,63 @@ void tst_DocumentSplice::theSplicedDocumentIsTheWrittenOne()
     QVERIFY(change.heldBytes() < script.document.size() / 4);
 }
 
-// With no chain left the heads array is written another way, and a chain
-// running in a circle cannot be walked: the caller writes those whole.
+// With no chain left the heads array is written another way, and a statement
+// linked to one that the document does not have after it (a damaged chain
+// running in a circle) cannot be lined up: the caller writes those whole.
 void tst_DocumentSplice::aProgramThatCannotBeLinedUpIsWrittenWhole()
 {
     WrittenScript script;
     CodeField *field = script.studio.field.get();
     SplicedDocument spliced;
+    QVector<CodeBlock *> changed;
 
     CodeBlock *start = script.start();
     CodeBlock *last = start->getLast();
     last->next = start->next; // a damaged chain
-    QVERIFY(!spliceProgram(
-        field, script.document, script.outline, script.written, script.writtenAt, &spliced));
+    CodeBlock::recordChange(last);
+    QVERIFY(StatementChanges::listed(&changed));
+    QVERIFY(
+        !spliceProgram(field, script.document, script.outline, script.written, changed, &spliced));
     last->next = nullptr;
 
     const QList<CodeBlock *> heads = script.studio.heads();
     script.studio.heads().clear();
-    QVERIFY(!spliceProgram(
-        field, script.document, script.outline, script.written, script.writtenAt, &spliced));
+    QVERIFY(
+        !spliceProgram(field, script.document, script.outline, script.written, changed, &spliced));
     script.studio.heads() = heads;
+}
+
+// Undo and redo carry the blocks of the document over to the program they
+// make, so that the records after them write only what changed too; the
+// history stops the test at any record or undo whose document or blocks
+// are not the program's (checkUnwrittenRecords).
+void tst_DocumentSplice::recordsAfterUndoAndRedoFollowTheProgram()
+{
+    EditHistory::checkUnwrittenRecords = true;
+    QTemporaryDir dir;
+    WrittenScript script;
+    CodeSaver saver(dir.path() + "/", "sketch");
+    EditHistory history(script.studio.field.get(), &saver);
+    history.reset(true);
+    history.record();
+    const QByteArray first = CodeSaver::projectBytes(script.studio.field.get());
+    for (int round = 0; round < 6; ++round) {
+        // Taken anew: an undo may have read statements again.
+        const QVector<CodeBlock *> points = cutPoints(script.start());
+        CodeBlock *slot = typedSlotFrom(points.at((round * 7) % points.size()));
+        slot->lineEditUpdated(slot->size, QStringLiteral("9%1").arg(round * 11 + 5));
+        QVERIFY(history.record());
+        if (round % 2 == 1) {
+            script.plainStatement()->linkAfter(points.at(round));
+            QVERIFY(history.record());
+        }
+        QVERIFY(history.undo());
+        QVERIFY(history.redo());
+        QVERIFY(history.undo());
+    }
+    while (history.undo()) {
+    }
+    QVERIFY(CodeSaver::projectBytes(script.studio.field.get()) == first);
 }
 
 QTEST_MAIN(tst_DocumentSplice)
