@@ -21,7 +21,8 @@ class CodeSaver;
 // what was there: chains, positions, slot texts, variables and functions.
 // Each step holds the bytes one change made differ between the documents
 // before and after it; the history keeps the current document whole and goes
-// back and forth from it.
+// back and forth from it. A record writes only the statements the block
+// operations listed as changed since the last one (see spliceProgram).
 //
 // The operations of the canvas and the palette bracket their own steps (see
 // EditStep): a step begins where an operation begins to change the program
