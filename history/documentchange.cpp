@@ -137,6 +137,28 @@ DocumentChange::Side DocumentChange::sideOf(const QByteArray &document, int star
     return side;
 }
 
+bool DocumentChange::alike(AlikeEnds *ends) const
+{
+    // A part that changed nothing is alike whole.
+    const auto unchanged = [](const Part &part) {
+        return part.was.size == 0 && part.will.size == 0;
+    };
+    int first = 0;
+    int start = 0;
+    for (; first < parts.size() && unchanged(parts[first]); ++first)
+        start += parts[first].was.total;
+    if (first == parts.size())
+        return false;
+    int last = parts.size() - 1;
+    int end = 0;
+    for (; last > first && unchanged(parts[last]); --last)
+        end += parts[last].was.total;
+    const Part &tail = parts[last];
+    ends->start = start + parts[first].start;
+    ends->end = end + tail.was.total - tail.start - tail.was.size;
+    return true;
+}
+
 qint64 DocumentChange::heldBytes() const
 {
     qint64 bytes = 0;

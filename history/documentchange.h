@@ -54,6 +54,10 @@ public:
 
     // Bytes the change holds.
     qint64 heldBytes() const;
+    // Bytes the documents on either side share at each end, at least: the
+    // bytes before the first part's change and after the last one's. False
+    // for a change of no parts.
+    bool alike(AlikeEnds *ends) const;
 
 private:
     // The changed bytes of one side of a part: compressed when long (a chain

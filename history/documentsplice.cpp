@@ -68,6 +68,9 @@ public:
         if (heads.isEmpty())
             return false;
         findChanged(changed);
+        out.outline.statementEnds.reserve(old.statementEnds.size() + 64);
+        out.written.statements.reserve(old.statementEnds.size() + 64);
+        out.written.ids.reserve(old.statementEnds.size() + 64);
 
         const QByteArray headBytes = CodeSaver::projectHeadBytes(field);
         const int oldHeadEnd = old.headsOpen + 2;
@@ -250,8 +253,7 @@ private:
             const int start = statementStart(piece.first);
             const int moved = textStart + text.size() - start;
             text.append(document.constData() + start, old.statementEnds[piece.last] - start);
-            for (int k = piece.first; k <= piece.last; ++k)
-                appendStatement(old.statementEnds[k] + moved, k);
+            appendStatements(piece.first, piece.last + 1, moved);
         }
     }
 
@@ -273,8 +275,7 @@ private:
         made.open = chain.open + delta;
         made.firstStatement = out.outline.statementEnds.size();
         if (!anyChanged && !moved) {
-            for (int i = first; i < end; ++i)
-                appendStatement(ends[i] + delta, i);
+            appendStatements(first, end, delta);
             made.close = chain.close + delta;
             made.statementCount = count;
             out.outline.chains.append(made);
@@ -296,8 +297,7 @@ private:
         const bool keepsEnd = stopAt && lastBlock(pieces) && lastBlock(pieces)->next == stopAt;
         const int replacedTo = keepsEnd ? keptFrom : end;
 
-        for (int i = first; i < from; ++i)
-            appendStatement(ends[i] + delta, i);
+        appendStatements(first, from, delta);
         int startByte = 0;
         int endByte = 0;
         if (from > first) {
@@ -313,8 +313,7 @@ private:
         QByteArray text;
         writePieces(text, startByte + delta, pieces, from == first, head, position);
         edit(startByte, endByte, text);
-        for (int i = replacedTo; i < end; ++i)
-            appendStatement(ends[i] + delta, i);
+        appendStatements(replacedTo, end, delta);
         made.close = out.outline.statementEnds.last() + 1 + chainIndent.size();
         made.statementCount = out.outline.statementEnds.size() - made.firstStatement;
         out.outline.chains.append(made);
@@ -330,11 +329,26 @@ private:
         return piece.statement ? piece.statement : oldBlocks.statements[piece.last];
     }
 
-    void appendStatement(int end, int index)
+    // Old statements [from, to), their ends moved by shift: copied a run at
+    // a time, as most of a large program is.
+    void appendStatements(int from, int to, int shift)
     {
-        out.outline.statementEnds.append(end);
-        out.written.statements.append(oldBlocks.statements[index]);
-        out.written.ids.append(oldBlocks.ids[index]);
+        const int count = to - from;
+        if (count <= 0)
+            return;
+        QVector<int> &ends = out.outline.statementEnds;
+        const int at = ends.size();
+        ends.resize(at + count);
+        int *made = ends.data() + at;
+        const int *was = old.statementEnds.constData() + from;
+        for (int i = 0; i < count; ++i)
+            made[i] = was[i] + shift;
+        QVector<CodeBlock *> &statements = out.written.statements;
+        statements.resize(at + count);
+        std::copy_n(oldBlocks.statements.constData() + from, count, statements.data() + at);
+        QVector<quint32> &ids = out.written.ids;
+        ids.resize(at + count);
+        std::copy_n(oldBlocks.ids.constData() + from, count, ids.data() + at);
     }
 
     // Old chains [from, to) replaced by the chains of heads.

@@ -32,13 +32,13 @@ public:
 
     void undo() override
     {
-        history->restore(change.before(history->current, std::move(history->spare)));
+        history->restore(change.before(history->current, std::move(history->spare)), &change);
     }
     void redo() override
     {
         // Pushing a step that has already happened changes nothing.
         if (pushed)
-            history->restore(change.after(history->current, std::move(history->spare)));
+            history->restore(change.after(history->current, std::move(history->spare)), &change);
         pushed = true;
     }
 
@@ -379,7 +379,7 @@ qint64 EditHistory::stepBytes(int index) const
     return static_cast<const DocumentStep *>(stack.command(index))->change.heldBytes();
 }
 
-void EditHistory::restore(const QByteArray &document)
+void EditHistory::restore(const QByteArray &document, const DocumentChange *change)
 {
     const bool known = outlineHolds;
     const bool blocksKnown = known && writtenHolds;
@@ -399,7 +399,9 @@ void EditHistory::restore(const QByteArray &document)
     if (known) {
         documents.from = &outline;
         documents.blocks = blocksKnown ? &written.statements : nullptr;
-        documents.alike = alikeEnds(current, document);
+        // The step knows where the documents differ: they are not compared.
+        if (!change || !change->alike(&documents.alike))
+            documents.alike = alikeEnds(current, document);
         next = outline;
         if (next.follow(document, current.size(), documents.alike))
             documents.to = &next;

@@ -99,7 +99,8 @@ private:
     // one: reading and writing give back the bytes a document was written
     // with, so it is not written again. A null document, one a step could
     // not make, changes nothing and marks the history broken.
-    void restore(const QByteArray &document);
+    // change: the step that made the document from current, when known.
+    void restore(const QByteArray &document, const DocumentChange *change = nullptr);
     void takeCurrent(const QByteArray &document);
     // Where the outline's document is cut into parts that change on their own.
     QVector<int> headsCuts() const;

@@ -105,6 +105,8 @@ private slots:
     void theSplicedDocumentIsTheWrittenOne();
     void aProgramThatCannotBeLinedUpIsWrittenWhole();
     void recordsAfterUndoAndRedoFollowTheProgram();
+    void aChangeKnowsTheBytesAlikeAtItsEnds_data();
+    void aChangeKnowsTheBytesAlikeAtItsEnds();
 };
 
 void tst_DocumentSplice::initTestCase()
@@ -242,6 +244,11 @@ void tst_DocumentSplice::theSplicedDocumentIsTheWrittenOne()
         return;
     QCOMPARE(change.after(script.document), whole);
     QCOMPARE(change.before(whole), script.document);
+    AlikeEnds ends;
+    QVERIFY(change.alike(&ends));
+    QVERIFY(ends.start + ends.end <= qMin(whole.size(), script.document.size()));
+    QVERIFY(whole.left(ends.start) == script.document.left(ends.start));
+    QVERIFY(whole.right(ends.end) == script.document.right(ends.end));
     QVERIFY(change.heldBytes() < script.document.size() / 4);
 }
 
@@ -302,6 +309,45 @@ void tst_DocumentSplice::recordsAfterUndoAndRedoFollowTheProgram()
     while (history.undo()) {
     }
     QVERIFY(CodeSaver::projectBytes(script.studio.field.get()) == first);
+}
+
+// An undo takes the bytes alike at both ends of the documents from its step
+// instead of comparing them: a part that changed nothing is alike whole.
+void tst_DocumentSplice::aChangeKnowsTheBytesAlikeAtItsEnds_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QVector<int>>("beforeCuts");
+    QTest::addColumn<QVector<int>>("afterCuts");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::newRow("one part") << QByteArray("abcdefgh") << QByteArray("abcXXfgh") << QVector<int>()
+                              << QVector<int>() << 3 << 3;
+    QTest::newRow("the middle part of three")
+        << QByteArray("head[abc]tail") << QByteArray("head[aXc]tail") << QVector<int>{4, 9}
+        << QVector<int>{4, 9} << 6 << 6;
+    QTest::newRow("the first and the last part")
+        << QByteArray("head[abc]tail") << QByteArray("hXad[abc]taYl") << QVector<int>{4, 9}
+        << QVector<int>{4, 9} << 1 << 1;
+    QTest::newRow("an insertion in the last part")
+        << QByteArray("head[abc]tail") << QByteArray("head[abc]taXXil") << QVector<int>{4, 9}
+        << QVector<int>{4, 9} << 11 << 2;
+}
+
+void tst_DocumentSplice::aChangeKnowsTheBytesAlikeAtItsEnds()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(QVector<int>, beforeCuts);
+    QFETCH(QVector<int>, afterCuts);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    const DocumentChange change(before, after, beforeCuts, afterCuts);
+    AlikeEnds ends;
+    QVERIFY(change.alike(&ends));
+    QCOMPARE(ends.start, start);
+    QCOMPARE(ends.end, end);
+    QVERIFY(!DocumentChange(before, before).alike(&ends));
 }
 
 QTEST_MAIN(tst_DocumentSplice)
