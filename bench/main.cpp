@@ -13,6 +13,7 @@
 #include "bench/benchreport.h"
 #include "bench/benchsupport.h"
 #include "bench/childprobes.h"
+#include "bench/editingrows.h"
 #include "bench/previewdrawing.h"
 #include "bench/previewrows.h"
 #include "blocks/codeblock.h"
@@ -200,6 +201,7 @@ public:
         report.add(measureLooseDragFrames(chainBlocks));
         report.add(measureStartChainDragFrames(chainBlocks));
         measureHistory(chainBlocks);
+        EditingRows(ui(), canvasWatcher.get(), report, options.quick).measure(chainBlocks);
     }
 
     // The edit history of the opened program: one slot typed into per step,

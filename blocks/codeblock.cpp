@@ -387,7 +387,13 @@ void CodeBlock::linkAfter(CodeBlock *target, CodeBlock *last)
         last = getLast();
     recordChange(target);
     recordChange(this);
+    // Every block whose links change reports it: the edit history takes a
+    // block that reported nothing as linked as it was.
+    if (last != this)
+        recordChange(last);
     CodeBlock *after = target->next;
+    if (after)
+        recordChange(after);
     prev = target;
     target->next = this;
     last->next = after;
@@ -402,8 +408,12 @@ void CodeBlock::unlink(CodeBlock *last)
     // The chain left behind changes; this block heads a chain of its own.
     recordChange(prev);
     recordChange(this);
+    if (last != this)
+        recordChange(last);
     CodeBlock *before = prev;
     CodeBlock *after = last->next;
+    if (after)
+        recordChange(after);
     if (before)
         before->next = after;
     if (after)

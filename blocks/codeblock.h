@@ -166,6 +166,10 @@ public:
     quint64 codeLineRun = 0;
     int codeLineStart = 0;
     int codeLineLength = 0;
+    // contentChangeCount() at the last change to this statement or to
+    // anything in its slots: the edit history writes again only the
+    // statements changed since it last wrote the program.
+    quint64 lastContentChange = 0;
     CodeBlock *prev = nullptr;
 
     CodeBlocksDrawTheme *theme = nullptr;

@@ -1,4 +1,5 @@
 #include "blocks/codeblock.h"
+#include "blocks/statementchanges.h"
 
 #include <QSet>
 
@@ -22,6 +23,29 @@ QSet<CodeBlock *> &changedBlocks()
     return blocks;
 }
 
+// The statements changed since the list was started, and the count of
+// content changes then: a statement marked later than that is listed.
+QSet<CodeBlock *> &listedStatements()
+{
+    static QSet<CodeBlock *> statements;
+    return statements;
+}
+quint64 listedSince = 0;
+bool listOverflowed = false;
+
+void listStatement(CodeBlock *statement)
+{
+    if (statement->lastContentChange > listedSince || listOverflowed)
+        return;
+    QSet<CodeBlock *> &statements = listedStatements();
+    if (statements.size() >= StatementChanges::maxListed) {
+        statements.clear();
+        listOverflowed = true;
+        return;
+    }
+    statements.insert(statement);
+}
+
 } // namespace
 
 void CodeBlock::forgetChanges(CodeBlock *block)
@@ -30,6 +54,8 @@ void CodeBlock::forgetChanges(CodeBlock *block)
     ++contentChanges;
     if (!changedBlocks().isEmpty())
         changedBlocks().remove(block);
+    if (!listedStatements().isEmpty())
+        listedStatements().remove(block);
 }
 
 quint64 CodeBlock::newRevision()
@@ -42,7 +68,14 @@ void CodeBlock::recordChange(CodeBlock *block)
 {
     ++changes;
     ++contentChanges;
-    if (!block || everythingChanged)
+    if (!block)
+        return;
+    CodeBlock *changed = block->statement();
+    if (!changed)
+        changed = block;
+    listStatement(changed);
+    changed->lastContentChange = contentChanges;
+    if (everythingChanged)
         return;
     QSet<CodeBlock *> &blocks = changedBlocks();
     if (blocks.size() >= maxTrackedChanges) {
@@ -121,4 +154,22 @@ void CodeBlock::invalidateAllLayouts()
     changedBlocks().clear();
     everythingChanged = false;
     ++epoch;
+}
+
+void StatementChanges::restart()
+{
+    listedStatements().clear();
+    listedSince = contentChanges;
+    listOverflowed = false;
+}
+
+bool StatementChanges::listed(QVector<CodeBlock *> *statements)
+{
+    if (listOverflowed)
+        return false;
+    const QSet<CodeBlock *> &listed = listedStatements();
+    statements->reserve(listed.size());
+    for (CodeBlock *statement : listed)
+        statements->append(statement);
+    return true;
 }

@@ -87,6 +87,34 @@ DocumentChange::DocumentChange(const QByteArray &before,
     }
 }
 
+DocumentChange DocumentChange::ofEdits(const QByteArray &before, const QVector<DocumentEdit> &edits)
+{
+    QVector<const DocumentEdit *> changing;
+    for (const DocumentEdit &edit : edits) {
+        if (piece(before, edit.start, edit.end) != edit.text)
+            changing.append(&edit);
+    }
+    DocumentChange change;
+    // Each part reaches from the end of the last one to the start of the
+    // next edit, the last one to the end of the document.
+    int partStart = 0;
+    for (int i = 0; i < changing.size(); ++i) {
+        const DocumentEdit &edit = *changing[i];
+        const QByteArray was = piece(before, edit.start, edit.end);
+        const AlikeEnds alike = alikeEnds(was, edit.text);
+        const int partEnd = i + 1 < changing.size() ? changing[i + 1]->start : before.size();
+        Part part;
+        part.start = edit.start + alike.start - partStart;
+        part.was = sideOf(was, alike.start, was.size() - alike.end);
+        part.was.total = partEnd - partStart;
+        part.will = sideOf(edit.text, alike.start, edit.text.size() - alike.end);
+        part.will.total = part.was.total - part.was.size + part.will.size;
+        change.parts.append(part);
+        partStart = partEnd;
+    }
+    return change;
+}
+
 DocumentChange::Part DocumentChange::partOf(const QByteArray &before, const QByteArray &after)
 {
     const AlikeEnds alike = alikeEnds(before, after);
@@ -107,6 +135,28 @@ DocumentChange::Side DocumentChange::sideOf(const QByteArray &document, int star
     side.bytes = side.packed ? qCompress(changed, compressionLevel)
                              : QByteArray(changed.constData(), changed.size());
     return side;
+}
+
+bool DocumentChange::alike(AlikeEnds *ends) const
+{
+    // A part that changed nothing is alike whole.
+    const auto unchanged = [](const Part &part) {
+        return part.was.size == 0 && part.will.size == 0;
+    };
+    int first = 0;
+    int start = 0;
+    for (; first < parts.size() && unchanged(parts[first]); ++first)
+        start += parts[first].was.total;
+    if (first == parts.size())
+        return false;
+    int last = parts.size() - 1;
+    int end = 0;
+    for (; last > first && unchanged(parts[last]); --last)
+        end += parts[last].was.total;
+    const Part &tail = parts[last];
+    ends->start = start + parts[first].start;
+    ends->end = end + tail.was.total - tail.start - tail.was.size;
+    return true;
 }
 
 qint64 DocumentChange::heldBytes() const

@@ -12,6 +12,14 @@ struct AlikeEnds
 };
 AlikeEnds alikeEnds(const QByteArray &a, const QByteArray &b);
 
+// The bytes [start, end) of a document replaced by text.
+struct DocumentEdit
+{
+    int start = 0;
+    int end = 0;
+    QByteArray text;
+};
+
 // What one edit did to a document: the bytes between a start and an end that
 // the documents before and after it share, as each had them. An edit to a
 // large program usually touches a few hundred bytes of it, so a history of
@@ -33,6 +41,11 @@ public:
                    const QVector<int> &beforeCuts = {},
                    const QVector<int> &afterCuts = {});
 
+    // The change the edits, ascending and apart, make to the document
+    // before: only the bytes around them are compared.
+    static DocumentChange ofEdits(const QByteArray &before, const QVector<DocumentEdit> &edits);
+    bool isEmpty() const { return parts.isEmpty(); }
+
     // The document before (or after) the change, made from the one after (or
     // before) it; written into reuse when nothing else holds it. Null when
     // the document given is not the one the change was taken from.
@@ -41,6 +54,10 @@ public:
 
     // Bytes the change holds.
     qint64 heldBytes() const;
+    // Bytes the documents on either side share at each end, at least: the
+    // bytes before the first part's change and after the last one's. False
+    // for a change of no parts.
+    bool alike(AlikeEnds *ends) const;
 
 private:
     // The changed bytes of one side of a part: compressed when long (a chain

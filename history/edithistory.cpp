@@ -1,6 +1,7 @@
 #include "history/edithistory.h"
 
 #include "blocks/codeblock.h"
+#include "blocks/statementchanges.h"
 #include "blocks/variable.h"
 #include "editor/codefield.h"
 #include "history/documentchange.h"
@@ -18,6 +19,9 @@
 class DocumentStep : public QUndoCommand
 {
 public:
+    DocumentStep(EditHistory *history, DocumentChange change)
+        : history(history), change(std::move(change))
+    {}
     DocumentStep(EditHistory *history,
                  const QByteArray &before,
                  const QByteArray &after,
@@ -28,13 +32,13 @@ public:
 
     void undo() override
     {
-        history->restore(change.before(history->current, std::move(history->spare)));
+        history->restore(change.before(history->current, std::move(history->spare)), &change);
     }
     void redo() override
     {
         // Pushing a step that has already happened changes nothing.
         if (pushed)
-            history->restore(change.after(history->current, std::move(history->spare)));
+            history->restore(change.after(history->current, std::move(history->spare)), &change);
         pushed = true;
     }
 
@@ -78,6 +82,7 @@ QByteArray EditHistory::programDocument()
     // Moving the spare room in leaves spare empty.
     const QByteArray document = CodeSaver::projectBytes(field, &outline, std::move(spare));
     shiftHeads(field, field->panTotal);
+    takeWrittenBlocks();
     return document;
 }
 
@@ -96,6 +101,7 @@ void EditHistory::reset(bool saved)
     current.clear();
     spare.clear();
     outlineHolds = false;
+    writtenHolds = false;
     broken = false;
     baselinePending = true;
     // Brackets still open belong to the program replaced.
@@ -165,6 +171,9 @@ bool EditHistory::recordStep(Write write)
     Stamp now = programStamp();
     if (write == Write::WhenStampChanged && programUnchanged(now))
         return false;
+    bool recorded = false;
+    if (recordSpliced(now, write, &recorded))
+        return recorded;
     const QVector<int> currentCuts = outlineHolds ? headsCuts() : QVector<int>();
     const QByteArray document = programDocument();
     stamp = std::move(now);
@@ -179,6 +188,71 @@ bool EditHistory::recordStep(Write write)
     // now differs from the saved one.
     followCleanState();
     return true;
+}
+
+bool EditHistory::recordSpliced(Stamp &now, Write write, bool *recorded)
+{
+    *recorded = false;
+    SplicedDocument spliced;
+    QVector<CodeBlock *> changed;
+    if (!outlineHolds || !writtenHolds || current.isNull() || !StatementChanges::listed(&changed) ||
+        !spliceProgram(field, current, outline, written, changed, &spliced))
+        return false;
+    // An operation that changed nothing the blocks reported may still have
+    // changed the program behind their backs: it is written whole.
+    if (write == Write::Always && spliced.edits.isEmpty())
+        return false;
+    StatementChanges::restart();
+    stamp = std::move(now);
+    DocumentChange change = DocumentChange::ofEdits(current, spliced.edits);
+    *recorded = !change.isEmpty();
+    if (*recorded)
+        stack.push(new DocumentStep(this, std::move(change)));
+    applyEdits(current, spliced.edits);
+    outline = std::move(spliced.outline);
+    written = spliced.written;
+    if (checkUnwrittenRecords) {
+        const DocumentOutline spliceOutline = outline;
+        const QByteArray document = programDocument();
+        if (document != current)
+            qFatal("EditHistory: the program written by its changes differs from byte %d",
+                   alikeEnds(current, document).start);
+        if (outline != spliceOutline)
+            qFatal("EditHistory: the outline of the program written by its changes is wrong");
+        if (written.statements != spliced.written.statements ||
+            written.ids != spliced.written.ids ||
+            written.chains.size() != spliced.written.chains.size())
+            qFatal("EditHistory: the blocks of the program written by its changes are wrong");
+        for (int c = 0; c < written.chains.size(); ++c) {
+            if (written.chains[c].head != spliced.written.chains[c].head ||
+                written.chains[c].position != spliced.written.chains[c].position)
+                qFatal("EditHistory: the heads of the program written by its changes are wrong");
+        }
+        spare = document;
+    }
+    if (*recorded)
+        followCleanState();
+    return true;
+}
+
+void EditHistory::checkWrittenBlocks()
+{
+    WrittenBlocks taken;
+    if (!taken.take(*field->codeBlocks, field->panTotal, outline) ||
+        taken.statements != written.statements || taken.ids != written.ids ||
+        taken.chains.size() != written.chains.size())
+        qFatal("EditHistory: the blocks followed through the undo are not the program's");
+    for (int c = 0; c < taken.chains.size(); ++c) {
+        if (taken.chains[c].head != written.chains[c].head ||
+            taken.chains[c].position != written.chains[c].position)
+            qFatal("EditHistory: the heads followed through the undo are not the program's");
+    }
+}
+
+void EditHistory::takeWrittenBlocks()
+{
+    StatementChanges::restart();
+    writtenHolds = written.take(*field->codeBlocks, field->panTotal, outline);
 }
 
 QVector<int> EditHistory::headsCuts() const
@@ -305,10 +379,12 @@ qint64 EditHistory::stepBytes(int index) const
     return static_cast<const DocumentStep *>(stack.command(index))->change.heldBytes();
 }
 
-void EditHistory::restore(const QByteArray &document)
+void EditHistory::restore(const QByteArray &document, const DocumentChange *change)
 {
     const bool known = outlineHolds;
+    const bool blocksKnown = known && writtenHolds;
     outlineHolds = false;
+    writtenHolds = false;
     if (document.isNull()) {
         broken = true;
         return;
@@ -322,7 +398,10 @@ void EditHistory::restore(const QByteArray &document)
     DocumentOutline next;
     if (known) {
         documents.from = &outline;
-        documents.alike = alikeEnds(current, document);
+        documents.blocks = blocksKnown ? &written.statements : nullptr;
+        // The step knows where the documents differ: they are not compared.
+        if (!change || !change->alike(&documents.alike))
+            documents.alike = alikeEnds(current, document);
         next = outline;
         if (next.follow(document, current.size(), documents.alike))
             documents.to = &next;
@@ -340,9 +419,27 @@ void EditHistory::restore(const QByteArray &document)
     // A program made from the document writes it again: the next record
     // need not write it to know. One that was not made is written.
     if (made && documents.to) {
+        const ProgramPatch::OneChain &one = patch.oneChain;
+        // A change inside one chain is followed in the blocks as well; any
+        // other takes them from the program.
+        if (blocksKnown && one.chain >= 0) {
+            StatementChanges::restart();
+            writtenHolds = written.followChange(outline,
+                                                next,
+                                                one.chain,
+                                                one.first,
+                                                one.goneEnd,
+                                                one.added,
+                                                patch.heads.value(one.chain),
+                                                pan);
+        }
         outline = std::move(next);
         outlineHolds = true;
         stamp = programStamp();
+        if (!writtenHolds)
+            takeWrittenBlocks();
+        else if (checkUnwrittenRecords)
+            checkWrittenBlocks();
     }
     // Taken even when it could not be read, so that the steps still lead
     // from one document to the next: the next record finds what the program

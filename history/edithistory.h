@@ -7,6 +7,7 @@
 #include <QUndoStack>
 #include <QVector>
 
+#include "history/documentsplice.h"
 #include "history/editstep.h"
 #include "history/programpatch.h"
 #include "preview/flightassumptions.h"
@@ -20,7 +21,8 @@ class CodeSaver;
 // what was there: chains, positions, slot texts, variables and functions.
 // Each step holds the bytes one change made differ between the documents
 // before and after it; the history keeps the current document whole and goes
-// back and forth from it.
+// back and forth from it. A record writes only the statements the block
+// operations listed as changed since the last one (see spliceProgram).
 //
 // The operations of the canvas and the palette bracket their own steps (see
 // EditStep): a step begins where an operation begins to change the program
@@ -97,7 +99,8 @@ private:
     // one: reading and writing give back the bytes a document was written
     // with, so it is not written again. A null document, one a step could
     // not make, changes nothing and marks the history broken.
-    void restore(const QByteArray &document);
+    // change: the step that made the document from current, when known.
+    void restore(const QByteArray &document, const DocumentChange *change = nullptr);
     void takeCurrent(const QByteArray &document);
     // Where the outline's document is cut into parts that change on their own.
     QVector<int> headsCuts() const;
@@ -148,6 +151,15 @@ private:
     // whatever the stamp says when written is Always.
     enum class Write { WhenStampChanged, Always };
     bool recordStep(Write write);
+    // Records the program's document made from current by the statements
+    // that changed; false when it cannot be made that way, or when written
+    // is Always and no statement reported a change.
+    bool recordSpliced(Stamp &now, Write write, bool *recorded);
+    // Takes the blocks of the program as those of current's outline.
+    void takeWrittenBlocks();
+    // Stops the program when the blocks followed through an undo are not
+    // the program's (checkUnwrittenRecords).
+    void checkWrittenBlocks();
     qint64 stepBytes(int index) const;
 
     CodeField *field;
@@ -160,6 +172,10 @@ private:
     // and tells them what a change touched.
     DocumentOutline outline;
     bool outlineHolds = false;
+    // The blocks current's statements were written from, when known: a
+    // record then writes only the statements that changed.
+    WrittenBlocks written;
+    bool writtenHolds = false;
     // The program's stamp when current was taken or restored.
     Stamp stamp;
     // A document no longer needed, whose room the next one is written in.

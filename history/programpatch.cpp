@@ -334,6 +334,7 @@ bool planPatchInOneChain(const QList<CodeBlock *> &heads,
                          const QByteArray &to,
                          const DocumentOutline &outline,
                          AlikeEnds alike,
+                         const QVector<CodeBlock *> *blocks,
                          QPoint shift,
                          ProgramPatch *patch)
 {
@@ -378,7 +379,9 @@ bool planPatchInOneChain(const QList<CodeBlock *> &heads,
         will.append(element.rawText());
 
     const int index = int(&chain - outline.chains.constData());
-    const QVector<CodeBlock *> statements = statementsOf(heads[index], count);
+    const QVector<CodeBlock *> statements = blocks && blocks->size() == outline.statementEnds.size()
+                                                ? blocks->mid(chain.firstStatement, count)
+                                                : statementsOf(heads[index], count);
     if (statements.size() != count)
         return false;
     // A statement moved within the chain is among those that go and come.
@@ -396,6 +399,7 @@ bool planPatchInOneChain(const QList<CodeBlock *> &heads,
         patch->discard();
         return false;
     }
+    patch->oneChain = {index, gone.first, gone.end, will.size()};
     return true;
 }
 
@@ -521,6 +525,7 @@ void ProgramPatch::discard()
     gone.clear();
     moved.clear();
     heads.clear();
+    oneChain = OneChain();
     changedHeads.clear();
 }
 
@@ -538,7 +543,8 @@ bool planPatch(const QList<CodeBlock *> &heads,
     if (outline) {
         if (outline->chains.size() != heads.size())
             return false;
-        if (planPatchInOneChain(heads, from, to, *outline, known->alike, shift, patch))
+        if (planPatchInOneChain(
+                heads, from, to, *outline, known->alike, known->blocks, shift, patch))
             return true;
     }
     // Variables and functions change the palette as well: those changes are

@@ -45,6 +45,16 @@ struct ProgramPatch
     // The heads of the chains a run changes or builds: only their bars need
     // matching again.
     QVector<CodeBlock *> changedHeads;
+    // A change inside one chain: statements [first, goneEnd) of chain
+    // `chain` (in the outline's order) give way to `added` statements.
+    struct OneChain
+    {
+        int chain = -1;
+        int first = 0;
+        int goneEnd = 0;
+        int added = 0;
+    };
+    OneChain oneChain;
 
     // Deletes the blocks read and not applied.
     void discard();
@@ -58,6 +68,9 @@ struct KnownDocuments
     const DocumentOutline *from = nullptr;
     const DocumentOutline *to = nullptr;
     AlikeEnds alike;
+    // The blocks of from's statements, in its outline's order, when known:
+    // a change inside a long chain then finds its blocks without walking it.
+    const QVector<CodeBlock *> *blocks = nullptr;
 };
 
 // Plans how the program of heads, whose document (as CodeSaver::projectBytes

@@ -419,6 +419,12 @@ void BlockJson::writeBlock(JsonWriter &writer, CodeBlock *block, const QPoint *p
     encodeBlock(writer, block, position, 0);
 }
 
+void BlockJson::appendStatement(QByteArray &out, CodeBlock *block, const QPoint *position)
+{
+    JsonWriter writer(out, statementDepth, true);
+    encodeBlock(writer, block, position, 0);
+}
+
 void BlockJson::readBlock(CodeBlock *block, const JsonView &json, ReadBudget &budget)
 {
     readBlockAt(block, json, 0, budget);

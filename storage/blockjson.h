@@ -92,5 +92,11 @@ void readBlock(CodeBlock *block, const QJsonObject &json, ReadBudget &budget);
 // a chain head passes its position, which the object then holds too. The one
 // encoder of a block: CodeBlock::writeJson goes through it as well.
 void writeBlock(JsonWriter &writer, CodeBlock *block, const QPoint *position = nullptr);
+// Appends the statement's object as a project document has it in a chain,
+// the indentation before it included: the bytes writeBlock gives it there.
+void appendStatement(QByteArray &out, CodeBlock *block, const QPoint *position = nullptr);
+// The nesting of a statement in a project document: the project object, the
+// heads array and its chain.
+const int statementDepth = 3;
 
 } // namespace BlockJson

@@ -56,6 +56,12 @@ public:
     static QByteArray projectBytes(CodeField *field,
                                    DocumentOutline *outline = nullptr,
                                    QByteArray reuse = QByteArray());
+    // The bytes of projectBytes' document before its first chain (up to the
+    // heads array's bracket and the line break after it) and after the heads
+    // array (from the byte after its closing bracket): with the chains
+    // written as the document has them, the whole document.
+    static QByteArray projectHeadBytes(CodeField *field);
+    static QByteArray projectTailBytes(CodeField *field);
     bool saveCode(CodeField *field, QString path);
     // Writes a project document as projectBytes gave it; the result is that
     // of saveCodeAs.

@@ -144,27 +144,10 @@ void writeChain(JsonWriter &writer, CodeBlock *head, int limit, DocumentOutline 
     }
 }
 
-// The indented JSON QJsonDocument would make of the project, written directly:
-// members in the sorted order a QJsonObject keeps, so the function headers,
-// found while the chains are written there, come first here.
-QByteArray projectDocument(QList<CodeBlock *> *heads,
-                           QList<int> *counts,
-                           QList<Variable *> *variables,
-                           const QList<CodeBlock *> *userFunctions = nullptr,
-                           DocumentOutline *outline = nullptr,
-                           QByteArray document = QByteArray(),
-                           const FlightAssumptions *assumptions = nullptr)
+// What stands before the chains: the function headers, found among the
+// heads, and the opening of the heads array.
+void writeDocumentHead(JsonWriter &writer, const QList<CodeBlock *> *heads)
 {
-    if (outline)
-        outline->clear();
-    // Emptied keeping its room (which reserve() asks to keep): pages written
-    // once are not faulted in again.
-    document.resize(0);
-    // About 400 bytes a block in the indented form: room for most saves, or
-    // for a little more than the last document, which the next one is like.
-    static int lastSize = 0;
-    document.reserve(qMax(64 * 1024, lastSize + lastSize / 8));
-    JsonWriter writer(document);
     writer.beginObject();
     writer.key(ProjectKeys::commitHash);
     writer.value(PreferencesManager::commitHash);
@@ -181,19 +164,16 @@ QByteArray projectDocument(QList<CodeBlock *> *heads,
 
     writer.key(ProjectKeys::heads);
     writer.beginArray();
-    if (outline)
-        outline->headsOpen = writer.openedAt();
-    if (heads) {
-        for (int i = 0; i < heads->size(); ++i) {
-            CodeBlock *head = heads->at(i);
-            if (head)
-                writeChain(writer, head, counts ? counts->value(i, 0) : 0, outline);
-        }
-    }
-    writer.endArray();
-    if (outline)
-        outline->headsEnd = writer.size();
+}
 
+// What follows the heads array: the sensor values, the versions, the
+// palette's functions and the variables.
+void writeDocumentTail(JsonWriter &writer,
+                       const QList<CodeBlock *> *heads,
+                       const QList<Variable *> *variables,
+                       const QList<CodeBlock *> *userFunctions,
+                       const FlightAssumptions *assumptions)
+{
     if (assumptions)
         AssumptionsJson::write(writer, *assumptions);
 
@@ -216,6 +196,43 @@ QByteArray projectDocument(QList<CodeBlock *> *heads,
     }
     writer.endArray();
     writer.endObject();
+}
+
+// The indented JSON QJsonDocument would make of the project, written directly:
+// members in the sorted order a QJsonObject keeps, so the function headers,
+// found while the chains are written there, come first here.
+QByteArray projectDocument(QList<CodeBlock *> *heads,
+                           QList<int> *counts,
+                           QList<Variable *> *variables,
+                           const QList<CodeBlock *> *userFunctions = nullptr,
+                           DocumentOutline *outline = nullptr,
+                           QByteArray document = QByteArray(),
+                           const FlightAssumptions *assumptions = nullptr)
+{
+    if (outline)
+        outline->clear();
+    // Emptied keeping its room (which reserve() asks to keep): pages written
+    // once are not faulted in again.
+    document.resize(0);
+    // About 400 bytes a block in the indented form: room for most saves, or
+    // for a little more than the last document, which the next one is like.
+    static int lastSize = 0;
+    document.reserve(qMax(64 * 1024, lastSize + lastSize / 8));
+    JsonWriter writer(document);
+    writeDocumentHead(writer, heads);
+    if (outline)
+        outline->headsOpen = writer.openedAt();
+    if (heads) {
+        for (int i = 0; i < heads->size(); ++i) {
+            CodeBlock *head = heads->at(i);
+            if (head)
+                writeChain(writer, head, counts ? counts->value(i, 0) : 0, outline);
+        }
+    }
+    writer.endArray();
+    if (outline)
+        outline->headsEnd = writer.size();
+    writeDocumentTail(writer, heads, variables, userFunctions, assumptions);
     lastSize = document.size();
     return document;
 }
@@ -284,6 +301,28 @@ QByteArray CodeSaver::projectBytes(CodeField *field, DocumentOutline *outline, Q
                            outline,
                            std::move(reuse),
                            &field->flightAssumptions);
+}
+
+QByteArray CodeSaver::projectHeadBytes(CodeField *field)
+{
+    QByteArray head;
+    JsonWriter writer(head);
+    writeDocumentHead(writer, field->codeBlocks);
+    return head;
+}
+
+QByteArray CodeSaver::projectTailBytes(CodeField *field)
+{
+    BlocksLibrary *library = field->library;
+    QByteArray tail;
+    // Inside the project object, after the heads array.
+    JsonWriter writer(tail, 1, false);
+    writeDocumentTail(writer,
+                      field->codeBlocks,
+                      library ? &library->variables : nullptr,
+                      library ? &library->tabBlocks[BlocksLibrary::userBlocksTabIndex] : nullptr,
+                      &field->flightAssumptions);
+    return tail;
 }
 
 bool CodeSaver::saveCodeAs(CodeField *field, QString path)

@@ -66,6 +66,14 @@ char *writeAsciiEscaped(char *to, ushort unit)
 
 JsonWriter::JsonWriter(QByteArray &out) : out(out) {}
 
+JsonWriter::JsonWriter(QByteArray &out, int depth, bool firstInContainer) : out(out)
+{
+    for (int i = 0; i < depth; ++i)
+        emptyContainers.append(false);
+    if (depth > 0)
+        emptyContainers.last() = firstInContainer;
+}
+
 void JsonWriter::appendIndent(int depth)
 {
     static const char spaces[] = "                                                                ";

@@ -14,6 +14,10 @@ class JsonWriter
 {
 public:
     explicit JsonWriter(QByteArray &out);
+    // Continues a document inside `depth` open containers, the innermost
+    // holding nothing yet when firstInContainer, something already when not:
+    // a part written this way has the bytes it has in the whole document.
+    JsonWriter(QByteArray &out, int depth, bool firstInContainer);
 
     void beginObject();
     void endObject();
