@@ -101,6 +101,8 @@ private slots:
         QTest::newRow("counting loop with a value block in a slot and a break") << QString();
         QTest::newRow("own functions with parameters, variables and returns")
             << QStringLiteral(KIVORA_TEST_DATA "/storage/own_functions.kvsp");
+        QTest::newRow("repeat loops nested in each other")
+            << QStringLiteral(KIVORA_TEST_DATA "/storage/repeat_square.kvsp");
     }
 
     void snapshotFliesAsTheProgram()
