@@ -241,6 +241,7 @@ void CodefieldRenderer::redraw()
             paintChain(head, visible, next);
     }
     chains.swap(next);
+    drawer.paintHighlights(*codeField->codeBlocks, *codeField->selectedBlocks, fieldPainter);
 
     paintHeldBlocks(visible);
     // A chain whose layout still moved (sizes follow their arguments one
