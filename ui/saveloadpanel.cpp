@@ -17,10 +17,12 @@
 #include <QFileInfo>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
-// The save/load panel keeps its width whatever the scale: its buttons have
-// fixed sizes.
+// The save/load panel keeps its width whatever the scale, unless its texts
+// need more in the language and font shown.
 const int saveLoadPanelWidth = 160;
 const QColor saveLoadPanelColor(162, 215, 215);
 const QSize buttonSize(100, 25);
@@ -33,6 +35,8 @@ const int backgroundBoxY = 200;
 // Two lines: the panel keeps its width.
 const QSize pictureButtonSize(100, 36);
 const QSize backgroundBoxSize(100, 25);
+// The least gap between two controls when a larger font pushes them down.
+const int controlsGap = 5;
 
 QString projectFilter()
 {
@@ -75,12 +79,9 @@ SaveLoadPanel::SaveLoadPanel(Surface *surface,
     saveButton = new QPushButton(tr("Сохранить"));
     openButton = new QPushButton(tr("Открыть"));
     saveAsButton = new QPushButton(tr("Сохранить как"));
-    for (QPushButton *button : {saveButton, openButton, saveAsButton})
-        button->setFixedSize(buttonSize);
     pictureButton = new QPushButton(tr("Сохранить\nкартинку"));
-    pictureButton->setFixedSize(pictureButtonSize);
     canvasBackgroundBox = new QCheckBox(tr("Фон холста"));
-    canvasBackgroundBox->setFixedSize(backgroundBoxSize);
+    fitControlsToTexts();
 
     // Released, so a press that ends outside the button still counts.
     connect(saveButton, &QPushButton::released, this, &SaveLoadPanel::saveCode);
@@ -96,20 +97,50 @@ SaveLoadPanel::SaveLoadPanel(Surface *surface,
 
 void SaveLoadPanel::resize()
 {
+    // The font may have changed since the panel was made.
+    fitControlsToTexts();
     panelWidth = openWidth;
     panelHeight = surfaceHeight();
     placeButtons();
+}
+
+void SaveLoadPanel::fitControlsToTexts()
+{
+    // One width for the column, that of the longest text in the font shown;
+    // heights as the texts need, never below the usual sizes.
+    const QList<QWidget *> column{
+        saveButton, saveAsButton, openButton, pictureButton, canvasBackgroundBox};
+    int width = buttonSize.width();
+    for (QWidget *control : column)
+        width = std::max(width, control->sizeHint().width());
+    for (QPushButton *button : {saveButton, openButton, saveAsButton})
+        button->setFixedSize(width, std::max(buttonSize.height(), button->sizeHint().height()));
+    pictureButton->setFixedSize(
+        width, std::max(pictureButtonSize.height(), pictureButton->sizeHint().height()));
+    canvasBackgroundBox->setFixedSize(
+        width, std::max(backgroundBoxSize.height(), canvasBackgroundBox->sizeHint().height()));
+    // Never narrower than the column needs, whatever width it was given.
+    const int needed = ticketWidth + 2 * buttonsXAfterTicket + width;
+    openWidth = std::max(openWidth, needed);
+    chosenWidth = chosenWidth > 0 ? std::max(chosenWidth, needed) : 0;
 }
 
 void SaveLoadPanel::placeButtons()
 {
     const QPoint origin = surface != nullptr ? surface->pos() : QPoint();
     const int x = origin.x() + ticketWidth + buttonsXAfterTicket;
-    saveButton->move(x, origin.y() + saveButtonY);
-    saveAsButton->move(x, origin.y() + saveAsButtonY);
-    openButton->move(x, origin.y() + openButtonY);
-    pictureButton->move(x, origin.y() + pictureButtonY);
-    canvasBackgroundBox->move(x, origin.y() + backgroundBoxY);
+    // Each control at its usual place, or lower when the one above it grew.
+    int below = 0;
+    const auto placeAt = [&](QWidget *control, int usualY) {
+        const int y = std::max(usualY, below);
+        control->move(x, origin.y() + y);
+        below = y + control->height() + controlsGap;
+    };
+    placeAt(saveButton, saveButtonY);
+    placeAt(saveAsButton, saveAsButtonY);
+    placeAt(openButton, openButtonY);
+    placeAt(pictureButton, pictureButtonY);
+    placeAt(canvasBackgroundBox, backgroundBoxY);
 }
 
 bool SaveLoadPanel::saveCode()
