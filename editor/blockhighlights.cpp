@@ -25,10 +25,11 @@ struct OutlineStyle
     double gap; // screen pixels between the block's edge and the outline
 };
 
-// Solid blue inside, dashed amber outside: both may show on one block, and
-// neither is taken for the compiler's solid red border on the body itself.
-const OutlineStyle selectionOutline{QColor(0, 110, 255), QColor(255, 255, 255), Qt::SolidLine, 2.0};
-const OutlineStyle findingOutline{QColor(255, 170, 0), QColor(70, 40, 0), Qt::DashLine, 7.0};
+// Dashed amber close around the block, solid blue outside it: both may show
+// on one block, and neither is taken for the compiler's solid red border on
+// the body itself.
+const OutlineStyle selectionOutline{QColor(0, 110, 255), QColor(255, 255, 255), Qt::SolidLine, 7.0};
+const OutlineStyle findingOutline{QColor(255, 170, 0), QColor(70, 40, 0), Qt::DashLine, 3.0};
 const double outlineWidth = 3.0;
 const double haloWidth = 5.0;
 

@@ -446,7 +446,6 @@ const EarlierSignature earlierSignatures[] = {
     {"void:Переместиться на dX:%int dY:%int см без ожидания",
      "void:Shift dX:%int dY:%int см non-blocking"},
     // Put into plain English later; files saved in English hold the old words.
-    {"void:Автовзлет", "void:Takeoff"},
     {"void:Скорость по курсу %int град/сек", "void:Set yaw speed %int deg/sec"},
     {"int:Расстояние до препятствия", "int:Obstacle sensor cm"},
     {"float:Скорость X", "float:Pos speed X"},

@@ -149,8 +149,6 @@ public:
     // Makes the tab names fit the panel's height: their space and then their
     // font shrink, down to a readable least size, until every name shows.
     void fitTabNames();
-    // How wide the palette must be for its widest built-in entry to show whole.
-    int widestEntryWidth();
     // The free space above and below each tab name, as fitted.
     int tabNamePadding = 0;
     // Fixed pixel numbers of the removal cross and the My blocks controls area.

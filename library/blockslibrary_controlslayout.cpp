@@ -1,6 +1,6 @@
 // How the palette makes room for what it shows: tab names that fit the
-// panel's height, a width that shows the widest block whole, and where the
-// Math tab's variable controls and the My blocks tab's function form go. Every control is as large
+// panel's height, and where the Math tab's variable controls and the My
+// blocks tab's function form go. Every control is as large
 // as its text needs in the font it is shown in (Russian labels are long, and a larger system font
 // makes them longer), the controls fill the width of the palette, and a label goes above its field
 // when the two do not fit side by side. The block column of each of the two
@@ -35,8 +35,6 @@ const int minimumAddParamHeight = 28;
 // still too tall then scrolls with the wheel.
 const int leastTabNamePointSize = 8;
 const int leastTabNamePadding = 4;
-// Room right of the widest entry, before the edge strip.
-const int entryRightMargin = 10;
 
 // The horizontal room of the controls.
 struct Span
@@ -180,28 +178,4 @@ void BlocksLibrary::fitTabNames()
             break;
     }
     updateTabNamesPositions();
-}
-
-int BlocksLibrary::widestEntryWidth()
-{
-    if (!painter)
-        return 0;
-    // Laid out only, nowhere near the paint area: nothing is painted. Twice,
-    // as a block's size follows its slots' one layout late.
-    const QRect shownArea = drawer.getPaintArea();
-    drawer.setPaintArea(QRect(-1000000, -1000000, 1, 1));
-    int right = 0;
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int tab = 0; tab < tabCount; ++tab) {
-            for (CodeBlock *entry : qAsConst(tabBlocks[tab])) {
-                drawer.drawBlocksList(entry, painter, QPoint(blocksDefaultStartPoint.x(), 0));
-                for (const CodeBlock *block = entry; block; block = block->next)
-                    right = std::max(right, block->position.x() + block->size.width());
-            }
-        }
-    }
-    drawer.setPaintArea(shownArea);
-    // The shown column goes back where it is painted.
-    redraw();
-    return right + entryRightMargin + borderLineWidth;
 }

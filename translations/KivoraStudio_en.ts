@@ -277,7 +277,7 @@
     </message>
     <message>
         <source>void:Автовзлет</source>
-        <translation>void:Take off</translation>
+        <translation>void:Takeoff</translation>
     </message>
     <message>
         <source>void:Автопосадка</source>

@@ -81,7 +81,6 @@ SaveLoadPanel::SaveLoadPanel(Surface *surface,
     saveAsButton = new QPushButton(tr("Сохранить как"));
     pictureButton = new QPushButton(tr("Сохранить\nкартинку"));
     canvasBackgroundBox = new QCheckBox(tr("Фон холста"));
-    fitControlsToTexts();
 
     // Released, so a press that ends outside the button still counts.
     connect(saveButton, &QPushButton::released, this, &SaveLoadPanel::saveCode);
@@ -89,10 +88,12 @@ SaveLoadPanel::SaveLoadPanel(Surface *surface,
     connect(openButton, &QPushButton::released, this, &SaveLoadPanel::loadCode);
     connect(pictureButton, &QPushButton::released, this, &SaveLoadPanel::savePicture);
 
-    placeButtons();
     for (QPushButton *button : {saveButton, openButton, saveAsButton, pictureButton})
         addWidget(button);
     addWidget(canvasBackgroundBox);
+    // Measured once they are in the window, in the window's font.
+    fitControlsToTexts();
+    placeButtons();
 }
 
 void SaveLoadPanel::resize()
@@ -119,10 +120,14 @@ void SaveLoadPanel::fitControlsToTexts()
         width, std::max(pictureButtonSize.height(), pictureButton->sizeHint().height()));
     canvasBackgroundBox->setFixedSize(
         width, std::max(backgroundBoxSize.height(), canvasBackgroundBox->sizeHint().height()));
-    // Never narrower than the column needs, whatever width it was given.
+    // The panel opens as wide as the column needs; one the user has made
+    // narrower than its usual width stays as the user made it.
     const int needed = ticketWidth + 2 * buttonsXAfterTicket + width;
-    openWidth = std::max(openWidth, needed);
-    chosenWidth = chosenWidth > 0 ? std::max(chosenWidth, needed) : 0;
+    if (openWidth >= saveLoadPanelWidth && openWidth < needed) {
+        openWidth = needed;
+        if (chosenWidth > 0)
+            chosenWidth = std::max(chosenWidth, needed);
+    }
 }
 
 void SaveLoadPanel::placeButtons()

@@ -122,7 +122,7 @@ UI_Manager::UI_Manager(QSize size,
                                          fieldOffset,
                                          layout,
                                          PreferencesManager::backgroundColor);
-    fitPaletteToEntries();
+
     createPanels(appFolderPath, scale);
 
     dragPanel = -1;

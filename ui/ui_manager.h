@@ -190,9 +190,6 @@ private:
     // with its check, and the press does nothing more on the canvas.
     bool pressTakenByTicket(QPoint p);
     void keepPanelsWithinWindow();
-    // Widens the palette, once the code field has filled it, so that its
-    // widest block shows whole in the language and font of this run.
-    void fitPaletteToEntries();
     // Takes every error mark away as a run starts, and shows it at once.
     void clearErrorMarks();
     void leaveEditingForHistory();

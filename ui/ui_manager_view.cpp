@@ -6,7 +6,6 @@
 #include "blocks/codeblock.h"
 #include "editor/codefield.h"
 #include "editor/codefieldrenderer.h"
-#include "library/blockslibrary.h"
 #include "ui/surface.h"
 #include "ui/ui_panel.h"
 
@@ -22,17 +21,6 @@ const int codeScrollMargin = 10;
 const int ticketClickTolerance = 10;
 
 } // namespace
-
-void UI_Manager::fitPaletteToEntries()
-{
-    const int needed = codeField->library->widestEntryWidth();
-    if (needed <= libraryDefaultWidth)
-        return;
-    libraryDefaultWidth = needed;
-    resize(QSize(windowWidth, windowHeight));
-    // The code field tells palette from canvas by where the canvas begins.
-    codeField->fieldOrigin = canvasSurface->pos() - overlaySurface->pos();
-}
 
 QRect UI_Manager::visibleCanvas() const
 {

@@ -63,7 +63,7 @@ const TextPair englishTexts[] = {
     {"BlocksLibrary", "Математика", "Math"},
     {"BlocksLibrary", "Мои блоки", "My blocks"},
     {"BlocksLibrary", "void: Старт      ", "void: Start      "},
-    {"BlocksLibrary", "void:Автовзлет", "void:Take off"},
+    {"BlocksLibrary", "void:Автовзлет", "void:Takeoff"},
     {"BlocksLibrary", "void:Автопосадка", "void:Land"},
     {"BlocksLibrary", "void:Вперед на %int см", "void:Forward %int cm"},
     {"BlocksLibrary", "void:Назад на %int см", "void:Back %int cm"},
@@ -575,7 +575,6 @@ void tst_Translations::earlierEnglishSignaturesKeepTheirCode_data()
         const char *source;
         const char *earlierEnglish;
     } rows[] = {
-        {"void:Автовзлет", "void:Takeoff"},
         {"void:Скорость по курсу %int град/сек", "void:Set yaw speed %int deg/sec"},
         {"int:Расстояние до препятствия", "int:Obstacle sensor cm"},
         {"float:Скорость X", "float:Pos speed X"},

@@ -2,8 +2,8 @@
 // default size and with a font 25 % larger (what a 120-dpi screen makes of
 // the studio's 8-point font): each label, button, check box and tab bar tab
 // of the palette and of every panel, measured against the room its widget
-// draws the text in, and the painted parts of the palette: the tab names, the
-// blocks at its right edge and the controls below the block columns.
+// draws the text in, and the painted parts of the palette: the tab names and
+// the controls below the block columns.
 #define QTEST_QPA_MOUSE_HANDLING
 
 #include "app/interfacelocale.h"
@@ -148,7 +148,7 @@ private:
     void openWindow(const QString &language, int percent);
     // The texts cut among the widgets of the window shown now, by where they are.
     QStringList cutTexts(const QString &where) const;
-    // The painted palette: tab names, blocks and the controls below them.
+    // The painted palette's tab names.
     QStringList cutPalette();
     void selectTab(int tab);
     void togglePanel(int index);
@@ -224,23 +224,6 @@ QStringList tst_LabelFit::cutPalette()
         cut << QStringLiteral("tab names: need %1 px of height, have %2")
                    .arg(palette->tabNamesTotalHeight)
                    .arg(size.height());
-    const int edge = size.width() - BlocksLibrary::borderLineWidth;
-    for (int tab = 0; tab < BlocksLibrary::tabCount; ++tab) {
-        selectTab(tab);
-        if (palette->selectedTab != tab) {
-            cut << QStringLiteral("tab %1 could not be selected").arg(tab);
-            continue;
-        }
-        for (const CodeBlock *entry : qAsConst(palette->tabBlocks[tab])) {
-            for (const CodeBlock *block = entry; block; block = block->next) {
-                if (block->position.x() + block->size.width() > edge)
-                    cut << QStringLiteral("block \"%1\" reaches x %2, the palette ends at %3")
-                               .arg(entry->signature)
-                               .arg(block->position.x() + block->size.width())
-                               .arg(edge);
-            }
-        }
-    }
     return cut;
 }
 
