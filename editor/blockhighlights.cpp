@@ -69,18 +69,29 @@ const QColor &BlocksDrawer::findingOutlineColor()
 
 void BlocksDrawer::paintHighlights(const QList<CodeBlock *> &heads,
                                    const QList<CodeBlock *> &selected,
-                                   QPainter *painter)
+                                   QPainter *painter,
+                                   const CodeBlock *held)
 {
+    // The held chain is painted elsewhere, and moves without this picture
+    // being painted again: its outlines must not stay behind here.
+    QSet<const CodeBlock *> heldChain;
+    if (held && heads.contains(const_cast<CodeBlock *>(held))) {
+        for (const CodeBlock *block = held; block && !heldChain.contains(block);
+             block = block->next)
+            heldChain.insert(block);
+    }
     painter->save();
     painter->setBrush(Qt::NoBrush);
     painter->setRenderHint(QPainter::Antialiasing, false);
     for (const CodeBlock *block : selected) {
-        if (block->selected && isBlockInPaintArea(block))
+        if (block->selected && !heldChain.contains(block) && isBlockInPaintArea(block))
             drawOutline(block, selectionOutline, painter);
     }
     if (shownMarks && !shownMarks->isEmpty()) {
-        for (const CodeBlock *head : heads)
-            outlineMarkedChain(head, painter);
+        for (const CodeBlock *head : heads) {
+            if (!heldChain.contains(head))
+                outlineMarkedChain(head, painter);
+        }
     }
     painter->restore();
 }

@@ -78,10 +78,12 @@ public:
 
     // Paints, above the laid-out chains, the outline of every selected block
     // and of every block the flight preview's findings blame (blocks in
-    // slots included); only what reaches into the paint area is drawn.
+    // slots included); only what reaches into the paint area is drawn. A
+    // held chain standing on its own (held is its head) is left out.
     void paintHighlights(const QList<CodeBlock *> &heads,
                          const QList<CodeBlock *> &selected,
-                         QPainter *painter);
+                         QPainter *painter,
+                         const CodeBlock *held = nullptr);
     static const QColor &selectionOutlineColor();
     static const QColor &findingOutlineColor();
 

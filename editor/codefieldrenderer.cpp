@@ -241,7 +241,8 @@ void CodefieldRenderer::redraw()
             paintChain(head, visible, next);
     }
     chains.swap(next);
-    drawer.paintHighlights(*codeField->codeBlocks, *codeField->selectedBlocks, fieldPainter);
+    drawer.paintHighlights(
+        *codeField->codeBlocks, *codeField->selectedBlocks, fieldPainter, dragged);
 
     paintHeldBlocks(visible);
     // A chain whose layout still moved (sizes follow their arguments one
