@@ -6,7 +6,9 @@
 #include "editor/codeblocksdrawtheme.h"
 #include "editor/thememanager.h"
 
+#include <QEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPalette>
 #include <QPixmap>
 
@@ -108,6 +110,40 @@ void ArgLineEdit::setZoom(double newZoom)
     QFont zoomed = unzoomedFont;
     zoomed.setPointSizeF(unzoomedFont.pointSizeF() * zoom);
     setFont(zoom == 1.0 ? unzoomedFont : zoomed);
+}
+
+bool ArgLineEdit::event(QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (plain && key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier)) {
+            emit finishedByKey(FinishKey::KeepAndNext);
+            return true;
+        }
+        if (plain && (key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Tab)) {
+            emit finishedByKey(FinishKey::KeepAndPrevious);
+            return true;
+        }
+    }
+    return QLineEdit::event(event);
+}
+
+void ArgLineEdit::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        emit finishedByKey(FinishKey::Keep);
+        return;
+    case Qt::Key_Escape:
+        event->accept();
+        emit finishedByKey(FinishKey::TakeBack);
+        return;
+    default:
+        QLineEdit::keyPressEvent(event);
+    }
 }
 
 void ArgLineEdit::resize()

@@ -17,6 +17,11 @@ class ArgLineEdit : public QLineEdit
     Q_OBJECT
 
 public:
+    // Keys that end typing in a slot: Enter keeps the text, Tab and
+    // Shift+Tab keep it and go on to the next or previous slot of the block,
+    // Escape gives the slot back the text it had when the edit began.
+    enum class FinishKey { Keep, KeepAndNext, KeepAndPrevious, TakeBack };
+
     ArgLineEdit();
     explicit ArgLineEdit(QString text);
     ~ArgLineEdit() override;
@@ -60,6 +65,15 @@ public:
     int minWidth = 14;
     CodeBlock *block = nullptr;
     static RendererInterface *renderer;
+
+signals:
+    void finishedByKey(ArgLineEdit::FinishKey key);
+
+protected:
+    // Tab and Shift+Tab are taken here, before the widget would move the
+    // keyboard focus with them.
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QFont unzoomedFont;

@@ -320,19 +320,6 @@ bool BlocksDrawer::isPreviewMarked(const CodeBlock *block) const
     return shownMarks != nullptr && !isBarType(block->type) && shownMarks->isMarked(block->id());
 }
 
-void BlocksDrawer::drawFlightFindingMark(const CodeBlock *block, QPainter *painter)
-{
-    // Dashed amber just outside the body: it must not be taken for the
-    // compiler's solid red border, and both may show at once.
-    const QColor amber(255, 170, 0);
-    const int gap = 3;
-    painter->save();
-    painter->setBrush(Qt::NoBrush);
-    painter->setPen(QPen(amber, 2, Qt::DashLine, Qt::FlatCap, Qt::MiterJoin));
-    painter->drawRect(QRect(block->position, block->size).adjusted(-gap, -gap, gap, gap));
-    painter->restore();
-}
-
 QSize BlocksDrawer::drawCodeBlock(CodeBlock *block, QPainter *painter)
 {
     return drawCodeBlockAtDepth(block, painter, 0);
@@ -366,8 +353,6 @@ QSize BlocksDrawer::drawCodeBlockAtDepth(CodeBlock *block, QPainter *painter, in
     if (block->type == EndBlock)
         drawControlBar(block, painter);
     drawLabelsAndArgsAtDepth(block, painter, depth, paint);
-    if (paint && isPreviewMarked(block))
-        drawFlightFindingMark(block, painter);
 
     if (block->inSlot)
         return QSize(block->size.width(), 0);

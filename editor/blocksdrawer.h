@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVector>
 
+#include <QList>
+
 class CodeBlock;
 class PreviewMarks;
 class QPainter;
@@ -74,12 +76,24 @@ public:
     enum class LayoutChange { None, Moved, Resized };
     LayoutChange takeLayoutChange();
 
+    // Paints, above the laid-out chains, the outline of every selected block
+    // and of every block the flight preview's findings blame (blocks in
+    // slots included); only what reaches into the paint area is drawn. A
+    // held chain standing on its own (held is its head) is left out.
+    void paintHighlights(const QList<CodeBlock *> &heads,
+                         const QList<CodeBlock *> &selected,
+                         QPainter *painter,
+                         const CodeBlock *held = nullptr);
+    static const QColor &selectionOutlineColor();
+    static const QColor &findingOutlineColor();
+
 private:
     QSize drawCodeBlockAtDepth(CodeBlock *block, QPainter *painter, int depth);
     void drawLabelsAndArgsAtDepth(CodeBlock *block, QPainter *painter, int depth, bool paint);
     void drawControlBar(CodeBlock *endBlock, QPainter *painter);
     bool isPreviewMarked(const CodeBlock *block) const;
-    void drawFlightFindingMark(const CodeBlock *block, QPainter *painter);
+    void outlineMarkedChain(const CodeBlock *head, QPainter *painter);
+    void outlineMarkedTree(const CodeBlock *block, QPainter *painter, int depth);
     bool isInPaintArea(const QRect &rect) const;
     bool isBlockInPaintArea(const CodeBlock *block) const;
     bool isBlockInPaintArea(QPoint position, QSize size) const;

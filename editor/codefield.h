@@ -107,6 +107,13 @@ public:
     void mouseMove(QPoint p);
     void mouseUp(QPoint p);
     CodeBlock *checkClickToSlot(QPoint p);
+    // Makes the slot the one being edited, remembering its text so the edit
+    // can be checked against it or taken back.
+    void beginSlotEdit(CodeBlock *slot);
+    // The slot a value can be typed into that comes step slots after (or,
+    // for a negative step, before) the given one in the same block; null
+    // when there is none in that direction.
+    static CodeBlock *typedSlotBeside(const CodeBlock *slot, int step);
     bool isSlotEdited();
     // Finishes a slot edit in progress as a click elsewhere would; false when
     // none was running.

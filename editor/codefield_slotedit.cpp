@@ -1,6 +1,6 @@
-// Where a slot edit begins (a click on a slot) and where it ends: a press
-// elsewhere, a ticket, a shortcut. The checks themselves live with the rest
-// of the slot value work.
+// Where a slot edit begins (a click on a slot, Tab from the slot beside it)
+// and where it ends: a press elsewhere, a ticket, a shortcut, Enter, Tab or
+// Escape. The checks themselves live with the rest of the slot value work.
 #include "editor/codefield.h"
 
 #include "blocks/codeblock.h"
@@ -11,11 +11,31 @@ CodeBlock *CodeField::checkClickToSlot(QPoint p)
         lengthSqr(mouseDownPos, toField(p)) > onScreen(slotClickDistanceSqr))
         return nullptr;
     CodeBlock *slot = clickedSlot;
+    beginSlotEdit(slot);
+    clickedSlot = nullptr;
+    return slot;
+}
+
+void CodeField::beginSlotEdit(CodeBlock *slot)
+{
     editedSlot = slot;
     editedSlotText = slot->lineEditText;
     codeModified = true;
-    clickedSlot = nullptr;
-    return slot;
+}
+
+CodeBlock *CodeField::typedSlotBeside(const CodeBlock *slot, int step)
+{
+    const CodeBlock *owner = slot ? slot->ownerBlock : nullptr;
+    if (!owner || step == 0)
+        return nullptr;
+    // Slots holding a block, and condition sockets, take no typing: they are
+    // passed over.
+    for (int i = slot->slotIndex + step; i >= 0 && i < owner->getArgsCount(); i += step) {
+        CodeBlock *candidate = owner->getArgBlock(i);
+        if (candidate && candidate->type == ArgSlotBlock && candidate->resultType != SlotType::Bool)
+            return candidate;
+    }
+    return nullptr;
 }
 
 bool CodeField::isSlotEdited()

@@ -1,5 +1,6 @@
 #include "editor/codefieldrenderer.h"
 
+#include "app/rendererinterface.h"
 #include "app/usermessages.h"
 #include "blocks/codeblock.h"
 #include "editor/codeblocksdrawtheme.h"
@@ -68,6 +69,10 @@ CodefieldRenderer::CodefieldRenderer(CodeField *codeField,
         return &cached->layout;
     };
     codeField->storeFinishedSlotEdit = [this] { finishSlotEdit(); };
+    QObject::connect(&argLineEdit,
+                     &ArgLineEdit::finishedByKey,
+                     &argLineEdit,
+                     [this](ArgLineEdit::FinishKey key) { finishSlotEditByKey(key); });
 }
 
 CodefieldRenderer::~CodefieldRenderer()
@@ -236,6 +241,8 @@ void CodefieldRenderer::redraw()
             paintChain(head, visible, next);
     }
     chains.swap(next);
+    drawer.paintHighlights(
+        *codeField->codeBlocks, *codeField->selectedBlocks, fieldPainter, dragged);
 
     paintHeldBlocks(visible);
     // A chain whose layout still moved (sizes follow their arguments one
@@ -367,6 +374,33 @@ void CodefieldRenderer::finishSlotEdit()
     // its block before the field is opened again.
     argLineEdit.block = nullptr;
     slotEditStep.end();
+}
+
+void CodefieldRenderer::finishSlotEditByKey(ArgLineEdit::FinishKey key)
+{
+    CodeBlock *slot = argLineEdit.block;
+    if (!slot || codeField->editedSlot != slot)
+        return;
+    if (key == ArgLineEdit::FinishKey::TakeBack)
+        argLineEdit.setText(codeField->editedSlotText);
+    // Found before the checks run: they may show a message, but they change
+    // only the slot's text, never the block's slots.
+    int step = 0;
+    if (key == ArgLineEdit::FinishKey::KeepAndNext)
+        step = 1;
+    else if (key == ArgLineEdit::FinishKey::KeepAndPrevious)
+        step = -1;
+    CodeBlock *neighbour = CodeField::typedSlotBeside(slot, step);
+    endSlotEdit();
+    // The block takes the slot's new size and the sketch its new text.
+    if (ArgLineEdit::renderer) {
+        ArgLineEdit::renderer->refreshCode();
+        ArgLineEdit::renderer->renderCodeField();
+    }
+    if (!neighbour)
+        return;
+    codeField->beginSlotEdit(neighbour);
+    openSlotEditor(neighbour);
 }
 
 void CodefieldRenderer::mouseMove(QPoint p)

@@ -126,6 +126,9 @@ private:
     bool isCachedLayoutCurrent(const CachedChain &cached, const CodeBlock *head) const;
     static QRect chainExtent(CodeBlock *head);
     void finishSlotEdit();
+    // Enter, Tab, Shift+Tab or Escape in the input field: ends the edit as
+    // the key says and, for Tab, opens the slot beside it.
+    void finishSlotEditByKey(ArgLineEdit::FinishKey key);
     void openSlotEditor(CodeBlock *slot);
     // Puts the input field over its slot as the canvas shows it, with the
     // slot moved by slotMove block units.

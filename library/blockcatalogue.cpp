@@ -453,6 +453,26 @@ const EarlierSignature earlierSignatures[] = {
     {"void:Если %bool то:", "void:If %bool else:"},
     {"void:Переместиться на dX:%int dY:%int см без ожидания",
      "void:Shift dX:%int dY:%int см non-blocking"},
+    // Put into plain English later; files saved in English hold the old words.
+    {"void:Скорость по курсу %int град/сек", "void:Set yaw speed %int deg/sec"},
+    {"int:Расстояние до препятствия", "int:Obstacle sensor cm"},
+    {"float:Скорость X", "float:Pos speed X"},
+    {"float:Скорость Y", "float:Pos speed Y"},
+    {"float:Скорость Z", "float:Pos speed Z"},
+    {"float:Гиросенсор X", "float:Gyrosensor X"},
+    {"float:Гиросенсор Y", "float:Gyrosensor Y"},
+    {"float:Гиросенсор Z", "float:Gyrosensor Z"},
+    {"bool:Была команда включить двигатели", "bool:ARM command was received"},
+    {"void: прервать цикл ", "void: break the cycle "},
+    {"void: остановить все ", "void: stop all "},
+    {"void:Напечатать %a", "void: Write %a"},
+    {"void:Процент открытия захвата %int", "void:Claw open percent %int"},
+    {"void:Передний светодиод R:%int G:%int B:%int", "void:Front led R:%int G:%int B:%int"},
+    {"void:Задний светодиод R:%int G:%int B:%int", "void:Back led R:%int G:%int B:%int"},
+    {"n:модуль %n", "n:module %n"},
+    {"n:%n в степени %n", "n:%n in degree %n"},
+    {"n:синус %n", "n: sin %n"},
+    {"float:Пи", "float:PI"},
 };
 
 } // namespace

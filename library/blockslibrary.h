@@ -147,6 +147,11 @@ public:
     void drawLibraryBlocks();
     void drawLibraryTabs();
     void drawString(QString text, QColor color, QPoint point, float angle);
+    // Makes the tab names fit the panel's height: their space and then their
+    // font shrink, down to a readable least size, until every name shows.
+    void fitTabNames();
+    // The free space above and below each tab name, as fitted.
+    int tabNamePadding = 0;
     // Fixed pixel numbers of the removal cross and the My blocks controls area.
     static constexpr int userBlocksControlsHeight = 160;
     static constexpr int removeMarkClearLeft = 40;

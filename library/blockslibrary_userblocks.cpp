@@ -76,7 +76,8 @@ const ReturnTypeChoice returnTypeChoices[] = {
 };
 const int returnTypeChoiceCount = int(sizeof(returnTypeChoices) / sizeof(returnTypeChoices[0]));
 
-// Fixed pixel sizes of the controls; they do not follow the UI scale factor.
+// Sizes the controls start with; where they go, and how large they are for
+// their text, is worked out with the palette's layout.
 const QSize varTypeBoxSize(120, 20);
 const QSize varNameEditSize(76, 20);
 const QSize varAddButtonSize(20, 20);
@@ -89,12 +90,6 @@ const QSize funcReturnBoxSize(90, 25);
 const QSize funcNameLabelSize(70, 25);
 const QSize funcNameEditSize(100, 25);
 const QSize funcColorButtonSize(50, 28);
-const int controlsLeftInset = 10;   // controls start this far left of the blocks
-const int controlsSpacing = 10;     // vertical gap in the My blocks group
-const int mathControlsGap = 2;      // horizontal gap between the Math tab controls
-const int createButtonBottomY = 50; // the create button's top above the panel bottom
-const int paramNameEditOffset = 10; // gap between a row's type box and its name field
-const int colorButtonRaise = 2;
 
 const char *const labelStyle = "QLabel { color : white; }";
 
@@ -151,11 +146,6 @@ bool variablePlace(SlotObjectType type, int *tab, ObjectType *blockType)
 QString signatureWithoutReturnType(const QString &signature)
 {
     return signature.section(QLatin1Char(':'), 1, 1);
-}
-
-void placeWidget(QWidget *widget, int x, int y)
-{
-    widget->move(x, y);
 }
 
 void addHiddenControl(QLayout *layout, QWidget *widget, QSize size)
@@ -232,56 +222,6 @@ void BlocksLibrary::userBlocksTabControlsInit()
         paramTypeBoxes = new QList<QComboBox *>();
     if (!paramNameEdits)
         paramNameEdits = new QList<QLineEdit *>();
-}
-
-void BlocksLibrary::computeMathTabControlsPos()
-{
-    if (!varTypeBox || !varNameEdit || !varAddButton)
-        return;
-    const int x0 = blocksDefaultStartPoint.x() - controlsLeftInset;
-    const int y = librarySize.height() - mathTabControlsBottomY;
-    placeWidget(varTypeBox, x0, y);
-    const int nameX = x0 + varTypeBox->width() + mathControlsGap;
-    placeWidget(varNameEdit, nameX, y);
-    placeWidget(varAddButton, nameX + varNameEdit->width() + mathControlsGap, y);
-}
-
-void BlocksLibrary::computeUserBlocksTabControlsPos()
-{
-    if (!createFuncButton || !paramTypeBoxes || !paramNameEdits)
-        return;
-    const int panelWidth = librarySize.width();
-    const int panelHeight = librarySize.height();
-    const int x0 = blocksDefaultStartPoint.x() - controlsLeftInset;
-
-    // The group is stacked from the bottom up; each next widget goes above the
-    // one just placed, so the group grows upwards as parameter rows are added.
-    int y = panelHeight - createButtonBottomY;
-    placeWidget(createFuncButton, panelWidth - createFuncButton->width() - controlsLeftInset, y);
-    int placedHeight = createFuncButton->height();
-    auto nextY = [&](int heightOfPlaced) {
-        y -= placedHeight + controlsSpacing;
-        placedHeight = heightOfPlaced;
-        return y;
-    };
-
-    placeWidget(addParamButton, x0, nextY(addParamButton->height()));
-    for (int row = 0; row < paramTypeBoxes->size(); ++row) {
-        QComboBox *typeBox = paramTypeBoxes->at(row);
-        const int rowY = nextY(typeBox->height());
-        placeWidget(typeBox, x0, rowY);
-        if (row < paramNameEdits->size())
-            placeWidget(paramNameEdits->at(row), x0 + typeBox->width() + paramNameEditOffset, rowY);
-    }
-    const int returnY = nextY(funcReturnLabel->height());
-    placeWidget(funcReturnLabel, x0, returnY);
-    placeWidget(funcReturnBox, x0 + funcReturnLabel->width(), returnY);
-
-    const int nameY = nextY(funcNameLabel->height());
-    placeWidget(funcNameLabel, x0, nameY);
-    const int nameEditX = x0 + funcNameLabel->width();
-    placeWidget(funcNameEdit, nameEditX, nameY);
-    placeWidget(funcColorButton, nameEditX + funcNameEdit->width(), nameY - colorButtonRaise);
 }
 
 void BlocksLibrary::varAddClickSlot()

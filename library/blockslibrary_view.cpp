@@ -77,6 +77,7 @@ void BlocksLibrary::initLibrary(QPainter *newPainter, QLayout *layout)
     if (painter)
         tabNamesFont = painter->font();
     tabNamesFont.setPointSize(qMax(1, tabNamesFontSize));
+    tabNamePadding = selectedLineEmptyField;
     for (QPoint &origin : tabBlocksOrigin)
         origin = blocksDefaultStartPoint;
     mathTabControlsInit();
@@ -99,10 +100,12 @@ void BlocksLibrary::resize(QPainter *newPainter)
         tabVisibleHeight[tab] = height;
     tabVisibleHeight[mathTabIndex] = height - mathTabControlsBottomY;
     tabVisibleHeight[userBlocksTabIndex] = height - userBlocksControlsHeight;
-    scrollBlocks(0);
-    scrollTabs(0);
+    // The controls take the room their text needs; the columns end above them.
     computeMathTabControlsPos();
     computeUserBlocksTabControlsPos();
+    fitTabNames();
+    scrollBlocks(0);
+    scrollTabs(0);
     placeSearchEdit();
 }
 
@@ -118,7 +121,7 @@ void BlocksLibrary::updateTabNamesPositions()
     const QFontMetrics metrics(tabNamesFont);
     int cursor = tabNamesY;
     for (int tab = 0; tab < tabCount; ++tab) {
-        const int height = metrics.horizontalAdvance(tabNames[tab]) + 2 * selectedLineEmptyField;
+        const int height = metrics.horizontalAdvance(tabNames[tab]) + 2 * tabNamePadding;
         tabSize[tab] = QSize(tabsWidth, height);
         cursor += height;
         tabNamePos[tab] = QPoint(tabNamesStartX, cursor);
@@ -235,6 +238,10 @@ void BlocksLibrary::drawLibraryBlocks()
     }
     const int tab = selectedTab;
     QPoint point = tabBlocksOrigin[tab];
+    // Entries below the column's room are cut there, not painted under the
+    // tab's controls.
+    painter->save();
+    painter->setClipRect(QRect(0, 0, librarySize.width(), tabVisibleHeight[tab]));
     for (CodeBlock *entry : qAsConst(tabBlocks[tab])) {
         if (tab == userBlocksTabIndex)
             showParameterNames(entry);
@@ -243,6 +250,7 @@ void BlocksLibrary::drawLibraryBlocks()
         if (tab == userBlocksTabIndex && entry->id() == functionHintEntryId)
             point.ry() += drawFunctionHint(QPoint(entry->position.x(), point.y() - verticalSpace));
     }
+    painter->restore();
     tabContentHeight[tab] = point.y() - tabBlocksOrigin[tab].y();
     drawHighlight();
 }
@@ -259,14 +267,11 @@ void BlocksLibrary::drawLibraryTabs()
         painter->fillRect(QRect(QPoint(0, top), QPoint(tabsWidth - 1, bottom - 1)),
                           backgroundColor);
         if (tab == selectedTab)
-            painter->fillRect(
-                QRect(QPoint(0, top + selectedLineEmptyField),
-                      QPoint(selectedLineWidth - 1, bottom - selectedLineEmptyField - 1)),
-                tabColors[tab]);
-        drawString(tabNames[tab],
-                   tabColors[tab],
-                   QPoint(tabNamesStartX, bottom - selectedLineEmptyField),
-                   -90.0f);
+            painter->fillRect(QRect(QPoint(0, top + tabNamePadding),
+                                    QPoint(selectedLineWidth - 1, bottom - tabNamePadding - 1)),
+                              tabColors[tab]);
+        drawString(
+            tabNames[tab], tabColors[tab], QPoint(tabNamesStartX, bottom - tabNamePadding), -90.0f);
         painter->fillRect(
             QRect(QPoint(0, bottom - tabSeparateLineHeight), QPoint(tabsWidth - 1, bottom - 1)),
             borderColor);

@@ -120,7 +120,7 @@
     </message>
     <message>
         <source>Хотите выйти из программы?</source>
-        <translation>Are you want to exit the program?</translation>
+        <translation>Do you want to quit the studio?</translation>
     </message>
     <message>
         <source>Сохранить изменения?</source>
@@ -135,16 +135,16 @@
     </message>
     <message>
         <source>void:иначе:</source>
-        <translation>void:other:</translation>
+        <translation>void:else:</translation>
     </message>
     <message>
         <source>Некорректное имя идентификатора. Имя не должно: 
 1) содержать символы (кроме нижнего подчеркивания: _) 
 2) начинаться с цифры 
 </source>
-        <translation>Invalid identifier name. The name should not: 
-1) contains special symbols (except underscore: _) 
-2) starts with a number 
+        <translation>Invalid name. A name must not: 
+1) contain special characters (except the underscore: _) 
+2) start with a digit 
 </translation>
     </message>
 </context>
@@ -217,7 +217,7 @@
     <name>BlocksLibrary</name>
     <message>
         <source>Ошибка при создании переменной. Такое имя уже есть!</source>
-        <translation>Error while creating variable. Such name already exists!</translation>
+        <translation>Cannot create the variable: a variable with this name already exists.</translation>
     </message>
     <message>
         <source>Некорректное имя переменной. Имя не должно: 
@@ -225,27 +225,27 @@
 2) содержать символы (кроме нижнего подчеркивания: _) 
 3) начинаться с цифры 
 </source>
-        <translation>Invalid variable name. Name must:
-1) be not empty 
-2) not contains any special symbols (exept the lower underscope: _) 
-3) not start with a number 
+        <translation>Invalid variable name. A name must not: 
+1) be empty 
+2) contain special characters (except the underscore: _) 
+3) start with a digit 
 </translation>
     </message>
     <message>
         <source>Ошибка при создании функции. Имена параметров не должны совпадать!</source>
-        <translation>Error while creating the function. Parameter names must not be the same!</translation>
+        <translation>Cannot create the function: two parameters have the same name.</translation>
     </message>
     <message>
         <source>Ошибка при создании функции. Имя функции не может быть пустым, содержать символы или начинаться с цифры!</source>
-        <translation>Error while creating the function. The function name can't be empty, contains special symbols or starts with a digit!</translation>
+        <translation>Cannot create the function: its name must not be empty, contain special characters or start with a digit.</translation>
     </message>
     <message>
         <source>Ошибка при создании функции. Имя параметра не может быть пустым, содержать символы или начинаться с цифры!</source>
-        <translation>Error while creating the function. Parameter name can't be empty, contains special symbols or starts with a digit!</translation>
+        <translation>Cannot create the function: a parameter name must not be empty, contain special characters or start with a digit.</translation>
     </message>
     <message>
         <source>Ошибка при создании функции. Функция с такой сигнатурой (именем и параметрами) уже есть!</source>
-        <translation>Error while creating the function. The function with such signature (name and arguments) already exists!</translation>
+        <translation>Cannot create the function: a function with this name and these parameters already exists.</translation>
     </message>
     <message>
         <source>Движение</source>
@@ -321,7 +321,7 @@
     </message>
     <message>
         <source>void:Скорость по курсу %int град/сек</source>
-        <translation>void:Set yaw speed %int deg/sec</translation>
+        <translation>void:Set yaw rate %int deg/s</translation>
     </message>
     <message>
         <source>void:Поворот по курсу на %int град.</source>
@@ -365,7 +365,7 @@
     </message>
     <message>
         <source>int:Расстояние до препятствия</source>
-        <translation>int:Obstacle sensor cm</translation>
+        <translation>int:Distance to obstacle (cm)</translation>
     </message>
     <message>
         <source>int:Джойстик газ</source>
@@ -397,15 +397,15 @@
     </message>
     <message>
         <source>float:Скорость X</source>
-        <translation>float:Pos speed X</translation>
+        <translation>float:Speed X</translation>
     </message>
     <message>
         <source>float:Скорость Y</source>
-        <translation>float:Pos speed Y</translation>
+        <translation>float:Speed Y</translation>
     </message>
     <message>
         <source>float:Скорость Z</source>
-        <translation>float:Pos speed Z</translation>
+        <translation>float:Speed Z</translation>
     </message>
     <message>
         <source>float:Акселерометр X</source>
@@ -421,15 +421,15 @@
     </message>
     <message>
         <source>float:Гиросенсор X</source>
-        <translation>float:Gyrosensor X</translation>
+        <translation>float:Gyroscope X</translation>
     </message>
     <message>
         <source>float:Гиросенсор Y</source>
-        <translation>float:Gyrosensor Y</translation>
+        <translation>float:Gyroscope Y</translation>
     </message>
     <message>
         <source>float:Гиросенсор Z</source>
-        <translation>float:Gyrosensor Z</translation>
+        <translation>float:Gyroscope Z</translation>
     </message>
     <message>
         <source>float:Напряжение батареи</source>
@@ -437,7 +437,7 @@
     </message>
     <message>
         <source>bool:Была команда включить двигатели</source>
-        <translation>bool:ARM command was received</translation>
+        <translation>bool:Motors-on command received</translation>
     </message>
     <message>
         <source>void:Если %bool то:</source>
@@ -469,11 +469,11 @@
     </message>
     <message>
         <source>void: прервать цикл </source>
-        <translation>void: break the cycle </translation>
+        <translation>void: break out of the loop </translation>
     </message>
     <message>
         <source>void: остановить все </source>
-        <translation>void: stop all </translation>
+        <translation>void: stop everything </translation>
     </message>
     <message>
         <source>a: вернуть %a</source>
@@ -489,7 +489,7 @@
     </message>
     <message>
         <source>void:Напечатать %a</source>
-        <translation>void: Write %a</translation>
+        <translation>void: Print %a</translation>
     </message>
     <message>
         <source>void:Запустить двигатели</source>
@@ -509,15 +509,15 @@
     </message>
     <message>
         <source>void:Процент открытия захвата %int</source>
-        <translation>void:Claw open percent %int</translation>
+        <translation>void:Open claw to %int percent</translation>
     </message>
     <message>
         <source>void:Передний светодиод R:%int G:%int B:%int</source>
-        <translation>void:Front led R:%int G:%int B:%int</translation>
+        <translation>void:Front LED R:%int G:%int B:%int</translation>
     </message>
     <message>
         <source>void:Задний светодиод R:%int G:%int B:%int</source>
-        <translation>void:Back led R:%int G:%int B:%int</translation>
+        <translation>void:Back LED R:%int G:%int B:%int</translation>
     </message>
     <message>
         <source>void:Перезагрузить</source>
@@ -533,7 +533,7 @@
     </message>
     <message>
         <source>n:модуль %n</source>
-        <translation>n:module %n</translation>
+        <translation>n:absolute value %n</translation>
     </message>
     <message>
         <source>n:кв. корень %n</source>
@@ -541,11 +541,11 @@
     </message>
     <message>
         <source>n:%n в степени %n</source>
-        <translation>n:%n in degree %n</translation>
+        <translation>n:%n to the power %n</translation>
     </message>
     <message>
         <source>n:синус %n</source>
-        <translation>n: sin %n</translation>
+        <translation>n:sine %n</translation>
     </message>
     <message>
         <source>n:косинус %n</source>
@@ -569,7 +569,7 @@
     </message>
     <message>
         <source>float:Пи</source>
-        <translation>float:PI</translation>
+        <translation>float:Pi</translation>
     </message>
     <message>
         <source>Поиск блока</source>
@@ -690,7 +690,7 @@
     </message>
     <message>
         <source>Файл не выбран!</source>
-        <translation>The file does not select!</translation>
+        <translation>No file was selected.</translation>
     </message>
     <message>
         <source>Да</source>
@@ -714,13 +714,13 @@
     </message>
     <message>
         <source>В данный слот необходимо ввести числовое значение</source>
-        <translation>In this slot you must enter a numerical value</translation>
+        <translation>This slot takes a number.</translation>
     </message>
     <message>
         <source>Ошибка в программе:
 
 </source>
-        <translation>Error:
+        <translation>Error in the program:
 
 </translation>
     </message>
@@ -733,7 +733,7 @@
     </message>
     <message>
         <source>Дробное число</source>
-        <translation>Floating point</translation>
+        <translation>Decimal number</translation>
     </message>
     <message>
         <source>Строка</source>
@@ -741,7 +741,7 @@
     </message>
     <message>
         <source>Символ</source>
-        <translation>Symbol</translation>
+        <translation>Character</translation>
     </message>
     <message>
         <source>Логическое значение</source>
@@ -757,7 +757,7 @@
     </message>
     <message>
         <source>Дробное</source>
-        <translation>Fractional</translation>
+        <translation>Decimal</translation>
     </message>
     <message>
         <source>Логическое</source>
@@ -768,7 +768,7 @@
     <name>QLabel</name>
     <message>
         <source>Имя функции:</source>
-        <translation>Func name:</translation>
+        <translation>Function name:</translation>
     </message>
     <message>
         <source>Возвращаемое значение:</source>
@@ -798,11 +798,11 @@
     </message>
     <message>
         <source>+  Добавить параметр</source>
-        <translation>Add option</translation>
+        <translation>+  Add parameter</translation>
     </message>
     <message>
         <source>Цвет</source>
-        <translation>Color</translation>
+        <translation>Colour</translation>
     </message>
 </context>
 <context>
@@ -834,7 +834,8 @@
     <message>
         <source>Компиляция 
  программы</source>
-        <translation>Compile program</translation>
+        <translation>Compile 
+ program</translation>
     </message>
     <message>
         <source>Загрузить 
@@ -845,7 +846,7 @@
     <message>
         <source>Ошибки в программе:
 </source>
-        <translation>Program error:
+        <translation>Errors in the program:
 </translation>
     </message>
     <message>
@@ -856,7 +857,7 @@ picture</translation>
     </message>
     <message>
         <source>Фон холста</source>
-        <translation>Canvas colour</translation>
+        <translation>Canvas background</translation>
     </message>
     <message>
         <source>Сохранить картинку</source>
@@ -1238,7 +1239,7 @@ Restore the copy saved at %2?</translation>
     <name>FlightPreviewPanel</name>
     <message>
         <source>Предпросмотр не показывает движение от наклона, крена и скорости поворота: настоящий коптер от них сдвинется.</source>
-        <translation>The preview does not show the motion pitch, roll and turn rate cause: the real aircraft will move.</translation>
+        <translation>The preview does not show the motion that pitch, roll and turn rate cause: the real aircraft will move.</translation>
     </message>
     <message>
         <source>Проверки перед полётом:</source>

@@ -65,9 +65,10 @@ const WidgetPlace uploadBarPlace = {8, 235, 25};
 // Below the upload bar, where the error list lies after a run; the list is
 // hidden while a run goes on.
 const WidgetPlace cancelPlace = {6, 265, 30};
-// The error list starts 15 px above the bottom of the upload button and covers
-// the upload bar; it reaches down to 5 px above the bottom of the surface.
-const WidgetPlace errorPlace = {6, 215, 0};
+// The error list starts below the upload bar, where the cancel button stands
+// during a run, so the upload button stays whole and can be pressed again; it
+// reaches down to 5 px above the bottom of the surface.
+const WidgetPlace errorPlace = {6, 265, 0};
 const int bodyRightMargin = 10;
 const int errorBottomMargin = 5;
 

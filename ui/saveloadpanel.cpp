@@ -17,10 +17,12 @@
 #include <QFileInfo>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
-// The save/load panel keeps its width whatever the scale: its buttons have
-// fixed sizes.
+// The save/load panel keeps its width whatever the scale, unless its texts
+// need more in the language and font shown.
 const int saveLoadPanelWidth = 160;
 const QColor saveLoadPanelColor(162, 215, 215);
 const QSize buttonSize(100, 25);
@@ -33,6 +35,8 @@ const int backgroundBoxY = 200;
 // Two lines: the panel keeps its width.
 const QSize pictureButtonSize(100, 36);
 const QSize backgroundBoxSize(100, 25);
+// The least gap between two controls when a larger font pushes them down.
+const int controlsGap = 5;
 
 // The file dialogs show it in the interface language, as Qt's own texts.
 QString projectFilter()
@@ -76,12 +80,8 @@ SaveLoadPanel::SaveLoadPanel(Surface *surface,
     saveButton = new QPushButton(tr("Сохранить"));
     openButton = new QPushButton(tr("Открыть"));
     saveAsButton = new QPushButton(tr("Сохранить как"));
-    for (QPushButton *button : {saveButton, openButton, saveAsButton})
-        button->setFixedSize(buttonSize);
     pictureButton = new QPushButton(tr("Сохранить\nкартинку"));
-    pictureButton->setFixedSize(pictureButtonSize);
     canvasBackgroundBox = new QCheckBox(tr("Фон холста"));
-    canvasBackgroundBox->setFixedSize(backgroundBoxSize);
 
     // Released, so a press that ends outside the button still counts.
     connect(saveButton, &QPushButton::released, this, &SaveLoadPanel::saveCode);
@@ -89,28 +89,64 @@ SaveLoadPanel::SaveLoadPanel(Surface *surface,
     connect(openButton, &QPushButton::released, this, &SaveLoadPanel::loadCode);
     connect(pictureButton, &QPushButton::released, this, &SaveLoadPanel::savePicture);
 
-    placeButtons();
     for (QPushButton *button : {saveButton, openButton, saveAsButton, pictureButton})
         addWidget(button);
     addWidget(canvasBackgroundBox);
+    // Measured once they are in the window, in the window's font.
+    fitControlsToTexts();
+    placeButtons();
 }
 
 void SaveLoadPanel::resize()
 {
+    // The font may have changed since the panel was made.
+    fitControlsToTexts();
     panelWidth = openWidth;
     panelHeight = surfaceHeight();
     placeButtons();
+}
+
+void SaveLoadPanel::fitControlsToTexts()
+{
+    // One width for the column, that of the longest text in the font shown;
+    // heights as the texts need, never below the usual sizes.
+    const QList<QWidget *> column{
+        saveButton, saveAsButton, openButton, pictureButton, canvasBackgroundBox};
+    int width = buttonSize.width();
+    for (QWidget *control : column)
+        width = std::max(width, control->sizeHint().width());
+    for (QPushButton *button : {saveButton, openButton, saveAsButton})
+        button->setFixedSize(width, std::max(buttonSize.height(), button->sizeHint().height()));
+    pictureButton->setFixedSize(
+        width, std::max(pictureButtonSize.height(), pictureButton->sizeHint().height()));
+    canvasBackgroundBox->setFixedSize(
+        width, std::max(backgroundBoxSize.height(), canvasBackgroundBox->sizeHint().height()));
+    // The panel opens as wide as the column needs; one the user has made
+    // narrower than its usual width stays as the user made it.
+    const int needed = ticketWidth + 2 * buttonsXAfterTicket + width;
+    if (openWidth >= saveLoadPanelWidth && openWidth < needed) {
+        openWidth = needed;
+        if (chosenWidth > 0)
+            chosenWidth = std::max(chosenWidth, needed);
+    }
 }
 
 void SaveLoadPanel::placeButtons()
 {
     const QPoint origin = surface != nullptr ? surface->pos() : QPoint();
     const int x = origin.x() + ticketWidth + buttonsXAfterTicket;
-    saveButton->move(x, origin.y() + saveButtonY);
-    saveAsButton->move(x, origin.y() + saveAsButtonY);
-    openButton->move(x, origin.y() + openButtonY);
-    pictureButton->move(x, origin.y() + pictureButtonY);
-    canvasBackgroundBox->move(x, origin.y() + backgroundBoxY);
+    // Each control at its usual place, or lower when the one above it grew.
+    int below = 0;
+    const auto placeAt = [&](QWidget *control, int usualY) {
+        const int y = std::max(usualY, below);
+        control->move(x, origin.y() + y);
+        below = y + control->height() + controlsGap;
+    };
+    placeAt(saveButton, saveButtonY);
+    placeAt(saveAsButton, saveAsButtonY);
+    placeAt(openButton, openButtonY);
+    placeAt(pictureButton, pictureButtonY);
+    placeAt(canvasBackgroundBox, backgroundBoxY);
 }
 
 bool SaveLoadPanel::saveCode()

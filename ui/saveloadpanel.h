@@ -108,6 +108,8 @@ private:
     QString askFileName(FileDialogKind kind, const QString &caption) const;
     void showProjectInTitle() const;
     void placeButtons();
+    // Sizes the controls for their texts and widens the panel if they need it.
+    void fitControlsToTexts();
     // Remembers whether the save went through and tells the workspace.
     void noteSaveResult(bool saved);
 

@@ -262,8 +262,7 @@ void tst_Entry::translationsAreInTheResources()
     QTranslator translator;
     QVERIFY(translator.load(
         QStringLiteral(":Translations/KivoraStudio_en"), QString(), QString(), QString()));
-    QCOMPARE(translator.translate("QCoreApplication", "void:иначе:"),
-             QStringLiteral("void:other:"));
+    QCOMPARE(translator.translate("QCoreApplication", "void:иначе:"), QStringLiteral("void:else:"));
 }
 
 QTEST_GUILESS_MAIN(tst_Entry)

@@ -1,6 +1,7 @@
 // Loads the compiled translations from the resources and checks every Russian
 // text the studio shows against its English translation, under its context.
 #include "app/resources.h"
+#include "library/blockcatalogue.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -20,42 +21,41 @@ struct TextPair
 // Every Russian text with the English text the English translation must give it.
 const TextPair englishTexts[] = {
     {"MainWindow", "KivoraStudio", "KivoraStudio"},
-    {"MainWindow", "Хотите выйти из программы?", "Are you want to exit the program?"},
+    {"MainWindow", "Хотите выйти из программы?", "Do you want to quit the studio?"},
     {"MainWindow", "Сохранить изменения?", "Save changes?"},
     {"QCoreApplication", "void:", "void:"},
-    {"QCoreApplication", "void:иначе:", "void:other:"},
+    {"QCoreApplication", "void:иначе:", "void:else:"},
     {"QCoreApplication",
      "Некорректное имя идентификатора. Имя не должно: \n1) содержать символы (кроме нижнего "
      "подчеркивания: _) \n2) начинаться с цифры \n",
-     "Invalid identifier name. The name should not: \n1) contains special symbols (except "
-     "underscore: _) \n2) starts with a number \n"},
+     "Invalid name. A name must not: \n1) contain special characters (except the underscore: _) "
+     "\n2) start with a digit \n"},
     {"pCommon", "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЫЭЮЯ", "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЫЭЮЯ"},
     {"pCommon", "абвгдеёжзийклмнопрстуфхцчшщыэюя", "абвгдеёжзийклмнопрстуфхцчшщыэюя"},
     {"BlocksLibrary",
      "Ошибка при создании переменной. Такое имя уже есть!",
-     "Error while creating variable. Such name already exists!"},
+     "Cannot create the variable: a variable with this name already exists."},
     {"BlocksLibrary",
      "Некорректное имя переменной. Имя не должно: \n1) быть пустым \n2) содержать символы (кроме "
      "нижнего подчеркивания: _) \n3) начинаться с цифры \n",
-     "Invalid variable name. Name must:\n1) be not empty \n2) not contains any special symbols "
-     "(exept the lower underscope: _) \n3) not start with a number \n"},
+     "Invalid variable name. A name must not: \n1) be empty \n2) contain special characters "
+     "(except the underscore: _) \n3) start with a digit \n"},
     {"BlocksLibrary",
      "Ошибка при создании функции. Имена параметров не должны совпадать!",
-     "Error while creating the function. Parameter names must not be the same!"},
+     "Cannot create the function: two parameters have the same name."},
     {"BlocksLibrary",
      "Ошибка при создании функции. Имя функции не может быть пустым, содержать символы или "
      "начинаться с цифры!",
-     "Error while creating the function. The function name can't be empty, contains special "
-     "symbols or starts with a digit!"},
+     "Cannot create the function: its name must not be empty, contain special characters or start "
+     "with a digit."},
     {"BlocksLibrary",
      "Ошибка при создании функции. Имя параметра не может быть пустым, содержать символы или "
      "начинаться с цифры!",
-     "Error while creating the function. Parameter name can't be empty, contains special symbols "
-     "or starts with a digit!"},
+     "Cannot create the function: a parameter name must not be empty, contain special characters "
+     "or start with a digit."},
     {"BlocksLibrary",
      "Ошибка при создании функции. Функция с такой сигнатурой (именем и параметрами) уже есть!",
-     "Error while creating the function. The function with such signature (name and arguments) "
-     "already exists!"},
+     "Cannot create the function: a function with this name and these parameters already exists."},
     {"BlocksLibrary", "Движение", "Motion"},
     {"BlocksLibrary", "Датчики", "Sensors"},
     {"BlocksLibrary", "Условия", "Conditions"},
@@ -74,7 +74,7 @@ const TextPair englishTexts[] = {
     {"BlocksLibrary", "void:Уменьшить высоту на %int см", "void:Reduce elevation by %int cm"},
     {"BlocksLibrary", "void:Тангаж на %int град.", "void:Set pitch %int deg."},
     {"BlocksLibrary", "void:Крен на %int град.", "void:Set roll %int deg."},
-    {"BlocksLibrary", "void:Скорость по курсу %int град/сек", "void:Set yaw speed %int deg/sec"},
+    {"BlocksLibrary", "void:Скорость по курсу %int град/сек", "void:Set yaw rate %int deg/s"},
     {"BlocksLibrary", "void:Поворот по курсу на %int град.", "void:Turn yaw %int deg."},
     {"BlocksLibrary", "void:Установить курс на %int град.", "void:Set yaw %int deg."},
     {"BlocksLibrary",
@@ -88,7 +88,7 @@ const TextPair englishTexts[] = {
     {"BlocksLibrary", "int:Крен", "int:Roll"},
     {"BlocksLibrary", "int:Тангаж", "int:Pitch"},
     {"BlocksLibrary", "int:Курс", "int:Yaw"},
-    {"BlocksLibrary", "int:Расстояние до препятствия", "int:Obstacle sensor cm"},
+    {"BlocksLibrary", "int:Расстояние до препятствия", "int:Distance to obstacle (cm)"},
     {"BlocksLibrary", "int:Джойстик газ", "int:Joystick throttle"},
     {"BlocksLibrary", "int:Джойстик крен", "int:Joystick roll"},
     {"BlocksLibrary", "int:Джойстик тангаж", "int:Joystick pitch"},
@@ -96,55 +96,55 @@ const TextPair englishTexts[] = {
     {"BlocksLibrary", "float:Позиция X", "float:Position X"},
     {"BlocksLibrary", "float:Позиция Y", "float:Position Y"},
     {"BlocksLibrary", "float:Позиция Z", "float:Position Z"},
-    {"BlocksLibrary", "float:Скорость X", "float:Pos speed X"},
-    {"BlocksLibrary", "float:Скорость Y", "float:Pos speed Y"},
-    {"BlocksLibrary", "float:Скорость Z", "float:Pos speed Z"},
+    {"BlocksLibrary", "float:Скорость X", "float:Speed X"},
+    {"BlocksLibrary", "float:Скорость Y", "float:Speed Y"},
+    {"BlocksLibrary", "float:Скорость Z", "float:Speed Z"},
     {"BlocksLibrary", "float:Акселерометр X", "float:Accelerometer X"},
     {"BlocksLibrary", "float:Акселерометр Y", "float:Accelerometer Y"},
     {"BlocksLibrary", "float:Акселерометр Z", "float:Accelerometer Z"},
-    {"BlocksLibrary", "float:Гиросенсор X", "float:Gyrosensor X"},
-    {"BlocksLibrary", "float:Гиросенсор Y", "float:Gyrosensor Y"},
-    {"BlocksLibrary", "float:Гиросенсор Z", "float:Gyrosensor Z"},
+    {"BlocksLibrary", "float:Гиросенсор X", "float:Gyroscope X"},
+    {"BlocksLibrary", "float:Гиросенсор Y", "float:Gyroscope Y"},
+    {"BlocksLibrary", "float:Гиросенсор Z", "float:Gyroscope Z"},
     {"BlocksLibrary", "float:Напряжение батареи", "float:Battery voltage"},
-    {"BlocksLibrary", "bool:Была команда включить двигатели", "bool:ARM command was received"},
+    {"BlocksLibrary", "bool:Была команда включить двигатели", "bool:Motors-on command received"},
     {"BlocksLibrary", "void:Пока верно %bool выполнять:", "void:While %bool do:"},
     {"BlocksLibrary", "void:Повторить %int раз", "void:Repeat %int times"},
     {"BlocksLibrary", "bool:%bool и %bool", "bool:%bool and %bool"},
     {"BlocksLibrary", "bool:%bool или %bool", "bool:%bool or %bool"},
     {"BlocksLibrary", "bool: истина ", "bool: true "},
     {"BlocksLibrary", "bool: ложь ", "bool: false "},
-    {"BlocksLibrary", "void: прервать цикл ", "void: break the cycle "},
-    {"BlocksLibrary", "void: остановить все ", "void: stop all "},
+    {"BlocksLibrary", "void: прервать цикл ", "void: break out of the loop "},
+    {"BlocksLibrary", "void: остановить все ", "void: stop everything "},
     {"BlocksLibrary", "a: вернуть %a", "a: return %a"},
     {"BlocksLibrary", "void:Подождать %n секунд", "void: Delay %n seconds"},
     {"BlocksLibrary", "void:Подождать %n микросекунд", "void: Delay %n microseconds"},
-    {"BlocksLibrary", "void:Напечатать %a", "void: Write %a"},
+    {"BlocksLibrary", "void:Напечатать %a", "void: Print %a"},
     {"BlocksLibrary", "void:Запустить двигатели", "void:Start the motors"},
     {"BlocksLibrary", "void:Остановить двигатели", "void:Stop the motors"},
     {"BlocksLibrary", "void:Открыть захват", "void:Open claw"},
     {"BlocksLibrary", "void:Закрыть захват", "void:Close claw"},
-    {"BlocksLibrary", "void:Процент открытия захвата %int", "void:Claw open percent %int"},
+    {"BlocksLibrary", "void:Процент открытия захвата %int", "void:Open claw to %int percent"},
     {"BlocksLibrary",
      "void:Передний светодиод R:%int G:%int B:%int",
-     "void:Front led R:%int G:%int B:%int"},
+     "void:Front LED R:%int G:%int B:%int"},
     {"BlocksLibrary",
      "void:Задний светодиод R:%int G:%int B:%int",
-     "void:Back led R:%int G:%int B:%int"},
+     "void:Back LED R:%int G:%int B:%int"},
     {"BlocksLibrary", "void:Перезагрузить", "void:Reboot"},
     {"BlocksLibrary",
      "void:Установить режим переопределения команд",
      "void:Set manual override mode"},
     {"BlocksLibrary", "void:Установить режим смешения команд", "void:Set manual mixed mode"},
-    {"BlocksLibrary", "n:модуль %n", "n:module %n"},
+    {"BlocksLibrary", "n:модуль %n", "n:absolute value %n"},
     {"BlocksLibrary", "n:кв. корень %n", "n:square root %n"},
-    {"BlocksLibrary", "n:%n в степени %n", "n:%n in degree %n"},
-    {"BlocksLibrary", "n:синус %n", "n: sin %n"},
+    {"BlocksLibrary", "n:%n в степени %n", "n:%n to the power %n"},
+    {"BlocksLibrary", "n:синус %n", "n:sine %n"},
     {"BlocksLibrary", "n:косинус %n", "n:cosine %n"},
     {"BlocksLibrary", "n:тангенс %n", "n:tangent %n"},
     {"BlocksLibrary", "n:арксинус %n", "n:arcsin %n"},
     {"BlocksLibrary", "n:арккосинус %n", "n:arccos %n"},
     {"BlocksLibrary", "n:арктангенс %n %n", "n:arctan %n %n"},
-    {"BlocksLibrary", "float:Пи", "float:PI"},
+    {"BlocksLibrary", "float:Пи", "float:Pi"},
     {"ProgramCompiler",
      "Программа не скомпилировалась: в ней есть ошибки. Блоки с ошибками отмечены, а что в "
      "них не так, написано в панели запуска.",
@@ -182,7 +182,7 @@ const TextPair englishTexts[] = {
      "An error occurred while loading the firmware. Try again."},
     {"QMessageBox", "Сохранить проект", "Save project"},
     {"QMessageBox", "Открыть проект", "Open project"},
-    {"QMessageBox", "Файл не выбран!", "The file does not select!"},
+    {"QMessageBox", "Файл не выбран!", "No file was selected."},
     {"QMessageBox", "Да", "Yes"},
     {"QMessageBox", "Нет", "No"},
     {"QMessageBox", "Отмена", "Cancel"},
@@ -190,24 +190,24 @@ const TextPair englishTexts[] = {
     {"QMessageBox", "Требуется число", "Number required"},
     {"QMessageBox",
      "В данный слот необходимо ввести числовое значение",
-     "In this slot you must enter a numerical value"},
-    {"QMessageBox", "Ошибка в программе:\n\n", "Error:\n\n"},
+     "This slot takes a number."},
+    {"QMessageBox", "Ошибка в программе:\n\n", "Error in the program:\n\n"},
     {"QComboBox", "Целое число", "Integer"},
-    {"QComboBox", "Дробное число", "Floating point"},
+    {"QComboBox", "Дробное число", "Decimal number"},
     {"QComboBox", "Строка", "String"},
-    {"QComboBox", "Символ", "Symbol"},
+    {"QComboBox", "Символ", "Character"},
     {"QComboBox", "Логическое значение", "Boolean"},
     {"QComboBox", "Ничего", "Nothing"},
     {"QComboBox", "Целое ", "Integer "},
-    {"QComboBox", "Дробное", "Fractional"},
+    {"QComboBox", "Дробное", "Decimal"},
     {"QComboBox", "Логическое", "Boolean"},
-    {"QLabel", "Имя функции:", "Func name:"},
+    {"QLabel", "Имя функции:", "Function name:"},
     {"QLabel", "Возвращаемое значение:", "Return value:"},
     {"QLineEdit", "введите имя", "Enter name"},
     {"QLineEdit", "имя параметра", "Parameter name"},
     {"QPushButton", "Создать функцию", "Create function"},
-    {"QPushButton", "+  Добавить параметр", "Add option"},
-    {"QPushButton", "Цвет", "Color"},
+    {"QPushButton", "+  Добавить параметр", "+  Add parameter"},
+    {"QPushButton", "Цвет", "Colour"},
     {"SaveLoadPanel", "Сохранить", "Save"},
     {"SaveLoadPanel", "Открыть", "Open"},
     {"SaveLoadPanel", "Сохранить как", "Save as"},
@@ -215,15 +215,15 @@ const TextPair englishTexts[] = {
     {"SaveLoadPanel", "Выберите файл...", "Choose file..."},
     {"SaveLoadPanel", "Сохранить\nкартинку", "Save\npicture"},
     {"SaveLoadPanel", "Сохранить картинку", "Save picture"},
-    {"SaveLoadPanel", "Фон холста", "Canvas colour"},
+    {"SaveLoadPanel", "Фон холста", "Canvas background"},
     {"SaveLoadPanel", "На холсте нет блоков.", "There are no blocks on the canvas."},
     {"SaveLoadPanel",
      "Не удалось записать картинку в файл\n%1",
      "Could not write the picture to the file\n%1"},
     {"BlocksLibrary", "Поиск блока", "Find a block"},
-    {"SaveLoadPanel", "Компиляция \n программы", "Compile program"},
+    {"SaveLoadPanel", "Компиляция \n программы", "Compile \n program"},
     {"SaveLoadPanel", "Загрузить \n программу", "Flash \n program"},
-    {"SaveLoadPanel", "Ошибки в программе:\n", "Program error:\n"},
+    {"SaveLoadPanel", "Ошибки в программе:\n", "Errors in the program:\n"},
     {"RunPanel", "Подождите", "Please wait"},
     {"RunPanel",
      "Программа ещё компилируется. Новый запуск возможен после окончания компиляции.",
@@ -473,6 +473,8 @@ private slots:
     void englishSignaturesKeepTypeAndSlots();
     void englishPluralFollowsTheCount();
     void russianFileHoldsOnlyIdentityEntries();
+    void earlierEnglishSignaturesKeepTheirCode_data();
+    void earlierEnglishSignaturesKeepTheirCode();
 
 private:
     QTranslator english;
@@ -563,6 +565,55 @@ void tst_Translations::russianFileHoldsOnlyIdentityEntries()
              QStringLiteral("Сохранить изменения?"));
     QCOMPARE(russian.translate("SaveLoadPanel", "Сохранить"), QString());
     QCOMPARE(russian.translate("BlocksLibrary", "void:Вперед на %int см"), QString());
+}
+
+void tst_Translations::earlierEnglishSignaturesKeepTheirCode_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("earlierEnglish");
+    // English block texts put right since: a project saved in English before
+    // holds the old words, and must still open with the catalogue's code.
+    const struct
+    {
+        const char *source;
+        const char *earlierEnglish;
+    } rows[] = {
+        {"void:Скорость по курсу %int град/сек", "void:Set yaw speed %int deg/sec"},
+        {"int:Расстояние до препятствия", "int:Obstacle sensor cm"},
+        {"float:Скорость X", "float:Pos speed X"},
+        {"float:Скорость Y", "float:Pos speed Y"},
+        {"float:Скорость Z", "float:Pos speed Z"},
+        {"float:Гиросенсор X", "float:Gyrosensor X"},
+        {"float:Гиросенсор Y", "float:Gyrosensor Y"},
+        {"float:Гиросенсор Z", "float:Gyrosensor Z"},
+        {"bool:Была команда включить двигатели", "bool:ARM command was received"},
+        {"void: прервать цикл ", "void: break the cycle "},
+        {"void: остановить все ", "void: stop all "},
+        {"void:Напечатать %a", "void: Write %a"},
+        {"void:Процент открытия захвата %int", "void:Claw open percent %int"},
+        {"void:Передний светодиод R:%int G:%int B:%int", "void:Front led R:%int G:%int B:%int"},
+        {"void:Задний светодиод R:%int G:%int B:%int", "void:Back led R:%int G:%int B:%int"},
+        {"n:модуль %n", "n:module %n"},
+        {"n:%n в степени %n", "n:%n in degree %n"},
+        {"n:синус %n", "n: sin %n"},
+        {"float:Пи", "float:PI"},
+    };
+    for (const auto &row : rows)
+        QTest::newRow(row.earlierEnglish)
+            << QString::fromUtf8(row.source) << QString::fromUtf8(row.earlierEnglish);
+}
+
+void tst_Translations::earlierEnglishSignaturesKeepTheirCode()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, earlierEnglish);
+    const QString code = BlockCatalogue::codeCallOf(source);
+    QVERIFY(!code.isEmpty());
+    QCOMPARE(BlockCatalogue::codeCallOf(earlierEnglish), code);
+    // The new English text reads as the same block too.
+    const QString english = this->english.translate("BlocksLibrary", source.toUtf8().constData());
+    QVERIFY(english != earlierEnglish);
+    QCOMPARE(BlockCatalogue::codeCallOf(english), code);
 }
 
 QTEST_GUILESS_MAIN(tst_Translations)

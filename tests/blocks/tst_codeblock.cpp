@@ -391,8 +391,8 @@ void tst_CodeBlock::elseBarFollowsTheTranslation()
     BlockPtr whileBlock = makeBlock(WhileBlock, "void:While %bool");
     QCoreApplication::removeTranslator(&english);
 
-    QCOMPARE(ifElse->next->signature, QStringLiteral("void:other:"));
-    QCOMPARE(ifElse->next->labels, QStringList{"other:"});
+    QCOMPARE(ifElse->next->signature, QStringLiteral("void:else:"));
+    QCOMPARE(ifElse->next->labels, QStringList{"else:"});
     QCOMPARE(ifElse->getLast()->signature, QStringLiteral("void:"));
     QCOMPARE(whileBlock->next->signature, QStringLiteral("void:"));
 }

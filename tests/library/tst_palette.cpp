@@ -97,6 +97,7 @@ void tst_Palette::columnScrollStopsAboveTabControls_data()
 {
     QTest::addColumn<int>("tab");
     QTest::addColumn<int>("reserved");
+    // At least this much; more when the controls' text needs it.
     QTest::newRow("Math keeps 45 px") << mathTab << 45;
     QTest::newRow("My blocks keeps 160 px") << userTab << 160;
 }
@@ -117,8 +118,10 @@ void tst_Palette::columnScrollStopsAboveTabControls()
     ws.paint();
     const int scrolledTo = library->tabBlocksOrigin[tab].y();
     QVERIFY(scrolledTo < top);
-    QVERIFY(lastEntryBottom(library, tab) <= 400 - reserved);
-    QVERIFY(lastEntryBottom(library, tab) > 400 - reserved - 2 * BlocksLibrary::verticalSpace -
+    const int columnEnd = library->tabVisibleHeight[tab];
+    QVERIFY(columnEnd <= 400 - reserved);
+    QVERIFY(lastEntryBottom(library, tab) <= columnEnd);
+    QVERIFY(lastEntryBottom(library, tab) > columnEnd - 2 * BlocksLibrary::verticalSpace -
                                                 CodeBlocksDrawTheme::verticalSpaceBetweenBlocks);
 
     library->scrollContent(-15);

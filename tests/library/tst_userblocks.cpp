@@ -638,8 +638,14 @@ void tst_UserBlocks::parameterRowsStackNewestFirst()
     QLineEdit *first = library.paramNameEdits->first();
     QCOMPARE(first->text(), QString());
     QCOMPARE(first->placeholderText(), QStringLiteral("имя параметра"));
-    QCOMPARE(first->size(), QSize(90, 25));
-    QCOMPARE(library.paramTypeBoxes->first()->size(), QSize(120, 25));
+    // A row: the type box, then the name field up to the palette's right side.
+    QComboBox *firstType = library.paramTypeBoxes->first();
+    QCOMPARE(first->y(), firstType->y());
+    QVERIFY(firstType->geometry().right() < first->x());
+    QCOMPARE(first->geometry().right() + 1,
+             panelSize.width() - BlocksLibrary::borderLineWidth - 10);
+    QVERIFY(first->height() >= 25);
+    QCOMPARE(firstType->height(), first->height());
     QCOMPARE(library.paramTypeBoxes->first()->count(), 5);
     QVERIFY(first->isVisible());
 
@@ -823,10 +829,24 @@ void tst_UserBlocks::mathControlsSitAboveThePanelBottom()
     Palette palette;
     BlocksLibrary &library = palette.library;
     const int x0 = BlocksLibrary::blocksDefaultStartPoint.x() - 10;
-    const int y = panelSize.height() - BlocksLibrary::mathTabControlsBottomY;
-    QCOMPARE(library.varTypeBox->geometry(), QRect(x0, y, 120, 20));
-    QCOMPARE(library.varNameEdit->geometry(), QRect(x0 + 122, y, 76, 20));
-    QCOMPARE(library.varAddButton->geometry(), QRect(x0 + 200, y, 20, 20));
+    const int edge = panelSize.width() - BlocksLibrary::borderLineWidth;
+    const QRect type = library.varTypeBox->geometry();
+    const QRect name = library.varNameEdit->geometry();
+    const QRect add = library.varAddButton->geometry();
+    // One row, type box, name and "+" from left to right across the palette,
+    // at least mathTabControlsBottomY above its bottom, as tall as their text needs.
+    QCOMPARE(type.left(), x0);
+    QCOMPARE(name.y(), type.y());
+    QCOMPARE(add.y(), type.y());
+    QVERIFY(type.right() < name.left());
+    QVERIFY(name.right() < add.left());
+    QVERIFY(add.right() < edge);
+    QVERIFY(type.y() <= panelSize.height() - BlocksLibrary::mathTabControlsBottomY);
+    QVERIFY(type.height() >= 20);
+    QVERIFY(type.height() >= library.varTypeBox->sizeHint().height());
+    QCOMPARE(add.width(), add.height());
+    // The block column ends where the row begins.
+    QCOMPARE(library.tabVisibleHeight[BlocksLibrary::mathTabIndex], type.y());
     QCOMPARE(library.varTypeBox->count(), 5);
 }
 
@@ -836,28 +856,48 @@ void tst_UserBlocks::functionControlsGrowUpwardsWithRows()
     BlocksLibrary &library = palette.library;
     palette.selectTab(BlocksLibrary::userBlocksTabIndex);
     const int x0 = BlocksLibrary::blocksDefaultStartPoint.x() - 10;
-    const int w = panelSize.width();
+    const int right = panelSize.width() - BlocksLibrary::borderLineWidth - 10;
     const int h = panelSize.height();
+    const auto top = [](QWidget *widget) { return widget->geometry().top(); };
+    const auto bottom = [](QWidget *widget) { return widget->geometry().bottom() + 1; };
 
-    QCOMPARE(library.createFuncButton->geometry(), QRect(w - 130, h - 50, 120, 30));
-    QCOMPARE(library.addParamButton->geometry(), QRect(x0, h - 90, 220, 28));
-    QCOMPARE(library.funcReturnLabel->geometry(), QRect(x0, h - 128, 130, 25));
-    QCOMPARE(library.funcReturnBox->geometry(), QRect(x0 + 130, h - 128, 90, 25));
-    QCOMPARE(library.funcNameLabel->geometry(), QRect(x0, h - 163, 70, 25));
-    QCOMPARE(library.funcNameEdit->geometry(), QRect(x0 + 70, h - 163, 100, 25));
-    QCOMPARE(library.funcColorButton->geometry(), QRect(x0 + 170, h - 165, 50, 28));
+    // Bottom up: the create button at the right, the parameter button across
+    // the palette, the return type, then the name with the colour button.
+    QCOMPARE(bottom(library.createFuncButton), h - 20);
+    QCOMPARE(library.createFuncButton->geometry().right() + 1, right);
+    QCOMPARE(library.addParamButton->geometry(),
+             QRect(x0,
+                   top(library.createFuncButton) - 10 - library.addParamButton->height(),
+                   right - x0,
+                   library.addParamButton->height()));
+    QCOMPARE(bottom(library.funcReturnBox), top(library.addParamButton) - 10);
+    QCOMPARE(library.funcReturnBox->geometry().right() + 1, right);
+    QVERIFY(top(library.funcReturnLabel) <= top(library.funcReturnBox));
+    QVERIFY(bottom(library.funcNameEdit) <= top(library.funcReturnLabel) - 10);
+    QCOMPARE(library.funcColorButton->geometry().right() + 1, right);
+    QCOMPARE(top(library.funcColorButton), top(library.funcNameEdit));
+    QVERIFY(library.funcNameEdit->geometry().right() < library.funcColorButton->x());
+    QVERIFY(top(library.funcNameLabel) <= top(library.funcNameEdit));
+    QCOMPARE(library.tabVisibleHeight[BlocksLibrary::userBlocksTabIndex],
+             top(library.funcNameLabel) - 10);
     QCOMPARE(library.funcReturnBox->count(), 6);
     QCOMPARE(library.funcNameEdit->text(), QString());
     QCOMPARE(library.funcNameLabel->styleSheet(), QStringLiteral("QLabel { color : white; }"));
+    const int nameTop = top(library.funcNameLabel);
 
     click(library.addParamButton);
     click(library.addParamButton);
-    QCOMPARE(library.paramTypeBoxes->at(0)->geometry(), QRect(x0, h - 128, 120, 25));
-    QCOMPARE(library.paramNameEdits->at(0)->geometry(), QRect(x0 + 130, h - 128, 90, 25));
-    QCOMPARE(library.paramTypeBoxes->at(1)->geometry(), QRect(x0, h - 163, 120, 25));
-    QCOMPARE(library.funcReturnLabel->geometry().y(), h - 198);
-    QCOMPARE(library.funcNameLabel->geometry().y(), h - 233);
-    QCOMPARE(library.funcColorButton->geometry().y(), h - 235);
+    QComboBox *firstType = library.paramTypeBoxes->at(0);
+    QComboBox *secondType = library.paramTypeBoxes->at(1);
+    QCOMPARE(bottom(firstType), top(library.addParamButton) - 10);
+    QCOMPARE(firstType->x(), x0);
+    QCOMPARE(library.paramNameEdits->at(0)->y(), firstType->y());
+    QVERIFY(firstType->geometry().right() < library.paramNameEdits->at(0)->x());
+    QCOMPARE(library.paramNameEdits->at(0)->geometry().right() + 1, right);
+    QCOMPARE(bottom(secondType), top(firstType) - 10);
+    QCOMPARE(bottom(library.funcReturnBox), top(secondType) - 10);
+    const int rowsHeight = firstType->height() + secondType->height() + 2 * 10;
+    QCOMPARE(top(library.funcNameLabel), nameTop - rowsHeight);
 
     // Creating the function takes the rows away and the group moves down again.
     QCOMPARE(createFunction(library, "f", 0, {}), QStringList{equalParamsMessage});
@@ -866,24 +906,21 @@ void tst_UserBlocks::functionControlsGrowUpwardsWithRows()
     ModalAnswerer answerer;
     click(library.createFuncButton);
     QCOMPARE(answerer.messages(), QStringList());
-    QCOMPARE(library.funcNameLabel->geometry().y(), h - 163);
+    QCOMPARE(top(library.funcNameLabel), nameTop);
 }
 
 void tst_UserBlocks::longUserTabsScrollDownToTheirControls_data()
 {
     QTest::addColumn<int>("tab");
-    QTest::addColumn<int>("reservedHeight");
 
-    QTest::newRow("Math keeps room for the variable controls")
-        << int(BlocksLibrary::mathTabIndex) << BlocksLibrary::mathTabControlsBottomY;
+    QTest::newRow("Math keeps room for the variable controls") << int(BlocksLibrary::mathTabIndex);
     QTest::newRow("My blocks keeps room for the function controls")
-        << int(BlocksLibrary::userBlocksTabIndex) << 160;
+        << int(BlocksLibrary::userBlocksTabIndex);
 }
 
 void tst_UserBlocks::longUserTabsScrollDownToTheirControls()
 {
     QFETCH(int, tab);
-    QFETCH(int, reservedHeight);
 
     Palette palette;
     BlocksLibrary &library = palette.library;
@@ -897,13 +934,18 @@ void tst_UserBlocks::longUserTabsScrollDownToTheirControls()
     }
     QCOMPARE(answerer.messages(), QStringList());
     palette.selectTab(tab);
-    QCOMPARE(library.tabVisibleHeight[tab], panelSize.height() - reservedHeight);
+    // The column ends above the topmost of the tab's controls.
+    QWidget *topControl = tab == BlocksLibrary::mathTabIndex
+                              ? static_cast<QWidget *>(library.varTypeBox)
+                              : static_cast<QWidget *>(library.funcNameLabel);
+    QVERIFY(library.tabVisibleHeight[tab] <= topControl->y());
+    QVERIFY(library.tabVisibleHeight[tab] >= topControl->y() - 10);
 
     library.scrollBlocks(-100000);
     library.redraw();
     // Scrolled as far as it goes: the column's end, with the gap under the last
     // entry, meets the controls, and the last entry stays above them.
-    const int visible = panelSize.height() - reservedHeight;
+    const int visible = library.tabVisibleHeight[tab];
     QCOMPARE(library.tabBlocksOrigin[tab].y() + library.tabContentHeight[tab],
              visible + BlocksLibrary::blocksDefaultStartPoint.y() - BlocksLibrary::verticalSpace);
     const CodeBlock *last = library.tabBlocks[tab].last();
@@ -929,48 +971,48 @@ void tst_UserBlocks::controlsAndMessagesAreTranslated()
     QStringList mathItems;
     for (int i = 0; i < library.varTypeBox->count(); ++i)
         mathItems << library.varTypeBox->itemText(i);
-    QCOMPARE(mathItems, QStringList({"Integer", "Floating point", "String", "Symbol", "Boolean"}));
+    QCOMPARE(mathItems,
+             QStringList({"Integer", "Decimal number", "String", "Character", "Boolean"}));
     QStringList returnItems;
     for (int i = 0; i < library.funcReturnBox->count(); ++i)
         returnItems << library.funcReturnBox->itemText(i);
     QCOMPARE(returnItems,
-             QStringList({"Nothing", "Integer ", "Fractional", "String", "Symbol", "Boolean"}));
-    QCOMPARE(library.funcNameLabel->text(), QStringLiteral("Func name:"));
+             QStringList({"Nothing", "Integer ", "Decimal", "String", "Character", "Boolean"}));
+    QCOMPARE(library.funcNameLabel->text(), QStringLiteral("Function name:"));
     QCOMPARE(library.funcReturnLabel->text(), QStringLiteral("Return value:"));
     QCOMPARE(library.createFuncButton->text(), QStringLiteral("Create function"));
-    QCOMPARE(library.addParamButton->text(), QStringLiteral("Add option"));
-    QCOMPARE(library.funcColorButton->text(), QStringLiteral("Color"));
+    QCOMPARE(library.addParamButton->text(), QStringLiteral("+  Add parameter"));
+    QCOMPARE(library.funcColorButton->text(), QStringLiteral("Colour"));
     palette.selectTab(BlocksLibrary::userBlocksTabIndex);
     click(library.addParamButton);
     QCOMPARE(library.paramNameEdits->first()->placeholderText(), QStringLiteral("Parameter name"));
 
     palette.selectTab(BlocksLibrary::mathTabIndex);
     QCOMPARE(addVariableThroughControls(library, "1x", 0),
-             QStringList{"Invalid variable name. Name must:\n1) be not empty \n2) not contains any "
-                         "special symbols (exept the lower underscope: _) \n3) not start with a "
-                         "number \n"});
+             QStringList{"Invalid variable name. A name must not: \n1) be empty \n2) contain "
+                         "special characters (except the underscore: _) \n3) start with a digit "
+                         "\n"});
     QCOMPARE(addVariableThroughControls(library, "x", 0), QStringList());
     QCOMPARE(addVariableThroughControls(library, "x", 0),
-             QStringList{"Error while creating variable. Such name already exists!"});
+             QStringList{"Cannot create the variable: a variable with this name already exists."});
 
     palette.selectTab(BlocksLibrary::userBlocksTabIndex);
     click(library.addParamButton); // two rows, both empty
-    QCOMPARE(
-        createFunction(library, "f", 0, {}),
-        QStringList{"Error while creating the function. Parameter names must not be the same!"});
+    QCOMPARE(createFunction(library, "f", 0, {}),
+             QStringList{"Cannot create the function: two parameters have the same name."});
     typeInto(library.paramNameEdits->at(0), "p");
     QCOMPARE(createFunction(library, "", 0, {}),
-             QStringList{"Error while creating the function. The function name can't be empty, "
-                         "contains special symbols or starts with a digit!"});
+             QStringList{"Cannot create the function: its name must not be empty, contain "
+                         "special characters or start with a digit."});
     QCOMPARE(createFunction(library, "f", 0, {{0, "9"}}),
-             QStringList{"Error while creating the function. Parameter name can't be empty, "
-                         "contains special symbols or starts with a digit!"});
+             QStringList{"Cannot create the function: a parameter name must not be empty, "
+                         "contain special characters or start with a digit."});
     typeInto(library.paramNameEdits->at(0), "q");
     typeInto(library.paramNameEdits->at(2), "s");
     QCOMPARE(createFunction(library, "f", 0, {}), QStringList());
     QCOMPARE(createFunction(library, "f", 0, {{0, "p"}, {0, "q"}, {0, "r"}}),
-             QStringList{"Error while creating the function. The function with such signature "
-                         "(name and arguments) already exists!"});
+             QStringList{"Cannot create the function: a function with this name and these "
+                         "parameters already exists."});
 }
 
 QTEST_MAIN(tst_UserBlocks)

@@ -276,11 +276,13 @@ void tst_MainWindow::draggingOpenTicketResizesPanel_data()
     QTest::addColumn<int>("pull"); // pixels to the left
     QTest::addColumn<int>("expectedWidth");
     QTest::addColumn<bool>("staysOpen");
-    // The save/load panel opens 160 wide; its ticket is 50 wide; -1 stands for the window width.
-    QTest::newRow("pulled left widens") << 100 << 260 << true;
+    // The save/load panel opens at least 160 wide, as wide as its texts need;
+    // its ticket is 50 wide; -1 stands for the window width, 0 for the width
+    // it opened with plus the pull.
+    QTest::newRow("pulled left widens") << 100 << 0 << true;
     QTest::newRow("pulled right stops at the smallest body") << -300 << 90 << true;
     QTest::newRow("never wider than the window") << 3000 << -1 << true;
-    QTest::newRow("a small pull is still a click") << 6 << 166 << false;
+    QTest::newRow("a small pull is still a click") << 6 << 0 << false;
 }
 
 void tst_MainWindow::draggingOpenTicketResizesPanel()
@@ -294,6 +296,9 @@ void tst_MainWindow::draggingOpenTicketResizesPanel()
     SaveLoadPanel *saveLoad = ui()->saveLoadPanel();
     windowdriver::click(window.get(), ticketCentre(window.get(), 1));
     QVERIFY(saveLoad->opened);
+    QVERIFY(saveLoad->openWidth >= 160);
+    if (expectedWidth == 0)
+        expectedWidth = saveLoad->openWidth + pull;
 
     const QPoint from = ticketCentre(window.get(), 1);
     windowdriver::press(window.get(), from);

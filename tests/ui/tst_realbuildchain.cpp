@@ -190,7 +190,7 @@ void tst_RealBuildChain::errorInAnOwnFunctionIsListedAndMarked()
     QTest::keyClick(edit, Qt::Key_End);
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClicks(edit, QStringLiteral("dva"));
-    QTest::keyClick(edit, Qt::Key_Return);
+    // The slot stays open: Enter would check it as a number and refuse the name.
     const int line = giveBack->getSourceCodeLine();
     QVERIFY2(sketchLine(windowdriver::sketchText(window.get()), line).contains("(chislo * dva)"),
              qPrintable(windowdriver::sketchText(window.get())));

@@ -261,7 +261,7 @@ void tst_RunPanel::widgetsArePlacedAfterTheTicket()
     QCOMPARE(geometryOf(panel->compileProgressBar), QRect(x + 2, surfaceY + 145, width, 25));
     QCOMPARE(geometryOf(panel->uploadButton), QRect(x, surfaceY + 180, width, 50));
     QCOMPARE(geometryOf(panel->uploadProgressBar), QRect(x + 2, surfaceY + 235, width, 25));
-    QCOMPARE(panel->errorText->pos(), QPoint(x, surfaceY + 215));
+    QCOMPARE(panel->errorText->pos(), QPoint(x, surfaceY + 265));
     QCOMPARE(panel->errorText->size(), QSize(0, 0));
 
     // Shown, the error list reaches down to 5 px above the surface's bottom.
@@ -269,7 +269,7 @@ void tst_RunPanel::widgetsArePlacedAfterTheTicket()
     emit uploader->uploadFinished(1);
     QVERIFY(panel->showErrors);
     QCOMPARE(panel->errorText->geometry(),
-             QRect(x, surfaceY + 215, width, surfaceHeight - (surfaceY + 215) - 5));
+             QRect(x, surfaceY + 265, width, surfaceHeight - (surfaceY + 265) - 5));
 }
 
 void tst_RunPanel::placementFollowsTheSurface()
@@ -417,7 +417,7 @@ void tst_RunPanel::uploadButtonListsCompilerErrors()
     QCOMPARE(messages.messages.size(), 1);
     QVERIFY(panel->showErrors);
     QVERIFY(panel->errorText->isVisible());
-    QCOMPARE(panel->errorText->height(), surfaceHeight - (surfaceY + 215) - 5);
+    QCOMPARE(panel->errorText->height(), surfaceHeight - (surfaceY + 265) - 5);
     const QString text = panel->errorText->toPlainText();
     QVERIFY2(text.startsWith("Ошибки в программе:\nСтрока 2:\nИмя «liftUp» здесь неизвестно"),
              qPrintable(text));
@@ -666,9 +666,9 @@ void tst_RunPanel::englishTranslationNamesTheRunTexts()
     emit uploader->uploadFinished(0);
     QCoreApplication::removeTranslator(&english);
 
-    QCOMPARE(panel->compileButton->text(), QString("Compile program"));
+    QCOMPARE(panel->compileButton->text(), QString("Compile \n program"));
     QCOMPARE(panel->uploadButton->text(), QString("Flash \n program"));
-    QCOMPARE(panel->errorText->toPlainText(), QString("Program error:\n"));
+    QCOMPARE(panel->errorText->toPlainText(), QString("Errors in the program:\n"));
 }
 
 void tst_RunPanel::errorsOfOtherFilesAreListedButNotPassedOn()

@@ -176,7 +176,6 @@ void tst_SaveLoadPanel::constructionPlacesButtons()
 
     SaveLoadPanel *panel = makePanel();
 
-    QCOMPARE(panel->openWidth, 160);
     QCOMPARE(panel->openColor, QColor(162, 215, 215, 200));
     QCOMPARE(panel->closedColor, QColor(162, 215, 215, 100));
     QCOMPARE(panel->dialogStartPath, QString("/projects/last.kvsp"));
@@ -191,21 +190,45 @@ void tst_SaveLoadPanel::constructionPlacesButtons()
     QCOMPARE(panel->openButton->text(), QString("Открыть"));
     QCOMPARE(panel->saveAsButton->text(), QString("Сохранить как"));
 
+    // One column, as wide as its longest text needs in the font shown but
+    // never below 100 px; each control at its usual place or, grown taller
+    // for its text, pushed below the one above; the panel as wide as the
+    // column needs, never below 160 px.
     const int x = surfaceX + ticket + 5;
-    QCOMPARE(panel->saveButton->geometry(), QRect(x, surfaceY + 50, 100, 25));
-    QCOMPARE(panel->saveAsButton->geometry(), QRect(x, surfaceY + 80, 100, 25));
-    QCOMPARE(panel->openButton->geometry(), QRect(x, surfaceY + 110, 100, 25));
-    // The picture controls stay within the panel's width.
-    QCOMPARE(panel->pictureButton->geometry(), QRect(x, surfaceY + 160, 100, 36));
-    QCOMPARE(panel->canvasBackgroundBox->geometry(), QRect(x, surfaceY + 200, 100, 25));
+    const struct
+    {
+        QWidget *control;
+        int usualY;
+        int usualHeight;
+    } column[] = {
+        {panel->saveButton, 50, 25},
+        {panel->saveAsButton, 80, 25},
+        {panel->openButton, 110, 25},
+        {panel->pictureButton, 160, 36},
+        {panel->canvasBackgroundBox, 200, 25},
+    };
+    const int width = panel->saveButton->width();
+    QVERIFY(width >= 100);
+    int below = surfaceY;
+    QList<int> placedY;
+    for (const auto &place : column) {
+        const QRect at = place.control->geometry();
+        QCOMPARE(at.x(), x);
+        QCOMPARE(at.width(), width);
+        QVERIFY(width >= place.control->sizeHint().width());
+        QCOMPARE(at.height(), qMax(place.usualHeight, place.control->sizeHint().height()));
+        QCOMPARE(at.y(), qMax(surfaceY + place.usualY, below));
+        below = at.bottom() + 1 + 5;
+        placedY << at.y() - surfaceY;
+    }
+    QCOMPARE(panel->openWidth, qMax(160, ticket + 10 + width));
 
     surface->setGeometry(700, 0, 300, 500);
     panel->resize();
-    QCOMPARE(panel->panelWidth, 160);
+    QCOMPARE(panel->panelWidth, panel->openWidth);
     QCOMPARE(panel->panelHeight, 500);
-    QCOMPARE(panel->saveButton->pos(), QPoint(700 + ticket + 5, 50));
-    QCOMPARE(panel->openButton->pos(), QPoint(700 + ticket + 5, 110));
-    QCOMPARE(panel->pictureButton->pos(), QPoint(700 + ticket + 5, 160));
+    for (int i = 0; i < placedY.size(); ++i)
+        QCOMPARE(column[i].control->pos(), QPoint(700 + ticket + 5, placedY.at(i)));
 }
 
 void tst_SaveLoadPanel::saveButtonAsksForANameOnlyOnce()
@@ -402,8 +425,8 @@ void tst_SaveLoadPanel::englishTranslationNamesTheTexts()
     QCOMPARE(dialogs.at(1).caption, QString("Choose file..."));
     QCOMPARE(dialogs.at(1).filter, QString("Kivora Studio Projects (*.kvsp)"));
     QCOMPARE(messages(),
-             (QStringList{"Save project: The file does not select!",
-                          "Open project: The file does not select!"}));
+             (QStringList{"Save project: No file was selected.",
+                          "Open project: No file was selected."}));
 }
 
 void tst_SaveLoadPanel::dialogsStartWhereTheLastProjectLies_data()
