@@ -29,8 +29,14 @@ namespace {
 
 using namespace PreviewBlocks;
 
-// A frame of a 60 Hz screen.
+// A frame of a 60 Hz screen. A sanitizer build runs everything several
+// times slower; there a keystroke may take a few frames, still far below
+// the most of a second a flight worked out on the event loop would hold it.
+#if defined(__SANITIZE_ADDRESS__)
+const double frameMs = 4 * 1000.0 / 60.0;
+#else
 const double frameMs = 1000.0 / 60.0;
+#endif
 
 } // namespace
 
