@@ -117,7 +117,8 @@ public:
     bool isSlotEdited();
     // Finishes a slot edit in progress as a click elsewhere would; false when
     // none was running.
-    bool endSlotEdit();
+    // kept, when given, is false when a check refused the typed text.
+    bool endSlotEdit(bool *kept = nullptr);
     // Set by the canvas renderer: stores what a slot edit just finished shows
     // and closes its step. A press that ends an edit calls it before it takes
     // any block, so the edit stays a step of its own.

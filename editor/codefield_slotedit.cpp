@@ -45,11 +45,13 @@ bool CodeField::isSlotEdited()
     return edited;
 }
 
-bool CodeField::endSlotEdit()
+bool CodeField::endSlotEdit(bool *kept)
 {
     if (!editedSlot)
         return false;
-    finishSlotEdit();
+    const bool textKept = finishSlotEdit();
+    if (kept)
+        *kept = textKept;
     editedSlot = nullptr;
     return true;
 }

@@ -353,10 +353,12 @@ bool CodefieldRenderer::cancelHeldPointer()
     return true;
 }
 
-void CodefieldRenderer::endSlotEdit()
+bool CodefieldRenderer::endSlotEdit()
 {
-    if (codeField->endSlotEdit())
+    bool kept = true;
+    if (codeField->endSlotEdit(&kept))
         finishSlotEdit();
+    return kept;
 }
 
 void CodefieldRenderer::finishSlotEdit()

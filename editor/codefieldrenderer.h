@@ -63,8 +63,9 @@ public:
     // block-unit point under anchor (in canvas pixels) in place; the palette
     // keeps its size. A slot edit in progress is finished first.
     void setZoom(double zoom, QPointF anchor);
-    // Ends a slot edit in progress, keeping what was typed as a click would.
-    void endSlotEdit();
+    // Ends a slot edit in progress, keeping what was typed as a click would;
+    // false when a check refused the text.
+    bool endSlotEdit();
     // Lets go of what a button still held has taken (see
     // CodeField::cancelHeldPointer); false when no button was held.
     bool cancelHeldPointer();

@@ -333,7 +333,8 @@ bool RunPanel::refuseProgramThatWillNotCompile()
 
 void RunPanel::compileProgram()
 {
-    if (refuseWhileRunning() || refuseProgramThatWillNotCompile())
+    if ((finishSlotEdit && !finishSlotEdit()) || refuseWhileRunning() ||
+        refuseProgramThatWillNotCompile())
         return;
     RunChoice choice;
     if (!prepareRun(choice))
@@ -349,7 +350,8 @@ void RunPanel::compileProgram()
 
 void RunPanel::uploadProgram()
 {
-    if (refuseWhileRunning() || refuseProgramThatWillNotCompile())
+    if ((finishSlotEdit && !finishSlotEdit()) || refuseWhileRunning() ||
+        refuseProgramThatWillNotCompile())
         return;
     if (confirmFlash && !confirmFlash())
         return;

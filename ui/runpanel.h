@@ -79,6 +79,10 @@ public:
     // Asked when Flash is pressed, before anything is written; false cancels
     // the flash. Compile never asks.
     std::function<bool()> confirmFlash;
+    // Ends a slot edit still open when Compile or Flash is pressed, with the
+    // checks a press elsewhere runs; false when one refused the typed text
+    // (its message said so), and then the run does not start.
+    std::function<bool()> finishSlotEdit;
 
 signals:
     void compileStarted();

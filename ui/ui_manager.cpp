@@ -259,6 +259,13 @@ void UI_Manager::createPanels(const QString &appFolderPath, float scale)
                              saver,
                              uploader,
                              codeField);
+    run->finishSlotEdit = [this] {
+        if (codeRenderer == nullptr)
+            return true;
+        const bool kept = codeRenderer->endSlotEdit();
+        renderPixmaps();
+        return kept;
+    };
     connect(run, &RunPanel::uploadFinishedSignal, this, &UI_Manager::uploadFinished);
     // A build marks the blocks of its errors as an upload does, and the next
     // build or upload starts with no marks.

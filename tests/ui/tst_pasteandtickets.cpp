@@ -9,9 +9,12 @@
 #include "editor/codefieldrenderer.h"
 #include "support/messagesink.h"
 #include "support/windowdriver.h"
+#include "ui/runpanel.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_panel.h"
 
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -37,6 +40,8 @@ private slots:
     void pastedCopyIsTheSelection();
     void ticketPressEndsSlotEditWithItsCheck_data();
     void ticketPressEndsSlotEditWithItsCheck();
+    void runButtonEndsSlotEditWithItsCheck_data();
+    void runButtonEndsSlotEditWithItsCheck();
 
 private:
     UI_Manager *ui() const { return window->uiManager; }
@@ -196,6 +201,62 @@ void tst_PasteAndTickets::ticketPressEndsSlotEditWithItsCheck()
     QCOMPARE(startChain(), QStringList{QString::fromUtf8(windowdriver::forwardSignature())});
     windowdriver::hover(window.get(), windowdriver::canvasToWindow(window.get(), QPoint(400, 300)));
     QCOMPARE(windowdriver::sketchText(window.get()).contains(typed), !refused);
+}
+
+// With the run panel open, Compile or Flash pressed while a slot is still
+// being edited: the typed text is checked first, and a refused one starts
+// nothing, so the build never gets letters where a number belongs.
+void tst_PasteAndTickets::runButtonEndsSlotEditWithItsCheck_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("letters refused by Compile") << "compile"
+                                                << "abc" << true;
+    QTest::newRow("letters refused by Flash") << "flash"
+                                              << "abc" << true;
+    QTest::newRow("a number kept by Compile") << "compile"
+                                              << "25" << false;
+}
+
+void tst_PasteAndTickets::runButtonEndsSlotEditWithItsCheck()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, typed);
+    QFETCH(bool, refused);
+    CodeBlock *forward = dragEntryBelowStart(QString::fromUtf8(windowdriver::forwardSignature()));
+    QVERIFY(forward);
+    CodeBlock *slot = forward->getArgBlock(0);
+    QVERIFY(slot);
+    const int runTicket = ui()->panels.indexOf(ui()->runPanel());
+    windowdriver::click(window.get(), windowdriver::ticketCentre(window.get(), runTicket));
+    QVERIFY(ui()->panels.at(runTicket)->opened);
+    RecordingMessageSink user;
+    windowdriver::click(
+        window.get(),
+        windowdriver::canvasToWindow(window.get(),
+                                     slot->position +
+                                         QPoint(slot->size.width() / 2, slot->size.height() / 2)));
+    ArgLineEdit *edit = &ui()->codeRenderer->argLineEdit;
+    QVERIFY(edit->isVisible());
+    QTest::keyClicks(edit, typed);
+
+    RunPanel *run = ui()->runPanel();
+    QSignalSpy compiles(run, &RunPanel::compileStarted);
+    QSignalSpy uploads(run, &RunPanel::uploadStarted);
+    QPushButton *pressed =
+        button == QLatin1String("compile") ? run->compileButton : run->uploadButton;
+    QVERIFY(pressed->isVisible());
+    QTest::mouseClick(pressed, Qt::LeftButton);
+    QVERIFY(!ui()->codeField->isSlotEdited());
+    QCOMPARE(slot->lineEditText, refused ? QString() : typed);
+    if (refused) {
+        QCOMPARE(user.messages.size(), 1);
+        QCOMPARE(compiles.size() + uploads.size(), 0);
+    } else {
+        QCOMPARE(compiles.size(), 1);
+        QVERIFY(windowdriver::sketchText(window.get()).contains(typed));
+    }
 }
 
 QTEST_MAIN(tst_PasteAndTickets)
