@@ -82,7 +82,7 @@ const Row rows[] = {
      "крен наклон угол roll tilt bank angle"},
     {CallBlock,
      "void:Скорость по курсу %int град/сек",
-     QT_TRANSLATE_NOOP("BlockHelp", "void:Скорость по курсу %int град/сек (+ вправо)"),
+     QT_TRANSLATE_NOOP("BlockHelp", "void:Вращение %int град/с (+ вправо)"),
      QT_TRANSLATE_NOOP(
          "BlockHelp",
          "Вращает коптер на месте с заданной скоростью в градусах в секунду: плюс — вправо, "
@@ -90,7 +90,7 @@ const Row rows[] = {
      "поворот вращение разворот курс скорость turn rotate spin yaw speed"},
     {CallBlock,
      "void:Поворот по курсу на %int град.",
-     QT_TRANSLATE_NOOP("BlockHelp", "void:Поворот по курсу на %int град. (+ вправо)"),
+     QT_TRANSLATE_NOOP("BlockHelp", "void:Поворот на %int град. (+ вправо)"),
      QT_TRANSLATE_NOOP(
          "BlockHelp",
          "Поворачивает коптер на месте на заданный угол: плюс — вправо (по часовой стрелке), "
@@ -98,7 +98,7 @@ const Row rows[] = {
      "поворот повернуть разворот курс угол направо налево turn rotate yaw angle right left"},
     {CallBlock,
      "void:Установить курс на %int град.",
-     QT_TRANSLATE_NOOP("BlockHelp", "void:Установить курс на %int град. (+ вправо)"),
+     QT_TRANSLATE_NOOP("BlockHelp", "void:Курс на %int град. (+ вправо)"),
      QT_TRANSLATE_NOOP(
          "BlockHelp",
          "Разворачивает коптер на заданный курс в градусах: 0 — курс на старте, плюс — вправо от "
@@ -106,20 +106,20 @@ const Row rows[] = {
      "курс направление поворот повернуть heading yaw direction turn"},
     {CallBlock,
      "void:Установить позицию X:%int Y:%int см",
-     nullptr,
+     QT_TRANSLATE_NOOP("BlockHelp", "void:В точку X:%int Y:%int см"),
      QT_TRANSLATE_NOOP("BlockHelp",
                        "Летит в точку X, Y (в сантиметрах от места старта) и ждёт, пока долетит."),
      "позиция точка координаты лететь position point coordinates goto fly"},
     {CallBlock,
      "void:Установить позицию X:%int Y:%int см без ожидания",
-     nullptr,
+     QT_TRANSLATE_NOOP("BlockHelp", "void:В точку X:%int Y:%int см, не ждать"),
      QT_TRANSLATE_NOOP(
          "BlockHelp",
          "Направляет коптер в точку X, Y и сразу переходит к следующему блоку, пока он летит."),
      "позиция точка координаты лететь position point coordinates goto fly"},
     {CallBlock,
      "void:Переместиться на dX:%int dY:%int см",
-     nullptr,
+     QT_TRANSLATE_NOOP("BlockHelp", "void:Сдвиг dX:%int dY:%int см"),
      QT_TRANSLATE_NOOP(
          "BlockHelp",
          "Смещается на dX и dY сантиметров от того места, где коптер сейчас, и ждёт, пока "
@@ -127,7 +127,7 @@ const Row rows[] = {
      "сместиться переместиться смещение координаты shift offset move"},
     {CallBlock,
      "void:Переместиться на dX:%int dY:%int см без ожидания",
-     nullptr,
+     QT_TRANSLATE_NOOP("BlockHelp", "void:Сдвиг dX:%int dY:%int см, не ждать"),
      QT_TRANSLATE_NOOP(
          "BlockHelp",
          "Направляет коптер на dX и dY сантиметров в сторону и сразу переходит к следующему "

@@ -1324,15 +1324,15 @@ Restore the copy saved at %2?</translation>
         <translation>Tilts the copter sideways (roll) by the given angle in degrees.</translation>
     </message>
     <message>
-        <source>void:Скорость по курсу %int град/сек (+ вправо)</source>
-        <translation>void:Set yaw speed %int deg/sec (+ right)</translation>
+        <source>void:Вращение %int град/с (+ вправо)</source>
+        <translation>void:Set yaw rate %int deg/s (+ right)</translation>
     </message>
     <message>
         <source>Вращает коптер на месте с заданной скоростью в градусах в секунду: плюс — вправо, минус — влево.</source>
         <translation>Spins the copter in place at the given speed in degrees per second: plus turns right, minus left.</translation>
     </message>
     <message>
-        <source>void:Поворот по курсу на %int град. (+ вправо)</source>
+        <source>void:Поворот на %int град. (+ вправо)</source>
         <translation>void:Turn yaw %int deg. (+ right)</translation>
     </message>
     <message>
@@ -1340,8 +1340,24 @@ Restore the copy saved at %2?</translation>
         <translation>Turns the copter in place by the given angle: plus turns right (clockwise), minus left.</translation>
     </message>
     <message>
-        <source>void:Установить курс на %int град. (+ вправо)</source>
+        <source>void:Курс на %int град. (+ вправо)</source>
         <translation>void:Set yaw %int deg. (+ right)</translation>
+    </message>
+    <message>
+        <source>void:В точку X:%int Y:%int см</source>
+        <translation>void:Set position X:%int Y:%int cm</translation>
+    </message>
+    <message>
+        <source>void:В точку X:%int Y:%int см, не ждать</source>
+        <translation>void:Go to X:%int Y:%int cm, no wait</translation>
+    </message>
+    <message>
+        <source>void:Сдвиг dX:%int dY:%int см</source>
+        <translation>void:Shift dX:%int dY:%int cm</translation>
+    </message>
+    <message>
+        <source>void:Сдвиг dX:%int dY:%int см, не ждать</source>
+        <translation>void:Shift dX:%int dY:%int cm, no wait</translation>
     </message>
     <message>
         <source>Разворачивает коптер на заданный курс в градусах: 0 — курс на старте, плюс — вправо от него (по часовой стрелке).</source>

@@ -186,7 +186,7 @@ void tst_CodeBlock::parseSignature_data()
         << QList<int>{SlotType::Int} << none;
     QTest::newRow("colons inside the body are text")
         << "void:Переместиться на dX:%int dY:%int см" << int(SlotType::Void)
-        << QStringList{"Переместиться на dX:", "", "dY:", "", "см"}
+        << QStringList{"Сдвиг dX:", "", "dY:", "", "см"}
         << QList<int>{SlotType::Int, SlotType::Int} << none;
     QTest::newRow("body starts with a placeholder")
         << "bool:%bool и %bool" << int(SlotType::Bool) << QStringList{"", "и ", ""}

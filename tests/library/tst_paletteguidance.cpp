@@ -486,7 +486,7 @@ void tst_PaletteGuidance::assignmentAndComparisonReadDifferently_data()
     QTest::addColumn<QString>("turn");
     QTest::newRow("Russian") << false << "присвоить □ значение □"
                              << "□ = □ ?"
-                             << "Поворот по курсу на □ град. (+ вправо)";
+                             << "Поворот на □ град. (+ вправо)";
     QTest::newRow("English") << true << "set □ to □"
                              << "□ = □ ?"
                              << "Turn yaw □ deg. (+ right)";
@@ -544,7 +544,7 @@ void tst_PaletteGuidance::firstVersionFileKeepsItsSignatures()
     QStringList shown;
     for (const CodeBlock *block = field->getStartBlock(); block; block = block->next)
         shown << shownText(block);
-    QVERIFY2(shown.contains(QStringLiteral("Поворот по курсу на □ град. (+ вправо)")),
+    QVERIFY2(shown.contains(QStringLiteral("Поворот на □ град. (+ вправо)")),
              qPrintable(shown.join(" | ")));
     QVERIFY2(shown.contains(QStringLiteral("присвоить □ значение □")),
              qPrintable(shown.join(" | ")));

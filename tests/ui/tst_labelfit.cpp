@@ -224,6 +224,19 @@ QStringList tst_LabelFit::cutPalette()
         cut << QStringLiteral("tab names: need %1 px of height, have %2")
                    .arg(palette->tabNamesTotalHeight)
                    .arg(size.height());
+    // Every block of every tab shows whole, up to the palette's border.
+    const int room = size.width() - BlocksLibrary::borderLineWidth;
+    for (int tab = 0; tab < BlocksLibrary::tabCount; ++tab) {
+        for (const CodeBlock *entry : qAsConst(palette->tabBlocks[tab])) {
+            const int right = entry->position.x() + entry->size.width();
+            if (right > room)
+                cut << QStringLiteral("block \"%1\" of tab %2 reaches x %3, the palette ends at %4")
+                           .arg(entry->signature)
+                           .arg(tab)
+                           .arg(right)
+                           .arg(room);
+        }
+    }
     return cut;
 }
 
