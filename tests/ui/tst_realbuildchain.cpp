@@ -75,8 +75,10 @@ private slots:
 
 private:
     // Opens a copy of the project with own functions, with the run panel open
-    // and the runners on the real script and the station.
-    void openOwnFunctionsProject();
+    // and the runners on the real script and the station. The "2" that
+    // Удвоить multiplies by reads overTheTwo when given, as in a file a pupil
+    // brings.
+    void openOwnFunctionsProject(const QByteArray &overTheTwo = QByteArray());
     // Presses Compile or Flash and waits for the end; returns the exit code.
     int run(bool compile);
     CodeBlock *functionHeader(const QString &signature) const;
@@ -106,11 +108,23 @@ void tst_RealBuildChain::cleanup()
     ProgramCompiler::getInstance()->setScriptFolder(QString());
 }
 
-void tst_RealBuildChain::openOwnFunctionsProject()
+void tst_RealBuildChain::openOwnFunctionsProject(const QByteArray &overTheTwo)
 {
     const QString project = work.filePath("own_functions.kvsp");
     QFile::remove(project);
     QVERIFY(QFile::copy(KIVORA_TEST_DATA "/storage/own_functions.kvsp", project));
+    if (!overTheTwo.isEmpty()) {
+        QFile file(project);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray text = file.readAll();
+        file.close();
+        const QByteArray two = "\"LineEditText\": \"2\",";
+        QCOMPARE(text.count(two), 1);
+        text.replace(two, "\"LineEditText\": \"" + overTheTwo + "\",");
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(text), text.size());
+        file.close();
+    }
     windowdriver::reopen(window, project);
     useRealScript(ProgramCompiler::getInstance(), station.port);
     useRealScript(ui()->uploader, station.port);
@@ -171,26 +185,14 @@ void tst_RealBuildChain::errorInAnOwnFunctionIsListedAndMarked_data()
 void tst_RealBuildChain::errorInAnOwnFunctionIsListedAndMarked()
 {
     QFETCH(bool, compile);
-    openOwnFunctionsProject();
+    // "return (число * dva)": a name nothing declares, which the slot's own
+    // check would refuse if typed, comes in a file a pupil brings.
+    openOwnFunctionsProject("dva");
     RecordingMessageSink user;
     CodeBlock *header = functionHeader(QStringLiteral("int:Удвоить %int"));
     QVERIFY(header);
-    // "return (число * 2)": the child types a name nothing declares over the 2.
     CodeBlock *giveBack = header->next;
     QVERIFY(giveBack && giveBack->args && !giveBack->args->isEmpty());
-    CodeBlock *product = giveBack->args->at(0);
-    QVERIFY(product->args && product->args->size() == 2);
-    CodeBlock *two = product->args->at(1);
-    windowdriver::click(
-        window.get(),
-        windowdriver::canvasToWindow(
-            window.get(), two->position + QPoint(two->size.width() / 2, two->size.height() / 2)));
-    QWidget *edit = QApplication::focusWidget();
-    QVERIFY(edit && edit->isVisible());
-    QTest::keyClick(edit, Qt::Key_End);
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, QStringLiteral("dva"));
-    // The slot stays open: Enter would check it as a number and refuse the name.
     const int line = giveBack->getSourceCodeLine();
     QVERIFY2(sketchLine(windowdriver::sketchText(window.get()), line).contains("(chislo * dva)"),
              qPrintable(windowdriver::sketchText(window.get())));
