@@ -47,6 +47,8 @@ private:
     UI_Manager *ui() const { return window->uiManager; }
     CodeBlock *dragEntryBelowStart(const QString &signature);
     QStringList startChain() const;
+    // Clicks the slot open and types into it, leaving the edit running.
+    void openSlotAndType(const CodeBlock *slot, const QString &typed);
     void rubberBandAround(const CodeBlock *first, const CodeBlock *last);
 
     std::unique_ptr<MainWindow> window;
@@ -88,6 +90,18 @@ QStringList tst_PasteAndTickets::startChain() const
     for (CodeBlock *block = start ? start->next : nullptr; block; block = block->next)
         chain << block->signature;
     return chain;
+}
+
+void tst_PasteAndTickets::openSlotAndType(const CodeBlock *slot, const QString &typed)
+{
+    windowdriver::click(
+        window.get(),
+        windowdriver::canvasToWindow(window.get(),
+                                     slot->position +
+                                         QPoint(slot->size.width() / 2, slot->size.height() / 2)));
+    ArgLineEdit *edit = &ui()->codeRenderer->argLineEdit;
+    if (edit->isVisible())
+        QTest::keyClicks(edit, typed);
 }
 
 // A rubber band from empty canvas left of the first block to below the last.
@@ -181,14 +195,9 @@ void tst_PasteAndTickets::ticketPressEndsSlotEditWithItsCheck()
     CodeBlock *slot = forward->getArgBlock(0);
     QVERIFY(slot);
     RecordingMessageSink user;
-    windowdriver::click(
-        window.get(),
-        windowdriver::canvasToWindow(window.get(),
-                                     slot->position +
-                                         QPoint(slot->size.width() / 2, slot->size.height() / 2)));
     ArgLineEdit *edit = &ui()->codeRenderer->argLineEdit;
+    openSlotAndType(slot, typed);
     QVERIFY(edit->isVisible());
-    QTest::keyClicks(edit, typed);
 
     windowdriver::click(window.get(), windowdriver::ticketCentre(window.get(), ticket));
     // The edit is over, checked as a press anywhere else would check it...
@@ -232,14 +241,9 @@ void tst_PasteAndTickets::runButtonEndsSlotEditWithItsCheck()
     windowdriver::click(window.get(), windowdriver::ticketCentre(window.get(), runTicket));
     QVERIFY(ui()->panels.at(runTicket)->opened);
     RecordingMessageSink user;
-    windowdriver::click(
-        window.get(),
-        windowdriver::canvasToWindow(window.get(),
-                                     slot->position +
-                                         QPoint(slot->size.width() / 2, slot->size.height() / 2)));
     ArgLineEdit *edit = &ui()->codeRenderer->argLineEdit;
+    openSlotAndType(slot, typed);
     QVERIFY(edit->isVisible());
-    QTest::keyClicks(edit, typed);
 
     RunPanel *run = ui()->runPanel();
     QSignalSpy compiles(run, &RunPanel::compileStarted);
